@@ -1,0 +1,190 @@
+// CountingRun: the start step, the stop request and the display steps.
+#include "core/CountingRun.h"
+
+#include <limits>
+#include <new>
+
+#include "core/Counter.h"
+#include "core/FastCounter.h"
+#include "core/LimitText.h"
+#include "core/PrimeList.h"
+#include "core/RunState.h"
+#include "platform/Dispatcher.h"
+#include "platform/Thread.h"
+
+namespace arvelon::core {
+
+namespace {
+
+// User-interface thread only.
+RunView* view = nullptr;
+std::string decimalSeparator = ".";
+bool workerRunning = false;
+bool saveAvailable = false;
+
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+
+RunView& View() {
+    return *view;
+}
+
+void ShowPrimeAndCount(std::string_view prime, std::string_view count) {
+    View().SetLastPrimeText(prime);
+    View().SetCountText(count);
+}
+
+// Limits below 4 are answered at once; returns false when no worker is needed.
+bool NeedsWorker(std::uint64_t limit) {
+    if (limit < 2) {
+        ShowPrimeAndCount("0", "0");
+    } else if (limit == 2) {
+        ShowPrimeAndCount("2", "1");
+    } else if (limit == 3) {
+        ShowPrimeAndCount("3", "2");
+    } else {
+        return true;
+    }
+    View().SetCountButtonCaption(kCountCaption);
+    return false;
+}
+
+void RequestStop() {
+    View().SetCountButtonCaption(kCountCaption);
+    StopRequested.store(true);
+    if (workerRunning) {
+        View().SetCountButtonEnabled(false);
+    }
+}
+
+template <typename Worker>
+void StartWorker() {
+    auto* worker = new Worker;
+    worker->FreeOnTerminate = true;
+    worker->Start();
+}
+
+void StartRun(Method method) {
+    workerRunning = true;
+    View().SetSaveCommandsEnabled(false);
+    LiveDisplay = method != Method::Fastest;
+    if (method == Method::Slow) {
+        StartWorker<TCounter>();
+        return;
+    }
+    if (!LiveDisplay) {
+        LastPrimeText = "2";
+        CountText = "1";
+        ElapsedText = "0 s";
+        View().SetLastPrimeText(kLoadingText);
+        View().SetCountText(kLoadingText);
+        View().SetElapsedText(kLoadingText);
+        View().RepaintNow();
+    }
+    StartWorker<TFastCounter>();
+}
+
+std::string FailureMessage(const std::bad_alloc&) {
+    return "There is not enough memory to keep every prime found, so the count stopped after " +
+           std::to_string(PrimeCount) + " primes. The list holds the primes found until then.";
+}
+
+std::string FailureMessage(const std::exception& error) {
+    return std::string("The count stopped because of an error: ") + error.what();
+}
+
+}  // namespace
+
+void AttachRunView(RunView* runView, std::string separator) {
+    view = runView;
+    decimalSeparator = std::move(separator);
+    workerRunning = false;
+    saveAvailable = false;
+}
+
+const std::string& DecimalSeparator() {
+    return decimalSeparator;
+}
+
+bool WorkerRunning() {
+    return workerRunning;
+}
+
+void PressCountButton(const RunRequest& request) {
+    if (View().CountButtonCaption() == kStopCaption) {
+        RequestStop();
+        return;
+    }
+    if (workerRunning) {
+        return;
+    }
+    View().SetCountButtonCaption(kStopCaption);
+    StopRequested.store(false);
+    SaveList = request.saveList;
+    StartTime = RunClock::now();
+    View().SetElapsedText("0 s");
+    const std::uint64_t limit = ReadLimitText(request.limitText);
+    // Saturating, so that the largest limit means "to the end" instead of wrapping to 0.
+    CountLimit = request.infinite || limit == kNoLimit ? kNoLimit : limit + 1;
+    PrimeCount = 0;
+    if (!request.infinite && !NeedsWorker(limit)) {
+        return;
+    }
+    PrimeCount = 1;
+    ShowPrimeAndCount("2", "1");
+    StartRun(request.method);
+}
+
+void StopForClose() {
+    if (view != nullptr && View().CountButtonCaption() == kStopCaption) {
+        RequestStop();
+    }
+}
+
+void ShowLastPrime(std::uint64_t prime) {
+    ShowPrimeAndCount(std::to_string(prime), std::to_string(PrimeCount));
+}
+
+void ShowElapsed() {
+    View().SetElapsedText(FormatSeconds(ElapsedMilliseconds(StartTime), decimalSeparator) + " s");
+}
+
+void ShowStoredTexts() {
+    View().SetLastPrimeText(LastPrimeText);
+    View().SetCountText(CountText);
+    View().SetElapsedText(ElapsedText);
+}
+
+void RunFinished(std::string_view failure) {
+    workerRunning = false;
+    saveAvailable = saveAvailable || SaveList;
+    View().SetCountButtonCaption(kCountCaption);
+    View().SetCountButtonEnabled(true);
+    View().SetSaveCommandsEnabled(saveAvailable);
+    if (!failure.empty()) {
+        View().ShowRunFailure(failure);
+    }
+}
+
+void ExecuteRun(void (*count)()) {
+    std::string failure;
+    try {
+        ClearPrimes();
+        AddPrime(2);
+        count();
+    } catch (const platform::DispatcherClosed&) {
+        throw;  // the program is ending; no window is left to report to
+    } catch (const std::bad_alloc& error) {
+        failure = FailureMessage(error);
+    } catch (const std::exception& error) {
+        failure = FailureMessage(error);
+    }
+    const bool storedTexts = !failure.empty() && !LiveDisplay;
+    platform::TThread::Synchronize([&] {
+        if (storedTexts) {
+            ShowStoredTexts();
+        }
+        RunFinished(failure);
+    });
+}
+
+}  // namespace arvelon::core

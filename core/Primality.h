@@ -1,0 +1,15 @@
+// The two trial-division primality tests behind the counting methods.
+#pragma once
+
+#include <cstdint>
+
+namespace arvelon::core {
+
+// Slow method: divides m by 2, 3, ... until a divisor is found or the divisor reaches m.
+bool IsPrimeSlow(std::uint64_t m);
+
+// Fast and Fastest methods: divides n by every j with j*j <= n and, on purpose, does not stop
+// at the first divisor found, so every candidate of a size costs the same.
+bool IsPrimeFast(std::uint64_t n);
+
+}  // namespace arvelon::core

@@ -1,0 +1,20 @@
+// The prime list file: no header, plain decimal digits, CR LF after every line.
+#include "core/PrimeListFile.h"
+
+#include <charconv>
+
+#include "platform/Utf8TextWriter.h"
+
+namespace arvelon::core {
+
+void WritePrimeListFile(const std::string& path, std::span<const std::uint64_t> primes) {
+    platform::Utf8TextWriter writer(path);
+    char digits[20];
+    for (const std::uint64_t prime : primes) {
+        const auto end = std::to_chars(digits, digits + sizeof digits, prime).ptr;
+        writer.WriteLine(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+    writer.Close();
+}
+
+}  // namespace arvelon::core

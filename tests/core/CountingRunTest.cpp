@@ -1,0 +1,248 @@
+// Counting runs through the real workers, with display steps served by a dispatcher loop.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "RecordingView.h"
+#include "core/CountingRun.h"
+#include "core/PrimeList.h"
+#include "core/PrimeListFile.h"
+#include "core/RunState.h"
+#include "platform/LoopDispatcher.h"
+#include "platform/Thread.h"
+
+namespace arvelon::core {
+namespace {
+
+using namespace std::chrono_literals;
+using test::RecordingView;
+
+class CountingRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::InstallDispatcher(&dispatcher);
+        AttachRunView(&view, ".");
+        ClearPrimes();
+    }
+    void TearDown() override {
+        SetPrimeListLimitForTesting(std::numeric_limits<std::size_t>::max());
+        dispatcher.Close();
+        ASSERT_TRUE(platform::TThread::WaitForAll(10s));
+        platform::InstallDispatcher(nullptr);
+        EXPECT_EQ(view.foreignThreadCalls, 0);
+    }
+
+    void Press(Method method, std::string limit, bool infinite = false, bool save = true) {
+        PressCountButton(RunRequest{method, infinite, std::move(limit), save});
+    }
+    void Count(Method method, std::string limit, bool save = true) {
+        Press(method, std::move(limit), false, save);
+        WaitForEnd();
+    }
+    void WaitForEnd() {
+        ASSERT_TRUE(dispatcher.PumpUntil([] { return !WorkerRunning(); }, 120s));
+    }
+    // Serves display steps until the count has shown at least `primes` primes.
+    void PumpUntilCount(std::uint64_t primes) {
+        ASSERT_TRUE(dispatcher.PumpUntil(
+            [&] {
+                return !view.count.empty() && view.count != kLoadingText &&
+                       std::stoull(view.count) >= primes;
+            },
+            60s));
+    }
+
+    platform::LoopDispatcher dispatcher;
+    RecordingView view;
+};
+
+struct KnownCount {
+    Method method;
+    const char* limit;
+    const char* lastPrime;
+    const char* count;
+};
+
+TEST_F(CountingRunTest, EveryMethodFindsTheKnownCounts) {
+    const KnownCount cases[] = {
+        {Method::Slow, "10", "7", "4"},
+        {Method::Fast, "10", "7", "4"},
+        {Method::Fastest, "10", "7", "4"},
+        {Method::Slow, "100", "97", "25"},
+        {Method::Fast, "100", "97", "25"},
+        {Method::Fastest, "100", "97", "25"},
+        {Method::Slow, "100000", "99991", "9592"},
+        {Method::Fast, "100000", "99991", "9592"},
+        {Method::Fastest, "100000", "99991", "9592"},
+        {Method::Fast, "4", "3", "2"},
+        {Method::Slow, "4", "3", "2"},
+        {Method::Fast, "97", "97", "25"},  // an odd prime limit is itself tested
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "method " << static_cast<int>(c.method) << " to " << c.limit);
+        Count(c.method, c.limit);
+        EXPECT_EQ(view.lastPrime, c.lastPrime);
+        EXPECT_EQ(view.count, c.count);
+        EXPECT_EQ(view.caption, kCountCaption);
+        EXPECT_EQ(std::to_string(PrimeList.size()), c.count);
+        EXPECT_EQ(std::to_string(PrimeList.back()), c.lastPrime);
+        EXPECT_TRUE(view.elapsed.ends_with(" s")) << view.elapsed;
+    }
+}
+
+TEST_F(CountingRunTest, LimitsBelowFourAnswerAtOnceWithoutAWorker) {
+    const struct {
+        const char* limit;
+        const char* lastPrime;
+        const char* count;
+    } cases[] = {{"", "0", "0"},    {"0", "0", "0"}, {"1", "0", "0"}, {"-7", "0", "0"},
+                 {"abc", "0", "0"}, {"2", "2", "1"}, {"3", "3", "2"}};
+    Count(Method::Fast, "10");  // a list from an earlier run must survive
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        Press(Method::Slow, c.limit);
+        EXPECT_FALSE(WorkerRunning());
+        EXPECT_EQ(view.lastPrime, c.lastPrime);
+        EXPECT_EQ(view.count, c.count);
+        EXPECT_EQ(view.elapsed, "0 s");
+        EXPECT_EQ(view.caption, kCountCaption);
+        EXPECT_EQ(PrimeList, (std::vector<std::uint64_t>{2, 3, 5, 7}));
+        EXPECT_TRUE(view.saveEnabled);
+    }
+}
+
+TEST_F(CountingRunTest, FastestShowsLoadingUntilTheEnd) {
+    Press(Method::Fastest, "100000");
+    EXPECT_EQ(view.lastPrime, kLoadingText);
+    EXPECT_EQ(view.count, kLoadingText);
+    EXPECT_EQ(view.elapsed, kLoadingText);
+    EXPECT_EQ(view.repaints, 1);
+    WaitForEnd();
+    // "0 s" and "2" / "1" from the start step, "Loading...", then the final values once.
+    EXPECT_EQ(view.lastPrimeHistory, (std::vector<std::string>{"2", kLoadingText.data(), "99991"}));
+    EXPECT_EQ(view.countHistory, (std::vector<std::string>{"1", kLoadingText.data(), "9592"}));
+    ASSERT_EQ(view.elapsedHistory.size(), 3u);
+    EXPECT_TRUE(view.elapsedHistory.back().ends_with(" s"));
+}
+
+TEST_F(CountingRunTest, LiveMethodsShowEveryPrimeInOrder) {
+    for (const Method method : {Method::Slow, Method::Fast}) {
+        Count(method, "30");
+        EXPECT_EQ(view.lastPrimeHistory.back(), "29");
+        std::vector<std::string> shown(view.lastPrimeHistory.end() - 10,
+                                       view.lastPrimeHistory.end());
+        EXPECT_EQ(shown, (std::vector<std::string>{"2", "3", "5", "7", "11", "13", "17", "19", "23",
+                                                   "29"}));
+        view.lastPrimeHistory.clear();
+    }
+}
+
+TEST_F(CountingRunTest, InfiniteRunStartsAtTwoAndStopsOnTheSecondPress) {
+    for (const Method method : {Method::Slow, Method::Fast, Method::Fastest}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        Press(method, "5", /*infinite=*/true);
+        EXPECT_EQ(view.caption, kStopCaption);
+        if (method != Method::Fastest) {
+            EXPECT_EQ(view.lastPrimeHistory.back(), "2");
+            EXPECT_EQ(view.countHistory.back(), "1");
+            PumpUntilCount(200);  // well past the limit text, which Infinite ignores
+        } else {
+            std::this_thread::sleep_for(50ms);
+        }
+        Press(method, "5", true);  // stop
+        EXPECT_EQ(view.caption, kCountCaption);
+        EXPECT_TRUE(StopRequested.load());
+        WaitForEnd();
+        // The list holds 2 and every prime found until the stop, ascending, and the count
+        // shown matches it.
+        ASSERT_GE(PrimeList.size(), 2u);
+        EXPECT_TRUE(std::is_sorted(PrimeList.begin(), PrimeList.end()));
+        EXPECT_EQ(view.count, std::to_string(PrimeList.size()));
+        EXPECT_EQ(view.lastPrime, std::to_string(PrimeList.back()));
+    }
+}
+
+TEST_F(CountingRunTest, APressWhileTheStoppedWorkerFinishesStartsNothing) {
+    Press(Method::Slow, "", /*infinite=*/true);
+    // The worker now waits for its first display step, which nobody serves yet.
+    Press(Method::Slow, "", true);  // stop
+    EXPECT_FALSE(view.countButtonEnabled);
+    Press(Method::Fast, "100");  // ignored: the old worker has not finished
+    EXPECT_EQ(view.caption, kCountCaption);
+    WaitForEnd();
+    EXPECT_TRUE(view.countButtonEnabled);
+    EXPECT_TRUE(platform::TThread::WaitForAll(10s));
+    Count(Method::Fast, "100");
+    EXPECT_EQ(view.count, "25");
+}
+
+TEST_F(CountingRunTest, SaveCommandsFollowTheListAcrossRuns) {
+    EXPECT_FALSE(view.saveEnabled);
+    Count(Method::Fast, "10", /*save=*/false);
+    EXPECT_FALSE(view.saveEnabled);
+    EXPECT_TRUE(PrimeList.empty());
+    Count(Method::Fast, "10", /*save=*/true);
+    EXPECT_TRUE(view.saveEnabled);
+    Press(Method::Fast, "100000", false, /*save=*/false);
+    EXPECT_FALSE(view.saveEnabled) << "the list must not be saved while a worker changes it";
+    WaitForEnd();
+    EXPECT_TRUE(view.saveEnabled) << "enabled once, the save command stays available";
+    EXPECT_TRUE(PrimeList.empty()) << "the unsaved run emptied the list";
+}
+
+TEST_F(CountingRunTest, ARunToTenWritesTheKnownFile) {
+    Count(Method::Fast, "10");
+    const auto path = std::filesystem::temp_directory_path() / "arvelon-run-to-ten.txt";
+    WritePrimeListFile(path.string(), PrimeList);
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(bytes,
+              "\xEF\xBB\xBF"
+              "2\r\n3\r\n5\r\n7\r\n");
+    std::filesystem::remove(path);
+}
+
+TEST_F(CountingRunTest, AListThatCannotGrowEndsTheRunWithAMessage) {
+    for (const Method method : {Method::Slow, Method::Fast, Method::Fastest}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        view.failures.clear();
+        SetPrimeListLimitForTesting(100);
+        Count(method, "100000");
+        ASSERT_EQ(view.failures.size(), 1u);
+        EXPECT_NE(view.failures[0].find("not enough memory"), std::string::npos)
+            << view.failures[0];
+        EXPECT_EQ(view.caption, kCountCaption);
+        EXPECT_TRUE(view.countButtonEnabled);
+        // The list keeps what it held before the failed append; the labels show the count
+        // reached, one prime ahead of the list.
+        EXPECT_EQ(PrimeList.size(), 100u);
+        EXPECT_EQ(view.count, "101");
+        EXPECT_TRUE(view.saveEnabled);
+    }
+}
+
+TEST_F(CountingRunTest, ClosingTheDispatcherReleasesABlockedWorker) {
+    Press(Method::Fast, "", /*infinite=*/true);
+    StopForClose();
+    EXPECT_EQ(view.caption, kCountCaption);
+    EXPECT_TRUE(StopRequested.load());
+    dispatcher.Close();  // the window is going away: no display step may run any more
+    const auto historyLength = view.countHistory.size();
+    EXPECT_TRUE(platform::TThread::WaitForAll(10s));
+    EXPECT_EQ(view.countHistory.size(), historyLength);
+}
+
+TEST_F(CountingRunTest, TheLargestLimitCountsLikeAnEndlessRun) {
+    Press(Method::Fast, "18446744073709551615");
+    EXPECT_EQ(CountLimit, std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(view.caption, kStopCaption);
+    PumpUntilCount(50);
+    Press(Method::Fast, "");
+    WaitForEnd();
+}
+
+}  // namespace
+}  // namespace arvelon::core

@@ -1,0 +1,108 @@
+// The prime list and its file: exact bytes, replacement of old files, and every failure.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/PrimeList.h"
+#include "core/PrimeListFile.h"
+#include "platform/Utf8TextWriter.h"
+
+namespace arvelon::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+class PrimeListFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("arvelon-list-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+    fs::path folder;
+};
+
+TEST(PrimeListTest, KeepsPrimesOnlyWhileAsked) {
+    ClearPrimes();
+    SaveList = false;
+    AddPrime(2);
+    EXPECT_TRUE(PrimeList.empty());
+    SaveList = true;
+    AddPrime(2);
+    AddPrime(3);
+    EXPECT_EQ(PrimeList, (std::vector<std::uint64_t>{2, 3}));
+    ClearPrimes();
+    EXPECT_TRUE(PrimeList.empty());
+    EXPECT_EQ(PrimeList.capacity(), 0u);
+}
+
+TEST_F(PrimeListFileTest, WritesTheExactBytes) {
+    const struct {
+        std::vector<std::uint64_t> primes;
+        std::string bytes;
+    } cases[] = {
+        {{2, 3, 5, 7},
+         "\xEF\xBB\xBF"
+         "2\r\n3\r\n5\r\n7\r\n"},
+        {{}, "\xEF\xBB\xBF"},
+        {{18446744073709551557u},
+         "\xEF\xBB\xBF"
+         "18446744073709551557\r\n"},
+    };
+    for (const auto& c : cases) {
+        const auto path = folder / "primes.txt";
+        WritePrimeListFile(path.string(), c.primes);
+        EXPECT_EQ(ReadBytes(path), c.bytes);
+    }
+}
+
+TEST_F(PrimeListFileTest, ReplacesALongerFileCompletely) {
+    const auto path = folder / "old.txt";
+    std::ofstream(path) << std::string(10000, 'x');
+    WritePrimeListFile(path.string(), std::vector<std::uint64_t>{2, 3});
+    EXPECT_EQ(ReadBytes(path),
+              "\xEF\xBB\xBF"
+              "2\r\n3\r\n");
+}
+
+TEST_F(PrimeListFileTest, AFileThatCannotBeCreatedNamesItsFullPathAndTheReason) {
+    const auto cwd = fs::current_path();
+    fs::current_path(folder);
+    try {
+        WritePrimeListFile("missing/primes.txt", std::vector<std::uint64_t>{2});
+        ADD_FAILURE() << "no error raised";
+    } catch (const platform::FileError& error) {
+        const std::string expected = "Cannot create file \"" +
+                                     (folder / "missing/primes.txt").string() +
+                                     "\". No such file or directory";
+        EXPECT_EQ(std::string(error.what()), expected);
+    }
+    fs::current_path(cwd);
+    EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+TEST_F(PrimeListFileTest, AFailedWriteIsReportedNotPresentedAsSaved) {
+    if (!fs::exists("/dev/full")) {
+        GTEST_SKIP() << "/dev/full is not available";
+    }
+    try {
+        WritePrimeListFile("/dev/full", std::vector<std::uint64_t>{2, 3, 5});
+        ADD_FAILURE() << "no error raised";
+    } catch (const platform::FileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot write file \"/dev/full\". No space left on device. The file is "
+                  "incomplete.");
+    }
+}
+
+}  // namespace
+}  // namespace arvelon::core

@@ -1,0 +1,71 @@
+// A count whose display steps are served by Qt's event loop through the Qt dispatcher.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "RecordingView.h"
+#include "core/CountingRun.h"
+#include "core/PrimeList.h"
+#include "platform/QtDispatcher.h"
+#include "platform/Thread.h"
+
+namespace arvelon::core {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+class QtDispatcherTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::InstallDispatcher(&dispatcher);
+        AttachRunView(&view, ",");
+    }
+    void TearDown() override {
+        dispatcher.Close();
+        EXPECT_TRUE(platform::TThread::WaitForAll(10s));
+        platform::InstallDispatcher(nullptr);
+        EXPECT_EQ(view.foreignThreadCalls, 0);
+    }
+
+    int argc = 1;
+    char name[8] = "test";
+    char* argv[1] = {name};
+    QCoreApplication app{argc, argv};
+    platform::QtDispatcher dispatcher{&app};
+    test::RecordingView view;
+};
+
+TEST_F(QtDispatcherTest, AFastCountRunsThroughTheEventLoop) {
+    PressCountButton(RunRequest{Method::Fast, false, "100000", true});
+    ASSERT_TRUE(ProcessEventsUntil([] { return !WorkerRunning(); }, 120000));
+    EXPECT_EQ(view.lastPrime, "99991");
+    EXPECT_EQ(view.count, "9592");
+    EXPECT_EQ(PrimeList.size(), 9592u);
+    // "2" from the start step, then every other prime as it is found.
+    EXPECT_EQ(view.lastPrimeHistory.size(), 9592u);
+    // The user's decimal separator, when the run lasted long enough to need one.
+    EXPECT_EQ(view.elapsed.find('.'), std::string::npos) << view.elapsed;
+}
+
+TEST_F(QtDispatcherTest, ClosingWhileAStepIsQueuedEndsTheWorker) {
+    PressCountButton(RunRequest{Method::Slow, true, "", false});
+    StopForClose();
+    dispatcher.Close();
+    EXPECT_TRUE(platform::TThread::WaitForAll(10s));
+    const auto shown = view.lastPrimeHistory.size();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.lastPrimeHistory.size(), shown) << "no step runs after the close";
+}
+
+}  // namespace
+}  // namespace arvelon::core

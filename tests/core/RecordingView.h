@@ -1,0 +1,44 @@
+// RecordingView: a RunView that keeps every text the count writes, for the tests to read.
+#pragma once
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/RunView.h"
+
+namespace arvelon::test {
+
+class RecordingView : public core::RunView {
+  public:
+    std::string CountButtonCaption() const override { return caption; }
+    void SetCountButtonCaption(std::string_view text) override;
+    void SetCountButtonEnabled(bool enabled) override;
+    void SetLastPrimeText(std::string_view text) override;
+    void SetCountText(std::string_view text) override;
+    void SetElapsedText(std::string_view text) override;
+    void SetSaveCommandsEnabled(bool enabled) override;
+    void RepaintNow() override { ++repaints; }
+    void ShowRunFailure(std::string_view message) override { failures.emplace_back(message); }
+
+    std::string caption = "&Count Prime Numbers";
+    bool countButtonEnabled = true;
+    bool saveEnabled = false;
+    std::string lastPrime = "0";
+    std::string count = "0";
+    std::string elapsed = "0 s";
+    // Every text each label showed, in order.
+    std::vector<std::string> lastPrimeHistory;
+    std::vector<std::string> countHistory;
+    std::vector<std::string> elapsedHistory;
+    std::vector<std::string> failures;
+    int repaints = 0;
+    // Calls that arrived on another thread than the one that made the view.
+    int foreignThreadCalls = 0;
+
+  private:
+    void CheckThread();
+    std::thread::id owner_ = std::this_thread::get_id();
+};
+
+}  // namespace arvelon::test

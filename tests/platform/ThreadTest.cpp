@@ -1,0 +1,125 @@
+// TThread and the blocking hand-over: order, blocking, errors, shutdown and self-deletion.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "platform/LoopDispatcher.h"
+#include "platform/Thread.h"
+
+namespace arvelon::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LambdaThread : public TThread {
+  public:
+    LambdaThread(std::function<void()> body, std::atomic<bool>* destroyed = nullptr)
+        : body_(std::move(body)), destroyed_(destroyed) {}
+    ~LambdaThread() override {
+        if (destroyed_ != nullptr) {
+            destroyed_->store(true);
+        }
+    }
+
+  protected:
+    void Execute() override { body_(); }
+
+  private:
+    std::function<void()> body_;
+    std::atomic<bool>* destroyed_;
+};
+
+class ThreadTest : public ::testing::Test {
+  protected:
+    void SetUp() override { InstallDispatcher(&dispatcher); }
+    void TearDown() override {
+        dispatcher.Close();
+        EXPECT_TRUE(TThread::WaitForAll(10s));
+        InstallDispatcher(nullptr);
+    }
+    LoopDispatcher dispatcher;
+};
+
+TEST_F(ThreadTest, StepsRunOnTheUserInterfaceThreadInOrderWhileTheWorkerWaits) {
+    const auto uiThread = std::this_thread::get_id();
+    std::vector<int> order;  // touched only on the user-interface thread
+    std::atomic<int> workerProgress{0};
+    bool allOnUiThread = true;
+    bool workerWaited = true;
+    LambdaThread worker([&] {
+        for (int i = 0; i < 100; ++i) {
+            TThread::Synchronize([&, i] {
+                allOnUiThread = allOnUiThread && std::this_thread::get_id() == uiThread;
+                workerWaited = workerWaited && workerProgress.load() == i;
+                order.push_back(i);
+            });
+            workerProgress.store(i + 1);
+        }
+    });
+    worker.Start();
+    ASSERT_TRUE(dispatcher.PumpUntil([&] { return order.size() == 100; }, 10s));
+    worker.WaitFor();
+    EXPECT_TRUE(allOnUiThread);
+    EXPECT_TRUE(workerWaited);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(order[i], i);
+    }
+}
+
+TEST_F(ThreadTest, AnErrorInAStepReachesTheWorker) {
+    std::string caught;
+    LambdaThread worker([&] {
+        try {
+            TThread::Synchronize([] { throw std::runtime_error("label gone"); });
+        } catch (const std::runtime_error& error) {
+            caught = error.what();
+        }
+    });
+    worker.Start();
+    dispatcher.PumpUntil([&] { return false; }, 200ms);
+    worker.WaitFor();
+    EXPECT_EQ(caught, "label gone");
+}
+
+TEST_F(ThreadTest, ClosingReleasesWaitingWorkersWithoutRunningTheirSteps) {
+    std::atomic<bool> stepRan{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> destroyed{false};
+    auto* worker = new LambdaThread(
+        [&] {
+            try {
+                TThread::Synchronize([&] { stepRan = true; });
+            } catch (const DispatcherClosed&) {
+                released = true;
+                throw;
+            }
+        },
+        &destroyed);
+    worker->FreeOnTerminate = true;
+    worker->Start();
+    std::this_thread::sleep_for(50ms);  // let the step be posted and the worker wait
+    dispatcher.Close();
+    ASSERT_TRUE(TThread::WaitForAll(10s));
+    dispatcher.PumpUntil([] { return false; }, 50ms);  // the posted step is now dropped
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(destroyed) << "a FreeOnTerminate thread deletes itself";
+    EXPECT_FALSE(stepRan);
+
+    LambdaThread late(
+        [&] { EXPECT_THROW(TThread::Synchronize([&] { stepRan = true; }), DispatcherClosed); });
+    late.Start();
+    late.WaitFor();
+    EXPECT_FALSE(stepRan);
+}
+
+TEST_F(ThreadTest, SynchronizeOnTheUserInterfaceThreadRunsAtOnce) {
+    bool ran = false;
+    TThread::Synchronize([&] { ran = true; });
+    EXPECT_TRUE(ran);
+}
+
+}  // namespace
+}  // namespace arvelon::platform
