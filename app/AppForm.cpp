@@ -1,0 +1,305 @@
+// TAppForm: layout, menus and the handlers of the main window.
+#include "app/AppForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include "app/Identity.h"
+#include "app/OpenUrl.h"
+#include "app/OsError.h"
+#include "app/SiteHost.h"
+#include "core/CountingRun.h"
+#include "core/LimitText.h"
+#include "core/PrimeList.h"
+#include "core/PrimeListFile.h"
+#include "platform/Dialogs.h"
+#include "platform/SpinEdit.h"
+#include "platform/Utf8TextWriter.h"
+
+namespace arvelon::app {
+
+namespace {
+
+// Client area in logical pixels (96 dpi); Qt scales it for the screen.
+constexpr int kClientWidth = 306;
+constexpr int kClientHeight = 343;
+// Result labels reach to the right margin, so that long numbers are never cut.
+constexpr int kResultLeft = 192;
+constexpr int kResultWidth = kClientWidth - kResultLeft - 8;
+
+QFont Tahoma() {
+    QFont font("Tahoma");
+    font.setPixelSize(11);
+    return font;
+}
+
+QFont DialogFont() {
+    QFont font("MS Sans Serif");
+    font.setPixelSize(11);
+    return font;
+}
+
+template <typename Widget, typename... Args>
+Widget* Place(QWidget* parent, QRect geometry, Args&&... args) {
+    auto* widget = new Widget(std::forward<Args>(args)..., parent);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QFrame* Panel(QWidget* parent, QRect geometry) {
+    auto* panel = Place<QFrame>(parent, geometry);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setFont(Tahoma());
+    return panel;
+}
+
+QLabel* Label(QWidget* parent, QRect geometry, const QString& caption) {
+    auto* label = Place<QLabel>(parent, geometry, caption);
+    label->setFont(Tahoma());
+    return label;
+}
+
+QLabel* ResultLabel(QWidget* parent, int top, const QString& caption, const QString& name) {
+    auto* label = Label(parent, {kResultLeft, top, kResultWidth, 13}, caption);
+    label->setAccessibleName(name);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QPushButton* PictureButton(QWidget* parent, QRect geometry, const QString& caption,
+                           const QString& picture) {
+    auto* button = Place<QPushButton>(parent, geometry, caption);
+    button->setIcon(QIcon(":/images/" + picture + ".svg"));
+    return button;
+}
+
+QString FromStd(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QString HelpAddress(const QString& productName) {
+    QString name = productName;
+    for (QChar& c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            c = QChar(c.unicode() + ('a' - 'A'));
+        }
+    }
+    name.replace(' ', '-');
+    return "http://" + SiteHost() + "/help/" + name + "/";
+}
+
+TAppForm::TAppForm(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+    setObjectName("AppForm");
+    setFont(DialogFont());
+    CreateControls();
+    CreateMenus();
+    FormCreate();
+    core::AttachRunView(this, QLocale::system().decimalPoint().toStdString());
+    setFixedSize(sizeHint());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+void TAppForm::CreateControls() {
+    auto* client = new QWidget(this);
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+
+    Panel1 = Panel(client, {0, 0, kClientWidth, 41});
+    Panel1->setFont(DialogFont());
+    BitBtn1 = PictureButton(Panel1, {8, 9, 140, 26}, "Send &Feedback...", "feedback");
+    BitBtn2 = PictureButton(Panel1, {154, 9, 140, 26}, "&About...", "about");
+
+    Panel2 = Panel(client, {0, 41, kClientWidth, 50});
+    Label8 = Label(Panel2, {8, 6, 61, 13}, "Use Method:");
+    RadioButtonSlow = Place<QRadioButton>(Panel2, {8, 24, 67, 17}, "Slow");
+    RadioButtonFast = Place<QRadioButton>(Panel2, {103, 24, 82, 17}, "Fast");
+    RadioButtonFastest = Place<QRadioButton>(Panel2, {185, 24, 82, 17}, "Fastest");
+    RadioButtonFast->setChecked(true);
+
+    Panel3 = Panel(client, {0, 91, kClientWidth, 50});
+    Label1 = Label(Panel3, {8, 6, 56, 13}, "Count until:");
+    RadioButton1 = Place<QRadioButton>(Panel3, {8, 24, 67, 17}, "Infinite");
+    RadioButton2 = Place<QRadioButton>(Panel3, {103, 24, 82, 17}, "Specified:");
+    RadioButton2->setChecked(true);
+    SpinEdit1 = Place<platform::SpinEdit>(Panel3, {185, 22, 113, 22});
+    SpinEdit1->setFont(DialogFont());
+    SpinEdit1->setRange(0, 2147483647);
+    SpinEdit1->setSingleStep(1);
+    SpinEdit1->setValue(100000);
+    SpinEdit1->setAccessibleName("Count until");
+
+    Button1 = Place<QPushButton>(client, {8, 144, 290, 45}, FromStd(core::kCountCaption));
+    Button1->setFont(Tahoma());
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &TAppForm::Button1Click);
+    // Enter in the limit field acts as a click on the count button, whatever modifiers are held.
+    connect(SpinEdit1, &platform::SpinEdit::enterPressed, Button1, &QPushButton::click);
+
+    CheckBox1 = Place<QCheckBox>(client, {8, 193, 290, 17}, "Save Prime Number List");
+    CheckBox1->setChecked(true);
+
+    BitBtn3 = Place<QPushButton>(client, {8, 215, 290, 45}, "Save to File...");
+    BitBtn3->setFont(Tahoma());
+    BitBtn3->setEnabled(false);
+    connect(BitBtn3, &QPushButton::clicked, this, &TAppForm::BitBtn3Click);
+
+    Label2 = Label(client, {8, 268, 93, 13}, "Last Prime Number:");
+    Label3 = ResultLabel(client, 268, "0", "Last prime number");
+    Label4 = Label(client, {8, 292, 155, 13}, "Total Number of Prime Numbers:");
+    Label5 = ResultLabel(client, 292, "0", "Total number of prime numbers");
+    Label6 = Label(client, {8, 316, 66, 13}, "Elapsed Time:");
+    Label7 = ResultLabel(client, 316, "0 s", "Elapsed time");
+}
+
+void TAppForm::CreateMenus() {
+    QMenu* file = menuBar()->addMenu("File");
+    SavetoFile1 = file->addAction(QIcon(":/images/save_text.svg"), "Save to File...");
+    connect(SavetoFile1, &QAction::triggered, this, &TAppForm::SavetoFile1Click);
+    file->addSeparator();
+    Exit1 = file->addAction(QIcon(":/images/exit.svg"), "Exit");
+    Exit1->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(Exit1, &QAction::triggered, this, &TAppForm::Exit1Click);
+
+    QMenu* help = menuBar()->addMenu("Help");
+    Help2 = help->addAction(QIcon(":/images/help.svg"), "Online Help");
+    Help2->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(Help2, &QAction::triggered, this, &TAppForm::Help2Click);
+    help->addSeparator();
+    UpdateNotifications1 = help->addAction("Update Notifications");
+    UpdateNotifications1->setCheckable(true);
+    UpdateNotifications1->setChecked(true);
+    UpdateNotifications1->setVisible(false);
+    UpdateNotifications1->setEnabled(false);
+    SendFeedback1 = help->addAction(QIcon(":/images/feedback.svg"), "Send Feedback...");
+    About1 = help->addAction(QIcon(":/images/about.svg"), "About...");
+}
+
+void TAppForm::FormCreate() {
+    try {
+        RunIdentityStep(OwnExecutablePath());
+        setWindowTitle(AppTitle);
+    } catch (const OsError& error) {
+        ShowError(QString::fromUtf8(error.what()));
+    }
+    core::ClearPrimes();
+}
+
+void TAppForm::ShowError(const QString& text) {
+    platform::MessageBox(
+        this, {text, QApplication::applicationDisplayName(), platform::MessageIcon::Error});
+}
+
+std::uint64_t TAppForm::SpinEdit1Value() const {
+    return core::ReadLimitText(SpinEdit1->text().toStdString());
+}
+
+void TAppForm::Button1Click() {
+    core::Method method = core::Method::Fastest;
+    if (RadioButtonSlow->isChecked()) {
+        method = core::Method::Slow;
+    } else if (RadioButtonFast->isChecked()) {
+        method = core::Method::Fast;
+    }
+    core::PressCountButton(core::RunRequest{method, RadioButton1->isChecked(),
+                                            SpinEdit1->text().toStdString(),
+                                            CheckBox1->isChecked()});
+}
+
+void TAppForm::BitBtn3Click() {
+    const auto path = platform::PromptSaveFileName(this, {"txt", "Text File (*.txt)", true});
+    if (!path) {
+        return;
+    }
+    try {
+        core::WritePrimeListFile(path->toStdString(), core::PrimeList);
+    } catch (const platform::FileError& error) {
+        ShowError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TAppForm::SavetoFile1Click() {
+    if (BitBtn3->isEnabled()) {
+        BitBtn3Click();
+    } else {
+        platform::Beep();
+    }
+}
+
+// Ends the message loop without asking the window to close (quit() would close it first).
+void TAppForm::Exit1Click() {
+    QApplication::exit(0);
+}
+
+void TAppForm::Help2Click() {
+    OpenUrl(HelpAddress(ProductName));
+}
+
+void TAppForm::closeEvent(QCloseEvent* event) {
+    core::StopForClose();
+    event->accept();
+}
+
+void TAppForm::keyPressEvent(QKeyEvent* event) {
+    // Enter anywhere in the window presses the focused button, else the default one.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        (focused != nullptr ? focused : Button1)->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+std::string TAppForm::CountButtonCaption() const {
+    return Button1->text().toStdString();
+}
+
+void TAppForm::SetCountButtonCaption(std::string_view caption) {
+    Button1->setText(FromStd(caption));
+}
+
+void TAppForm::SetCountButtonEnabled(bool enabled) {
+    Button1->setEnabled(enabled);
+}
+
+void TAppForm::SetLastPrimeText(std::string_view text) {
+    Label3->setText(FromStd(text));
+}
+
+void TAppForm::SetCountText(std::string_view text) {
+    Label5->setText(FromStd(text));
+}
+
+void TAppForm::SetElapsedText(std::string_view text) {
+    Label7->setText(FromStd(text));
+}
+
+void TAppForm::SetSaveCommandsEnabled(bool enabled) {
+    BitBtn3->setEnabled(enabled);
+}
+
+void TAppForm::RepaintNow() {
+    for (QLabel* label : {Label3, Label5, Label7}) {
+        label->repaint();
+    }
+}
+
+void TAppForm::ShowRunFailure(std::string_view message) {
+    ShowError(FromStd(message));
+}
+
+}  // namespace arvelon::app

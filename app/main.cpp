@@ -1,0 +1,54 @@
+// The entry sequence: instance marker, application, style, main window, message loop, and an
+// orderly end that lets no worker reach the window after it is gone.
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/AppForm.h"
+#include "core/RunState.h"
+#include "platform/Fonts.h"
+#include "platform/InstanceMarker.h"
+#include "platform/QtDispatcher.h"
+#include "platform/StyleManager.h"
+#include "platform/Thread.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A stopped worker may be deep inside one long candidate; the program does not wait for it.
+constexpr auto kWorkerGrace = 250ms;
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const arvelon::platform::InstanceMarker marker("QUINDEL_Arvelon_Tally");
+
+    QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName("example.quindel.ArvelonTally");
+    QGuiApplication::setWindowIcon(QIcon(":/images/example.quindel.ArvelonTally.svg"));
+    arvelon::platform::LoadCompatibilityFonts();
+    arvelon::platform::QtDispatcher dispatcher(&application);
+    arvelon::platform::InstallDispatcher(&dispatcher);
+
+    arvelon::platform::TrySetStyle("Aqua Graphite", true);
+    QGuiApplication::setApplicationDisplayName("Arvelon Tally");
+
+    int exitCode = 0;
+    {
+        arvelon::app::TAppForm appForm;
+        appForm.show();
+        exitCode = QApplication::exec();
+
+        arvelon::core::StopRequested.store(true);
+        dispatcher.Close();
+    }
+    arvelon::platform::InstallDispatcher(nullptr);
+    if (!arvelon::platform::TThread::WaitForAll(kWorkerGrace)) {
+        // The worker touches shared state until its candidate ends; leave without running
+        // the destructors it could still be using.
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
+}

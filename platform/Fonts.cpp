@@ -1,0 +1,19 @@
+// Fonts: application fonts and substitutions.
+#include "platform/Fonts.h"
+
+#include <QDir>
+#include <QFont>
+#include <QFontDatabase>
+
+namespace arvelon::platform {
+
+void LoadCompatibilityFonts() {
+    const QDir folder("/usr/share/wine/fonts");
+    for (const QString& file : folder.entryList({"tahoma*.ttf"}, QDir::Files)) {
+        QFontDatabase::addApplicationFont(folder.filePath(file));
+    }
+    QFont::insertSubstitutions("MS Sans Serif", {"Tahoma", "DejaVu Sans", "Sans Serif"});
+    QFont::insertSubstitutions("Tahoma", {"DejaVu Sans", "Sans Serif"});
+}
+
+}  // namespace arvelon::platform

@@ -1,0 +1,10 @@
+// Fonts: makes the classic dialog faces available to the program.
+#pragma once
+
+namespace arvelon::platform {
+
+// Loads the Tahoma-compatible faces shipped for Windows compatibility layers, when present,
+// and lets "MS Sans Serif" fall back to Tahoma, then to the desktop's sans-serif face.
+void LoadCompatibilityFonts();
+
+}  // namespace arvelon::platform

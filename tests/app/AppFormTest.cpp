@@ -1,0 +1,283 @@
+// The main window driven by clicks and keys, with real widgets on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "app/AppForm.h"
+#include "core/CountingRun.h"
+#include "core/RunState.h"
+#include "platform/Dialogs.h"
+#include "platform/QtDispatcher.h"
+#include "platform/SpinEdit.h"
+#include "platform/Thread.h"
+
+namespace arvelon::app {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Receives the addresses the window hands to the desktop.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> opened;
+  public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 120000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+class AppFormTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::InstallDispatcher(dispatcher.get());
+        platform::SetMessageBoxHandler(
+            [this](const platform::MessageBoxRequest& request) { messages.push_back(request); });
+        platform::SetBeepHandler([this] { ++beeps; });
+        platform::SetSaveDialogHandler([this](const platform::SaveDialogRequest& request) {
+            saveRequests.push_back(request);
+            return saveAnswer;
+        });
+        QDesktopServices::setUrlHandler("http", &urls, "open");
+        form = std::make_unique<TAppForm>();
+        form->show();
+        folder = fs::temp_directory_path() / ("arvelon-form-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+    }
+
+    void TearDown() override {
+        core::StopRequested.store(true);
+        dispatcher->Close();
+        form.reset();
+        EXPECT_TRUE(platform::TThread::WaitForAll(10s));
+        platform::InstallDispatcher(nullptr);
+        platform::SetMessageBoxHandler(nullptr);
+        platform::SetBeepHandler(nullptr);
+        platform::SetSaveDialogHandler(nullptr);
+        QDesktopServices::unsetUrlHandler("http");
+        fs::remove_all(folder);
+    }
+
+    QLineEdit* Field() const { return form->SpinEdit1->findChild<QLineEdit*>(); }
+    void TypeLimit(const QString& text) {
+        Field()->selectAll();
+        QTest::keyClicks(Field(), text);
+    }
+    void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    bool Idle() const {
+        return !core::WorkerRunning() &&
+               form->Button1->text() == QString::fromUtf8(core::kCountCaption.data());
+    }
+    void WaitUntilIdle() {
+        ASSERT_TRUE(ProcessEventsUntil([this] { return Idle(); }));
+    }
+    void CountTo(QRadioButton* method, const QString& limit) {
+        Click(method);
+        TypeLimit(limit);
+        Click(form->Button1);
+        WaitUntilIdle();
+    }
+    QString Labels() const { return form->Label3->text() + " / " + form->Label5->text(); }
+
+    std::unique_ptr<platform::QtDispatcher> dispatcher =
+        std::make_unique<platform::QtDispatcher>(qApp);
+    std::unique_ptr<TAppForm> form;
+    std::vector<platform::MessageBoxRequest> messages;
+    std::vector<platform::SaveDialogRequest> saveRequests;
+    std::optional<QString> saveAnswer;
+    int beeps = 0;
+    UrlRecorder urls;
+    fs::path folder;
+};
+
+TEST_F(AppFormTest, OpensWithTheProductIdentityAndTheInitialState) {
+    EXPECT_EQ(form->windowTitle(), "QUINDEL - Arvelon Tally");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(form->RadioButtonFast->isChecked());
+    EXPECT_TRUE(form->RadioButton2->isChecked());
+    EXPECT_TRUE(form->CheckBox1->isChecked());
+    EXPECT_EQ(form->SpinEdit1->text(), "100000");
+    EXPECT_FALSE(form->BitBtn3->isEnabled());
+    EXPECT_FALSE(form->UpdateNotifications1->isVisible());
+    EXPECT_EQ(form->centralWidget()->size(), QSize(306, 343));
+    EXPECT_EQ(form->Button1->geometry(), QRect(8, 144, 290, 45));
+    EXPECT_EQ(form->SpinEdit1->geometry(), QRect(185, 22, 113, 22));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the border is fixed";
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(Labels(), "0 / 0");
+    EXPECT_EQ(form->Label7->text(), "0 s");
+}
+
+TEST_F(AppFormTest, EveryMethodCountsToTheKnownResults) {
+    const struct {
+        QRadioButton* TAppForm::*method;
+        const char* limit;
+        const char* labels;
+    } cases[] = {
+        {&TAppForm::RadioButtonSlow, "10", "7 / 4"},
+        {&TAppForm::RadioButtonFast, "10", "7 / 4"},
+        {&TAppForm::RadioButtonFastest, "10", "7 / 4"},
+        {&TAppForm::RadioButtonSlow, "100", "97 / 25"},
+        {&TAppForm::RadioButtonFast, "100", "97 / 25"},
+        {&TAppForm::RadioButtonFastest, "100", "97 / 25"},
+        {&TAppForm::RadioButtonSlow, "100000", "99991 / 9592"},
+        {&TAppForm::RadioButtonFast, "100000", "99991 / 9592"},
+        {&TAppForm::RadioButtonFastest, "100000", "99991 / 9592"},
+        {&TAppForm::RadioButtonFast, "2", "2 / 1"},
+        {&TAppForm::RadioButtonFast, "3", "3 / 2"},
+        {&TAppForm::RadioButtonSlow, "1", "0 / 0"},
+        {&TAppForm::RadioButtonSlow, "", "0 / 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        CountTo(form.get()->*c.method, c.limit);
+        EXPECT_EQ(Labels(), c.labels);
+        EXPECT_TRUE(form->Label7->text().endsWith(" s"));
+        EXPECT_TRUE(form->Button1->isEnabled());
+    }
+    EXPECT_TRUE(form->BitBtn3->isEnabled());
+}
+
+TEST_F(AppFormTest, EnterInTheLimitFieldStartsAndStopsAndKeepsTheTypedText) {
+    Click(form->RadioButton1);  // Infinite
+    form->SpinEdit1->setFocus();
+    QTest::keyClick(Field(), Qt::Key_Return);
+    EXPECT_EQ(form->Button1->text(), "&STOP");
+    ASSERT_TRUE(ProcessEventsUntil([this] { return form->Label5->text().toInt() > 100; }));
+    QTest::keyClick(Field(), Qt::Key_Enter, Qt::ShiftModifier);
+    EXPECT_EQ(form->Button1->text(), "&Count Prime Numbers");
+    WaitUntilIdle();
+
+    // A text the field's own range would not allow is read as typed when Enter confirms it.
+    Click(form->RadioButton2);
+    TypeLimit("0x1F");
+    QTest::keyClick(Field(), Qt::Key_Return);
+    WaitUntilIdle();
+    EXPECT_EQ(Labels(), "31 / 11");
+    EXPECT_EQ(form->SpinEdit1->text(), "0x1F");
+    EXPECT_EQ(form->SpinEdit1Value(), 31u);
+}
+
+TEST_F(AppFormTest, FastestShowsLoadingUntilTheResultsArrive) {
+    Click(form->RadioButtonFastest);
+    TypeLimit("100000");
+    Click(form->Button1);
+    EXPECT_EQ(form->Label3->text(), "Loading...");
+    EXPECT_EQ(form->Label5->text(), "Loading...");
+    EXPECT_EQ(form->Label7->text(), "Loading...");
+    WaitUntilIdle();
+    EXPECT_EQ(Labels(), "99991 / 9592");
+}
+
+TEST_F(AppFormTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards) {
+    Click(form->RadioButtonSlow);
+    Click(form->RadioButton1);
+    Click(form->Button1);
+    ASSERT_TRUE(ProcessEventsUntil([this] { return form->Label5->text().toInt() > 10; }));
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(core::StopRequested.load());
+    EXPECT_EQ(form->Button1->text(), "&Count Prime Numbers");
+    // What the program does once its loop has ended: no step may reach the window any more.
+    dispatcher->Close();
+    const QString shown = Labels();
+    EXPECT_TRUE(platform::TThread::WaitForAll(10s));
+    QApplication::processEvents();
+    EXPECT_EQ(Labels(), shown);
+}
+
+TEST_F(AppFormTest, ExitDuringARunEndsTheLoopWithoutTheCloseStep) {
+    Click(form->RadioButton1);
+    Click(form->Button1);
+    QTimer::singleShot(50, form.get(), [this] { form->Exit1->trigger(); });
+    QApplication::exec();  // returns once Exit ends the loop
+    EXPECT_EQ(form->Button1->text(), "&STOP") << "Exit does not ask the window";
+    EXPECT_FALSE(core::StopRequested.load());
+}
+
+TEST_F(AppFormTest, SaveWritesTheKeptListAndReportsFailures) {
+    const fs::path path = folder / "primes.txt";
+    std::ofstream(path) << std::string(5000, '9');  // an older, longer file
+    CountTo(form->RadioButtonFast, "10");
+    ASSERT_TRUE(form->BitBtn3->isEnabled());
+
+    saveAnswer = QString::fromStdString(path.string());
+    Click(form->BitBtn3);
+    ASSERT_EQ(saveRequests.size(), 1u);
+    EXPECT_EQ(saveRequests[0].defaultSuffix, "txt");
+    EXPECT_EQ(saveRequests[0].filter, "Text File (*.txt)");
+    EXPECT_TRUE(saveRequests[0].confirmOverwrite);
+    EXPECT_EQ(ReadBytes(path),
+              "\xEF\xBB\xBF"
+              "2\r\n3\r\n5\r\n7\r\n");
+
+    // A run without the list empties it; the command stays available and writes the mark alone.
+    form->CheckBox1->setChecked(false);
+    CountTo(form->RadioButtonFast, "100");
+    EXPECT_TRUE(form->BitBtn3->isEnabled());
+    form->SavetoFile1->trigger();
+    EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF");
+
+    saveAnswer = std::nullopt;  // cancelled: nothing written
+    fs::remove(path);
+    Click(form->BitBtn3);
+    EXPECT_FALSE(fs::exists(path));
+
+    saveAnswer = QString::fromStdString((folder / "no-such-folder" / "p.txt").string());
+    Click(form->BitBtn3);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith("Cannot create file \"" +
+                                            QString::fromStdString(folder.string())));
+    EXPECT_EQ(messages[0].icon, platform::MessageIcon::Error);
+    EXPECT_EQ(messages[0].caption, QApplication::applicationDisplayName());
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(AppFormTest, SaveFromTheMenuBeepsWhileThereIsNothingToSave) {
+    form->SavetoFile1->trigger();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(saveRequests.empty());
+}
+
+TEST_F(AppFormTest, OnlineHelpOpensTheProductsHelpPage) {
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    ASSERT_EQ(urls.opened.size(), 1);
+    EXPECT_EQ(urls.opened[0].toString(), "http://www.quindel.example/help/arvelon-tally/");
+    EXPECT_EQ(HelpAddress("Big Prime Tool"), "http://www.quindel.example/help/big-prime-tool/");
+    EXPECT_EQ(HelpAddress("ÄB C"), "http://www.quindel.example/help/Äb-c/");
+}
+
+}  // namespace
+}  // namespace arvelon::app
+
+#include "AppFormTest.moc"
