@@ -62,14 +62,18 @@ QFrame* Panel(QWidget* parent, QRect geometry) {
     return panel;
 }
 
-QLabel* Label(QWidget* parent, QRect geometry, const QString& caption) {
-    auto* label = Place<QLabel>(parent, geometry, caption);
+// A caption label: placed at its position, as wide as its text in the face at hand.
+QLabel* Label(QWidget* parent, QPoint position, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
     label->setFont(Tahoma());
+    label->move(position);
+    label->adjustSize();
     return label;
 }
 
 QLabel* ResultLabel(QWidget* parent, int top, const QString& caption, const QString& name) {
-    auto* label = Label(parent, {kResultLeft, top, kResultWidth, 13}, caption);
+    auto* label = Place<QLabel>(parent, {kResultLeft, top, kResultWidth, 13}, caption);
+    label->setFont(Tahoma());
     label->setAccessibleName(name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -125,14 +129,14 @@ void TAppForm::CreateControls() {
     BitBtn2 = PictureButton(Panel1, {154, 9, 140, 26}, "&About...", "about");
 
     Panel2 = Panel(client, {0, 41, kClientWidth, 50});
-    Label8 = Label(Panel2, {8, 6, 61, 13}, "Use Method:");
+    Label8 = Label(Panel2, {8, 6}, "Use Method:");
     RadioButtonSlow = Place<QRadioButton>(Panel2, {8, 24, 67, 17}, "Slow");
     RadioButtonFast = Place<QRadioButton>(Panel2, {103, 24, 82, 17}, "Fast");
     RadioButtonFastest = Place<QRadioButton>(Panel2, {185, 24, 82, 17}, "Fastest");
     RadioButtonFast->setChecked(true);
 
     Panel3 = Panel(client, {0, 91, kClientWidth, 50});
-    Label1 = Label(Panel3, {8, 6, 56, 13}, "Count until:");
+    Label1 = Label(Panel3, {8, 6}, "Count until:");
     RadioButton1 = Place<QRadioButton>(Panel3, {8, 24, 67, 17}, "Infinite");
     RadioButton2 = Place<QRadioButton>(Panel3, {103, 24, 82, 17}, "Specified:");
     RadioButton2->setChecked(true);
@@ -158,11 +162,11 @@ void TAppForm::CreateControls() {
     BitBtn3->setEnabled(false);
     connect(BitBtn3, &QPushButton::clicked, this, &TAppForm::BitBtn3Click);
 
-    Label2 = Label(client, {8, 268, 93, 13}, "Last Prime Number:");
+    Label2 = Label(client, {8, 268}, "Last Prime Number:");
     Label3 = ResultLabel(client, 268, "0", "Last prime number");
-    Label4 = Label(client, {8, 292, 155, 13}, "Total Number of Prime Numbers:");
+    Label4 = Label(client, {8, 292}, "Total Number of Prime Numbers:");
     Label5 = ResultLabel(client, 292, "0", "Total number of prime numbers");
-    Label6 = Label(client, {8, 316, 66, 13}, "Elapsed Time:");
+    Label6 = Label(client, {8, 316}, "Elapsed Time:");
     Label7 = ResultLabel(client, 316, "0 s", "Elapsed time");
 }
 

@@ -9,7 +9,8 @@ namespace arvelon::platform {
 
 void LoadCompatibilityFonts() {
     const QDir folder("/usr/share/wine/fonts");
-    for (const QString& file : folder.entryList({"tahoma*.ttf"}, QDir::Files)) {
+    for (const QString& file :
+         folder.entryList({"tahoma*.ttf", "ms_sans_serif.ttf"}, QDir::Files)) {
         QFontDatabase::addApplicationFont(folder.filePath(file));
     }
     QFont::insertSubstitutions("MS Sans Serif", {"Tahoma", "DejaVu Sans", "Sans Serif"});

@@ -3,8 +3,8 @@
 
 namespace arvelon::platform {
 
-// Loads the Tahoma-compatible faces shipped for Windows compatibility layers, when present,
-// and lets "MS Sans Serif" fall back to Tahoma, then to the desktop's sans-serif face.
+// Loads the Tahoma and MS Sans Serif faces shipped for Windows compatibility layers, when
+// present, and lets "MS Sans Serif" fall back to Tahoma, then to the desktop's sans-serif face.
 void LoadCompatibilityFonts();
 
 }  // namespace arvelon::platform

@@ -1,0 +1,99 @@
+// Whole counts: Fastest to 10^7 with no hand-over, Fast to 10^5 through the Qt dispatcher, and
+// the bare cost of one blocking hand-over.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include "core/CountingRun.h"
+#include "platform/QtDispatcher.h"
+#include "platform/Thread.h"
+
+namespace {
+
+using namespace arvelon;
+
+// A window that only keeps what the count shows.
+class SilentView : public core::RunView {
+  public:
+    std::string CountButtonCaption() const override { return caption; }
+    void SetCountButtonCaption(std::string_view text) override { caption = text; }
+    void SetCountButtonEnabled(bool) override {}
+    void SetLastPrimeText(std::string_view text) override { lastPrime = text; }
+    void SetCountText(std::string_view text) override { count = text; }
+    void SetElapsedText(std::string_view) override {}
+    void SetSaveCommandsEnabled(bool) override {}
+    void RepaintNow() override {}
+    void ShowRunFailure(std::string_view) override {}
+
+    std::string caption{core::kCountCaption};
+    std::string lastPrime;
+    std::string count;
+};
+
+void CountThroughTheEventLoop(core::Method method, const char* limit, benchmark::State& state) {
+    SilentView view;
+    core::AttachRunView(&view, ".");
+    for (auto _ : state) {
+        core::PressCountButton(core::RunRequest{method, false, limit, true});
+        while (core::WorkerRunning()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+    state.SetLabel(view.lastPrime + " / " + view.count);
+}
+
+void FastestToTenMillion(benchmark::State& state) {
+    CountThroughTheEventLoop(core::Method::Fastest, "10000000", state);
+}
+
+void FastToOneHundredThousand(benchmark::State& state) {
+    CountThroughTheEventLoop(core::Method::Fast, "100000", state);
+}
+
+class HandOverThread : public platform::TThread {
+  public:
+    explicit HandOverThread(std::int64_t calls) : calls_(calls) {}
+
+  protected:
+    void Execute() override {
+        for (std::int64_t i = 0; i < calls_; ++i) {
+            Synchronize([] {});
+        }
+    }
+
+  private:
+    std::int64_t calls_;
+};
+
+void OneBlockingHandOver(benchmark::State& state) {
+    constexpr std::int64_t kCalls = 20000;
+    for (auto _ : state) {
+        HandOverThread worker(kCalls);
+        worker.Start();
+        while (!platform::TThread::WaitForAll(std::chrono::milliseconds(0))) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        worker.WaitFor();
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+}  // namespace
+
+BENCHMARK(FastestToTenMillion)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(FastToOneHundredThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(OneBlockingHandOver)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    platform::QtDispatcher dispatcher(&application);
+    platform::InstallDispatcher(&dispatcher);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    dispatcher.Close();
+    platform::InstallDispatcher(nullptr);
+    return 0;
+}
