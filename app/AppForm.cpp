@@ -103,14 +103,14 @@ QString HelpAddress(const QString& productName) {
     return "http://" + SiteHost() + "/help/" + name + "/";
 }
 
-TAppForm::TAppForm(QWidget* parent)
+TAppForm::TAppForm(const QString& executablePath, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName("AppForm");
     setFont(DialogFont());
     CreateControls();
     CreateMenus();
-    FormCreate();
+    FormCreate(executablePath);
     core::AttachRunView(this, QLocale::system().decimalPoint().toStdString());
     setFixedSize(sizeHint());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -193,9 +193,9 @@ void TAppForm::CreateMenus() {
     About1 = help->addAction(QIcon(":/images/about.svg"), "About...");
 }
 
-void TAppForm::FormCreate() {
+void TAppForm::FormCreate(const QString& executablePath) {
     try {
-        RunIdentityStep(OwnExecutablePath());
+        RunIdentityStep(executablePath);
         setWindowTitle(AppTitle);
     } catch (const OsError& error) {
         ShowError(QString::fromUtf8(error.what()));

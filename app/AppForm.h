@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+#include "app/Identity.h"
 #include "core/RunView.h"
 
 class QAction;
@@ -26,7 +27,9 @@ class TAppForm : public QMainWindow, public core::RunView {
     Q_OBJECT
 
   public:
-    explicit TAppForm(QWidget* parent = nullptr);
+    // Reads the product identity from `executablePath`: the running program's own file.
+    explicit TAppForm(const QString& executablePath = OwnExecutablePath(),
+                      QWidget* parent = nullptr);
 
     // The limit field's text read as the count's upper limit (0 when it is not a number).
     std::uint64_t SpinEdit1Value() const;
@@ -85,7 +88,7 @@ class TAppForm : public QMainWindow, public core::RunView {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void FormCreate();
+    void FormCreate(const QString& executablePath);
     void CreateControls();
     void CreateMenus();
     void ShowError(const QString& text);

@@ -31,8 +31,9 @@ int main(int argc, char* argv[]) {
     arvelon::platform::QtDispatcher dispatcher(&application);
     arvelon::platform::InstallDispatcher(&dispatcher);
 
-    arvelon::platform::TrySetStyle("Aqua Graphite", true);
+    // The application title captions error boxes, the style's among them.
     QGuiApplication::setApplicationDisplayName("Arvelon Tally");
+    arvelon::platform::TrySetStyle("Aqua Graphite", true);
 
     int exitCode = 0;
     {

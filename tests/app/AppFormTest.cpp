@@ -136,6 +136,24 @@ TEST_F(AppFormTest, OpensWithTheProductIdentityAndTheInitialState) {
     EXPECT_EQ(form->Label7->text(), "0 s");
 }
 
+TEST_F(AppFormTest, AnExecutableWithoutVersionInformationStillOpensAWorkingWindow) {
+    form.reset();
+    messages.clear();
+    for (QString* text : {&CompanyName, &ProductName, &AppTitle, &AppVersion}) {
+        text->clear();
+    }
+    form = std::make_unique<TAppForm>(ARVELON_VERSIONLESS_EXECUTABLE);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "System Error.  Code: 61.\r\nNo data available");
+    EXPECT_EQ(messages[0].icon, platform::MessageIcon::Error);
+    EXPECT_EQ(messages[0].caption, QApplication::applicationDisplayName());
+    EXPECT_TRUE(form->windowTitle().isEmpty());
+    EXPECT_TRUE(AppTitle.isEmpty());
+    EXPECT_TRUE(ProductName.isEmpty());
+    CountTo(form->RadioButtonFast, "100");
+    EXPECT_EQ(Labels(), "97 / 25");
+}
+
 TEST_F(AppFormTest, EveryMethodCountsToTheKnownResults) {
     const struct {
         QRadioButton* TAppForm::*method;
