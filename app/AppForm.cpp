@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 
+#include "about/AboutBox.h"
 #include "app/Identity.h"
 #include "app/OpenUrl.h"
 #include "app/OsError.h"
@@ -24,8 +26,13 @@
 #include "platform/Dialogs.h"
 #include "platform/SpinEdit.h"
 #include "platform/Utf8TextWriter.h"
+#include "services/NewVer.h"
+#include "services/SettingsStore.h"
+#include "services/UpdateCheck.h"
 
 namespace arvelon::app {
+
+bool CheckStarted = false;
 
 namespace {
 
@@ -110,6 +117,10 @@ TAppForm::TAppForm(const QString& executablePath, QWidget* parent)
     setFont(DialogFont());
     CreateControls();
     CreateMenus();
+    TimerChecker = new QTimer(this);
+    TimerChecker->setInterval(1000);
+    connect(TimerChecker, &QTimer::timeout, this, &TAppForm::TimerCheckerTimer);
+    TimerChecker->start();
     FormCreate(executablePath);
     core::AttachRunView(this, QLocale::system().decimalPoint().toStdString());
     setFixedSize(sizeHint());
@@ -127,6 +138,7 @@ void TAppForm::CreateControls() {
     Panel1->setFont(DialogFont());
     BitBtn1 = PictureButton(Panel1, {8, 9, 140, 26}, "Send &Feedback...", "feedback");
     BitBtn2 = PictureButton(Panel1, {154, 9, 140, 26}, "&About...", "about");
+    connect(BitBtn2, &QPushButton::clicked, this, &TAppForm::BitBtn2Click);
 
     Panel2 = Panel(client, {0, 41, kClientWidth, 50});
     Label8 = Label(Panel2, {8, 6}, "Use Method:");
@@ -189,8 +201,10 @@ void TAppForm::CreateMenus() {
     UpdateNotifications1->setChecked(true);
     UpdateNotifications1->setVisible(false);
     UpdateNotifications1->setEnabled(false);
+    connect(UpdateNotifications1, &QAction::triggered, this, &TAppForm::UpdateNotifications1Click);
     SendFeedback1 = help->addAction(QIcon(":/images/feedback.svg"), "Send Feedback...");
     About1 = help->addAction(QIcon(":/images/about.svg"), "About...");
+    connect(About1, &QAction::triggered, this, &TAppForm::BitBtn2Click);
 }
 
 void TAppForm::FormCreate(const QString& executablePath) {
@@ -251,6 +265,41 @@ void TAppForm::Exit1Click() {
 
 void TAppForm::Help2Click() {
     OpenUrl(HelpAddress(ProductName));
+}
+
+// A new About window for each opening; it deletes itself when it closes.
+void TAppForm::BitBtn2Click() {
+    auto* aboutBox = new about::TAboutBox(this);
+    aboutBox->exec();
+}
+
+void TAppForm::TimerCheckerTimer() {
+    if (!CheckStarted) {
+        CheckStarted = true;
+        auto* checker = new services::TChecker;
+        checker->FreeOnTerminate = true;
+        checker->Start();
+        return;
+    }
+    if (!services::CheckerFinished.load(std::memory_order_acquire)) {
+        return;
+    }
+    TimerChecker->stop();
+    UpdateNotifications1->setVisible(true);
+    UpdateNotifications1->setEnabled(true);
+    UpdateNotifications1->setChecked(services::ShowUpdate != 0);
+    if (services::NewVersionAvailable && NewVer == nullptr) {
+        NewVer = new services::TNewVer(this);
+    }
+}
+
+void TAppForm::UpdateNotifications1Click() {
+    // The item is a check item: the click has already turned the mark over.
+    try {
+        services::SetShowUpdate(UpdateNotifications1->isChecked());
+    } catch (const services::SettingsError& error) {
+        ShowError(QString::fromUtf8(error.what()));
+    }
 }
 
 void TAppForm::closeEvent(QCloseEvent* event) {

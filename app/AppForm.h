@@ -16,12 +16,19 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace arvelon::platform {
 class SpinEdit;
 }
+namespace arvelon::services {
+class TNewVer;
+}
 
 namespace arvelon::app {
+
+// Set once, when the start-up timer starts the update check.
+extern bool CheckStarted;
 
 class TAppForm : public QMainWindow, public core::RunView {
     Q_OBJECT
@@ -76,12 +83,20 @@ class TAppForm : public QMainWindow, public core::RunView {
     QAction* SendFeedback1;
     QAction* About1;
 
+    // Starts the update check a second after creation and takes up its outcome.
+    QTimer* TimerChecker;
+    // The update notice, created at most once, when the check found another release.
+    services::TNewVer* NewVer = nullptr;
+
   public slots:
     void Button1Click();
     void BitBtn3Click();
     void SavetoFile1Click();
     void Exit1Click();
     void Help2Click();
+    void BitBtn2Click();
+    void TimerCheckerTimer();
+    void UpdateNotifications1Click();
 
   protected:
     void closeEvent(QCloseEvent* event) override;  // FormCloseQuery

@@ -11,6 +11,7 @@
 #include "platform/QtDispatcher.h"
 #include "platform/StyleManager.h"
 #include "platform/Thread.h"
+#include "services/MachineDescription.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName("example.quindel.ArvelonTally");
     QGuiApplication::setWindowIcon(QIcon(":/images/example.quindel.ArvelonTally.svg"));
     arvelon::platform::LoadCompatibilityFonts();
-    arvelon::platform::QtDispatcher dispatcher(&application);
+    arvelon::services::LocaleCode();  // the locale as it is at start, for the whole run
+    arvelon::platform::QtDispatcher dispatcher;
     arvelon::platform::InstallDispatcher(&dispatcher);
 
     // The application title captions error boxes, the style's among them.

@@ -88,7 +88,7 @@ BENCHMARK(OneBlockingHandOver)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    platform::QtDispatcher dispatcher(&application);
+    platform::QtDispatcher dispatcher;
     platform::InstallDispatcher(&dispatcher);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

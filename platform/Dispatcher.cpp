@@ -17,55 +17,60 @@ Dispatcher* InstalledDispatcher() {
     return installed.load();
 }
 
-BlockingDispatcher::BlockingDispatcher() : shared_(std::make_shared<Shared>()) {}
-
 void BlockingDispatcher::RunAndWait(const std::function<void()>& call) {
-    auto request = std::make_shared<Request>();
-    request->call = &call;
+    Request request;
+    request.call = &call;
     {
-        std::lock_guard lock(shared_->mutex);
-        if (shared_->closed) {
+        std::lock_guard lock(mutex_);
+        if (closed_) {
             throw DispatcherClosed();
         }
+        pending_.push_back(&request);
     }
-    Post([shared = shared_, request] { Serve(*shared, *request); });
+    Wake();
 
-    std::unique_lock lock(shared_->mutex);
-    shared_->served.wait(lock, [&] { return request->done || shared_->closed; });
-    if (!request->done) {
+    std::unique_lock lock(mutex_);
+    served_.wait(lock, [&] { return request.done || closed_; });
+    if (!request.done) {
         throw DispatcherClosed();
     }
-    if (request->error) {
-        std::rethrow_exception(request->error);
+    if (request.error) {
+        std::rethrow_exception(request.error);
     }
 }
 
-void BlockingDispatcher::Serve(Shared& shared, Request& request) {
-    {
-        std::lock_guard lock(shared.mutex);
-        if (shared.closed) {
-            return;
+void BlockingDispatcher::ServePending() {
+    for (;;) {
+        Request* request = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (closed_ || pending_.empty()) {
+                return;
+            }
+            request = pending_.front();
+            pending_.pop_front();
         }
+        // The worker waits until `done`, so the request and its call stay alive meanwhile.
+        try {
+            (*request->call)();
+        } catch (...) {
+            request->error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            request->done = true;
+        }
+        served_.notify_all();
     }
-    // The worker is blocked until `done`, so its `call` is still alive here.
-    try {
-        (*request.call)();
-    } catch (...) {
-        request.error = std::current_exception();
-    }
-    {
-        std::lock_guard lock(shared.mutex);
-        request.done = true;
-    }
-    shared.served.notify_all();
 }
 
 void BlockingDispatcher::Close() {
     {
-        std::lock_guard lock(shared_->mutex);
-        shared_->closed = true;
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        pending_.clear();
     }
-    shared_->served.notify_all();
+    served_.notify_all();
 }
 
 }  // namespace arvelon::platform

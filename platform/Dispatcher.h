@@ -2,9 +2,9 @@
 #pragma once
 
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -30,34 +30,33 @@ class Dispatcher {
 void InstallDispatcher(Dispatcher* dispatcher);
 Dispatcher* InstalledDispatcher();
 
-// A dispatcher that posts each call to the user-interface thread and blocks the caller until
-// it has run. Close() releases every waiting worker with DispatcherClosed and refuses new
-// calls, so that no call reaches a window after shutdown has begun.
+// A dispatcher that queues each call for the user-interface thread and blocks the caller until
+// it has run. The queue is guarded by a standard mutex, so the hand-over is visible to thread
+// checkers even where the toolkit's own locks are not. Close() releases every waiting worker
+// with DispatcherClosed and refuses new calls, so that no call reaches a window after shutdown
+// has begun.
 class BlockingDispatcher : public Dispatcher {
   public:
-    BlockingDispatcher();
     void RunAndWait(const std::function<void()>& call) final;
     void Close();
 
   protected:
-    // Delivers `serve` to the user-interface thread, which must run it exactly once.
-    virtual void Post(std::function<void()> serve) = 0;
+    // Runs every call queued so far; on the user-interface thread.
+    void ServePending();
+    // Tells the user-interface thread that a call is queued; called on the worker's thread.
+    virtual void Wake() = 0;
 
   private:
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable served;
-        bool closed = false;
-    };
     struct Request {
         const std::function<void()>* call = nullptr;
         bool done = false;
         std::exception_ptr error;
     };
-    static void Serve(Shared& shared, Request& request);
 
-    // Shared with the posted closures, which may outlive this object in an event queue.
-    std::shared_ptr<Shared> shared_;
+    std::mutex mutex_;
+    std::condition_variable served_;
+    bool closed_ = false;
+    std::deque<Request*> pending_;
 };
 
 }  // namespace arvelon::platform

@@ -9,30 +9,32 @@ bool LoopDispatcher::IsUiThread() const {
     return std::this_thread::get_id() == owner_;
 }
 
-void LoopDispatcher::Post(std::function<void()> serve) {
+void LoopDispatcher::Wake() {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(serve));
+        ++wakes_;
     }
-    posted_.notify_one();
+    woken_.notify_one();
 }
 
 bool LoopDispatcher::PumpUntil(const std::function<bool()>& done,
                                std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        std::function<void()> next;
+    for (;;) {
+        std::uint64_t seen = 0;
         {
-            std::unique_lock lock(mutex_);
-            if (!posted_.wait_until(lock, deadline, [&] { return !queue_.empty(); })) {
-                return done();
-            }
-            next = std::move(queue_.front());
-            queue_.pop_front();
+            std::lock_guard lock(mutex_);
+            seen = wakes_;
         }
-        next();
+        ServePending();
+        if (done()) {
+            return true;
+        }
+        std::unique_lock lock(mutex_);
+        if (!woken_.wait_until(lock, deadline, [&] { return wakes_ != seen; })) {
+            return done();
+        }
     }
-    return true;
 }
 
 }  // namespace arvelon::platform

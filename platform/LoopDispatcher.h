@@ -3,8 +3,10 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/Dispatcher.h"
@@ -16,18 +18,18 @@ class LoopDispatcher : public BlockingDispatcher {
     LoopDispatcher();
     bool IsUiThread() const override;
 
-    // Serves posted calls until `done` holds after a call, or `timeout` has passed.
+    // Serves queued calls until `done` holds after a call, or `timeout` has passed.
     // Returns whether `done` holds.
     bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
   protected:
-    void Post(std::function<void()> serve) override;
+    void Wake() override;
 
   private:
     std::thread::id owner_;
     std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<std::function<void()>> queue_;
+    std::condition_variable woken_;
+    std::uint64_t wakes_ = 0;
 };
 
 }  // namespace arvelon::platform

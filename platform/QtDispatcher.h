@@ -1,23 +1,26 @@
 // QtDispatcher: runs worker calls on the thread of the QApplication and waits for them.
 #pragma once
 
-#include "platform/Dispatcher.h"
+#include <memory>
 
-class QObject;
+#include "platform/Dispatcher.h"
 
 namespace arvelon::platform {
 
+// Create it on the user-interface thread; a queued call wakes that thread through Qt's event
+// queue.
 class QtDispatcher : public BlockingDispatcher {
   public:
-    // `context` lives on the user-interface thread; calls are delivered through its event queue.
-    explicit QtDispatcher(QObject* context);
+    QtDispatcher();
+    ~QtDispatcher() override;
     bool IsUiThread() const override;
 
   protected:
-    void Post(std::function<void()> serve) override;
+    void Wake() override;
 
   private:
-    QObject* context_;
+    class Waker;
+    std::unique_ptr<Waker> waker_;
 };
 
 }  // namespace arvelon::platform

@@ -6,11 +6,13 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -18,13 +20,18 @@
 #include <fstream>
 #include <memory>
 
+#include "RefusingPort.h"
 #include "app/AppForm.h"
+#include "app/SiteHost.h"
 #include "core/CountingRun.h"
 #include "core/RunState.h"
 #include "platform/Dialogs.h"
 #include "platform/QtDispatcher.h"
 #include "platform/SpinEdit.h"
 #include "platform/Thread.h"
+#include "services/NewVer.h"
+#include "services/SettingsStore.h"
+#include "services/UpdateCheck.h"
 
 namespace arvelon::app {
 namespace {
@@ -58,6 +65,9 @@ std::string ReadBytes(const fs::path& path) {
 class AppFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The start-up check of a long test talks to nobody and keeps its settings here.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        SetSiteHostForTesting("127.0.0.1:" + QString::number(siteDown.Port()));
         platform::InstallDispatcher(dispatcher.get());
         platform::SetMessageBoxHandler(
             [this](const platform::MessageBoxRequest& request) { messages.push_back(request); });
@@ -107,8 +117,9 @@ class AppFormTest : public ::testing::Test {
     }
     QString Labels() const { return form->Label3->text() + " / " + form->Label5->text(); }
 
-    std::unique_ptr<platform::QtDispatcher> dispatcher =
-        std::make_unique<platform::QtDispatcher>(qApp);
+    QTemporaryDir config;
+    test::RefusingPort siteDown;
+    std::unique_ptr<platform::QtDispatcher> dispatcher = std::make_unique<platform::QtDispatcher>();
     std::unique_ptr<TAppForm> form;
     std::vector<platform::MessageBoxRequest> messages;
     std::vector<platform::SaveDialogRequest> saveRequests;
@@ -285,14 +296,61 @@ TEST_F(AppFormTest, SaveFromTheMenuBeepsWhileThereIsNothingToSave) {
     EXPECT_TRUE(saveRequests.empty());
 }
 
+TEST_F(AppFormTest, UpdateNotificationsAppearOnceTheCheckHasFinished) {
+    const struct {
+        int showUpdate;
+        bool newVersion;
+        bool checked;
+    } cases[] = {{0, false, false}, {1, true, true}, {2, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.showUpdate);
+        form = std::make_unique<TAppForm>();
+        CheckStarted = true;
+        services::CheckerFinished = false;
+        form->TimerCheckerTimer();
+        EXPECT_FALSE(form->UpdateNotifications1->isVisible());
+        EXPECT_TRUE(form->TimerChecker->isActive());
+
+        services::ShowUpdate = c.showUpdate;
+        services::NewVersionAvailable = c.newVersion;
+        services::CheckerFinished.store(true, std::memory_order_release);
+        form->TimerCheckerTimer();
+        EXPECT_FALSE(form->TimerChecker->isActive());
+        EXPECT_TRUE(form->UpdateNotifications1->isVisible());
+        EXPECT_TRUE(form->UpdateNotifications1->isEnabled());
+        EXPECT_EQ(form->UpdateNotifications1->isChecked(), c.checked);
+        EXPECT_EQ(form->NewVer != nullptr, c.newVersion);
+        services::TNewVer* notice = form->NewVer;
+        form->TimerCheckerTimer();
+        EXPECT_EQ(form->NewVer, notice) << "one notice per run";
+    }
+}
+
+TEST_F(AppFormTest, TheNotificationSwitchStoresZeroThenOne) {
+    services::OpenSettingsStore("SWITCH");
+    CheckStarted = true;
+    services::ShowUpdate = 1;
+    services::NewVersionAvailable = false;
+    services::CheckerFinished.store(true, std::memory_order_release);
+    form->TimerCheckerTimer();
+    form->UpdateNotifications1->trigger();
+    EXPECT_FALSE(form->UpdateNotifications1->isChecked());
+    EXPECT_EQ(services::SettingsStore->ReadString("ShowUpdate"), "0");
+    form->UpdateNotifications1->trigger();
+    EXPECT_TRUE(form->UpdateNotifications1->isChecked());
+    EXPECT_EQ(services::SettingsStore->ReadString("ShowUpdate"), "1");
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(AppFormTest, OnlineHelpOpensTheProductsHelpPage) {
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form.get(), Qt::Key_F1);
     ASSERT_EQ(urls.opened.size(), 1);
-    EXPECT_EQ(urls.opened[0].toString(), "http://www.quindel.example/help/arvelon-tally/");
-    EXPECT_EQ(HelpAddress("Big Prime Tool"), "http://www.quindel.example/help/big-prime-tool/");
-    EXPECT_EQ(HelpAddress("ÄB C"), "http://www.quindel.example/help/Äb-c/");
+    const QString site = "http://" + SiteHost();
+    EXPECT_EQ(urls.opened[0].toString(), site + "/help/arvelon-tally/");
+    EXPECT_EQ(HelpAddress("Big Prime Tool"), site + "/help/big-prime-tool/");
+    EXPECT_EQ(HelpAddress("ÄB C"), site + "/help/Äb-c/");
 }
 
 }  // namespace

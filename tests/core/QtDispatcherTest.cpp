@@ -41,7 +41,7 @@ class QtDispatcherTest : public ::testing::Test {
     char name[8] = "test";
     char* argv[1] = {name};
     QCoreApplication app{argc, argv};
-    platform::QtDispatcher dispatcher{&app};
+    platform::QtDispatcher dispatcher;
     test::RecordingView view;
 };
 

@@ -1,0 +1,94 @@
+// SettingsStore: QSettings in INI format, opened per operation.
+#include "services/SettingsStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <charconv>
+#include <optional>
+
+namespace arvelon::services {
+
+namespace {
+
+const QString kGroup = QStringLiteral("Settings");
+
+class Section {
+  public:
+    explicit Section(const QString& path) : settings_(path, QSettings::IniFormat) {
+        settings_.setAtomicSyncRequired(true);
+        settings_.beginGroup(kGroup);
+    }
+    QSettings* operator->() { return &settings_; }
+
+  private:
+    QSettings settings_;
+};
+
+std::optional<int> ParseInteger(const QString& text) {
+    const QByteArray digits = text.toLatin1();
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.begin(), digits.end(), value, 10);
+    if (error != std::errc() || end != digits.end() || text.isEmpty() || text.startsWith('+')) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::unique_ptr<SettingsFile> SettingsStore;
+
+SettingsFile::SettingsFile(QString path) : path_(std::move(path)) {}
+
+QString SettingsFile::ReadString(const QString& name) const {
+    Section section(path_);
+    if (section->status() != QSettings::NoError) {
+        throw SettingsError("Cannot read the settings file \"" + path_.toStdString() + "\".");
+    }
+    const QVariant value = section->value(name);
+    if (!value.isValid()) {
+        return {};
+    }
+    if (value.typeId() != QMetaType::QString) {
+        throw SettingsError("The setting \"" + name.toStdString() + "\" is not plain text.");
+    }
+    return value.toString();
+}
+
+int SettingsFile::ReadInteger(const QString& name, int defaultValue) const {
+    return ParseInteger(ReadString(name)).value_or(defaultValue);
+}
+
+void SettingsFile::WriteString(const QString& name, const QString& value) {
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    Section section(path_);
+    section->setValue(name, value);
+    section->sync();
+    if (section->status() != QSettings::NoError) {
+        throw SettingsError("Cannot write the settings file \"" + path_.toStdString() + "\".");
+    }
+}
+
+void SettingsFile::WriteInteger(const QString& name, int value) {
+    WriteString(name, QString::number(value));
+}
+
+QString SettingsFilePath(const QString& digest) {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           "/ServiceModules/" + digest + ".ini";
+}
+
+void OpenSettingsStore(const QString& digest) {
+    SettingsStore = std::make_unique<SettingsFile>(SettingsFilePath(digest));
+}
+
+void SetShowUpdate(bool on) {
+    if (!SettingsStore) {
+        throw SettingsError("The settings are not open yet.");
+    }
+    SettingsStore->WriteInteger("ShowUpdate", on ? 1 : 0);
+}
+
+}  // namespace arvelon::services

@@ -1,0 +1,254 @@
+// TChecker: the steps of the update check and its error log.
+#include "services/UpdateCheck.h"
+
+#include <cxxabi.h>
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "app/Identity.h"
+#include "app/SiteHost.h"
+#include "services/MachineDescription.h"
+#include "services/Md5Hex.h"
+#include "services/PostForm.h"
+#include "services/Scrambler.h"
+#include "services/SettingsStore.h"
+
+namespace arvelon::services {
+
+std::atomic<bool> CheckerFinished{false};
+bool NewVersionAvailable = false;
+QString ServerVersion;
+QString ServerUrl;
+int ShowUpdate = 0;
+int LaunchCount = 0;
+QString CheckErrors;
+bool CheckFailed = false;
+
+namespace {
+
+constexpr int kTimeoutMs = 10000;
+constexpr int kAnswersPerDay = 5;
+
+// The dynamic type of an error, without its namespaces: "PostFormError".
+QString TypeName(const std::exception& error) {
+    const char* mangled = typeid(error).name();
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    const QString name = QString::fromLatin1(status == 0 ? demangled.get() : mangled);
+    return name.mid(name.lastIndexOf("::") + (name.contains("::") ? 2 : 0));
+}
+
+QString Message(const std::exception& error) {
+    return QString::fromUtf8(error.what());
+}
+
+bool IsInteger32(const QString& text) {
+    const QByteArray digits = text.toLatin1();
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.begin(), digits.end(), value, 10);
+    return !text.isEmpty() && error == std::errc() && end == digits.end();
+}
+
+// Reads a stored value, or gives `fallback` when the store fails.
+template <typename Read, typename Value>
+Value ReadOr(Read read, Value fallback) {
+    try {
+        return read();
+    } catch (const std::exception&) {
+        return fallback;
+    }
+}
+
+// Lines ended by CR LF, LF or CR; a break at the very end starts no further line.
+QStringList SplitLines(const QString& text) {
+    QStringList lines = text.split(QRegularExpression("\r\n|\n|\r"));
+    if (lines.constLast().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
+}
+
+bool IsBlank(const QString& line) {
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= ' '; });
+}
+
+SettingsFile& Store() {
+    if (!SettingsStore) {
+        throw SettingsError("The settings could not be opened.");
+    }
+    return *SettingsStore;
+}
+
+QStringList RequestFields(const QString& guid) {
+    QStringList fields{"cmd=check", "appname=" + app::AppTitle, "version=" + app::AppVersion,
+                       "os=" + OsDescription()};
+    try {
+        fields.append("local=" + LocaleCode());
+    } catch (const std::exception&) {
+        AppendCheckError("Error: LocaleName2 problem!");
+    }
+    fields.append("guid=" + guid);
+    fields.append("howmany=" + QString::number(LaunchCount));
+    return fields;
+}
+
+QString AskServer(const QStringList& fields) {
+    try {
+        return PostForm("https://" + UpdateEndpoint(), fields, kTimeoutMs);
+    } catch (const std::exception& error) {
+        AppendCheckError("HTTPS Response:\r" + Message(error));
+    }
+    try {
+        QString reply = PostForm("http://" + UpdateEndpoint(), fields, kTimeoutMs);
+        ClearCheckErrors();
+        return reply;
+    } catch (const std::exception& error) {
+        AppendCheckError("HTTP Response:\r" + Message(error));
+        return {};
+    }
+}
+
+// Step 18: a good reply updates the day's counter, the stored version and address, and
+// decides on the notice.
+void TakeGoodReply(const QStringList& lines, const QString& lastCheckDate, int& dayCheckCount) {
+    try {
+        dayCheckCount = lastCheckDate != TodayText() ? 1 : dayCheckCount + 1;
+        Store().WriteString("LastUpdateCheck", TodayText());
+        Store().WriteInteger("LastUpdateCheckCount", dayCheckCount);
+    } catch (const std::exception&) {
+    }
+    try {
+        if (!lines.isEmpty()) {
+            ServerVersion = TagValue(lines[0], "version");
+            Store().WriteString("CurrentVersion", ServerVersion);
+        }
+    } catch (const std::exception&) {
+    }
+    try {
+        if (lines.size() >= 2) {
+            ServerUrl = TagValue(lines[1], "url");
+            Store().WriteString("CurrentURL", ScrambleToHex(ServerUrl));
+        }
+    } catch (const std::exception&) {
+    }
+    if (ServerVersion != app::AppVersion && IsInteger32(QString(ServerVersion).remove('.')) &&
+        (lastCheckDate != TodayText() || dayCheckCount < kAnswersPerDay)) {
+        NewVersionAvailable = true;
+    }
+}
+
+void Check() {
+    ClearCheckErrors();
+    QString digest;
+    try {
+        digest = Md5Hex(app::AppTitle);
+    } catch (const std::exception&) {
+        AppendCheckError("Error: MD5 generate problem!");
+    }
+    QString guid;
+    try {
+        guid = MachineId();
+    } catch (const std::exception&) {
+        AppendCheckError("Error: GUID generate problem!");
+    }
+    try {
+        OpenSettingsStore(digest);
+    } catch (const std::exception&) {
+        AppendCheckError("Error: Registry open problem!");
+    }
+    const QString lastCheckDate =
+        ReadOr([] { return Store().ReadString("LastUpdateCheck"); }, QString());
+    int dayCheckCount = ReadOr([] { return Store().ReadInteger("LastUpdateCheckCount", 0); }, 0);
+    const QString installed =
+        ReadOr([] { return Store().ReadString("InstalledVersion"); }, QString());
+
+    // Counting the start has no fallback: if it fails, the check ends here, unfinished.
+    LaunchCount = Store().ReadInteger("HowMany", 0);
+    if (installed != app::AppVersion) {
+        LaunchCount = 0;
+    }
+    ++LaunchCount;
+    Store().WriteInteger("HowMany", LaunchCount);
+    Store().WriteString("InstalledVersion", app::AppVersion);
+
+    ServerUrl =
+        UnscrambleFromHex(ReadOr([] { return Store().ReadString("CurrentURL"); }, QString()));
+    ShowUpdate = ReadOr([] { return Store().ReadInteger("ShowUpdate", 1); }, 1);
+    if (ShowUpdate == 0 || (lastCheckDate == TodayText() && dayCheckCount >= kAnswersPerDay)) {
+        return;
+    }
+    try {
+        const QString reply = AskServer(RequestFields(guid));
+        if (reply.startsWith("ERROR")) {
+            AppendCheckError("INVALIDSERVERRESPONSE");
+        }
+        if (!CheckFailed) {
+            TakeGoodReply(SplitLines(reply), lastCheckDate, dayCheckCount);
+        }
+    } catch (const std::exception& error) {
+        AppendCheckError(TypeName(error) + " Error:\r" + Message(error));
+    }
+}
+
+}  // namespace
+
+void TChecker::Execute() {
+    RunUpdateCheck();
+}
+
+void RunUpdateCheck() {
+    CheckerFinished.store(false, std::memory_order_relaxed);
+    Check();
+    CheckerFinished.store(true, std::memory_order_release);
+}
+
+QString UpdateEndpoint() {
+    return app::SiteHost() + "/php/check2.php";
+}
+
+void AppendCheckError(const QString& line) {
+    if (IsBlank(line)) {
+        return;
+    }
+    CheckFailed = true;
+    CheckErrors = CheckErrors.isEmpty() ? line : CheckErrors + "\r\r" + line;
+}
+
+void ClearCheckErrors() {
+    CheckErrors.clear();
+    CheckFailed = false;
+}
+
+QString TagValue(const QString& line, const QString& tag) {
+    if (line.isEmpty() || tag.isEmpty()) {
+        return {};
+    }
+    QString lowerTag = tag;
+    for (QChar& c : lowerTag) {
+        if (c >= 'A' && c <= 'Z') {
+            c = QChar(c.unicode() + ('a' - 'A'));
+        }
+    }
+    const QString open = "<" + lowerTag + ">";
+    const QString close = "</" + lowerTag + ">";
+    if (line.size() >= open.size() + close.size() && line.startsWith(open) &&
+        line.endsWith(close)) {
+        return line.mid(open.size(), line.size() - open.size() - close.size());
+    }
+    return {};
+}
+
+QString TodayText() {
+    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+}
+
+}  // namespace arvelon::services
