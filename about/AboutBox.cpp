@@ -22,7 +22,9 @@
 #include "app/SiteHost.h"
 #include "app/Translate.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
 #include "platform/LinkLabel.h"
+#include "platform/Placement.h"
 #include "platform/WindowDrag.h"
 
 namespace arvelon::about {
@@ -37,11 +39,7 @@ constexpr QSize kLogoSize(344, 105);
 constexpr int kTickMs = 50;
 const char* const kFace = "Tahoma";
 
-QFont Face(const QString& family, int pixels) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return font;
-}
+using platform::Face;
 
 // Black behind, white text: the colours of the panel and the product label.
 QPalette BlackPalette() {
@@ -51,12 +49,7 @@ QPalette BlackPalette() {
     return palette;
 }
 
-template <typename Widget, typename... Args>
-Widget* Place(QWidget* parent, QRect geometry, Args&&... args) {
-    auto* widget = new Widget(std::forward<Args>(args)..., parent);
-    widget->setGeometry(geometry);
-    return widget;
-}
+using platform::Place;
 
 QFrame* Frame(QWidget* parent, QRect geometry, int style) {
     auto* frame = Place<QFrame>(parent, geometry);

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "about/AboutBox.h"
 #include "app/Identity.h"
@@ -24,8 +25,11 @@
 #include "core/PrimeList.h"
 #include "core/PrimeListFile.h"
 #include "platform/Dialogs.h"
+#include "platform/Fonts.h"
+#include "platform/Placement.h"
 #include "platform/SpinEdit.h"
 #include "platform/Utf8TextWriter.h"
+#include "services/FeedbackForm.h"
 #include "services/NewVer.h"
 #include "services/SettingsStore.h"
 #include "services/UpdateCheck.h"
@@ -43,23 +47,14 @@ constexpr int kClientHeight = 343;
 constexpr int kResultLeft = 192;
 constexpr int kResultWidth = kClientWidth - kResultLeft - 8;
 
+using platform::Place;
+
 QFont Tahoma() {
-    QFont font("Tahoma");
-    font.setPixelSize(11);
-    return font;
+    return platform::Face("Tahoma", 11);
 }
 
 QFont DialogFont() {
-    QFont font("MS Sans Serif");
-    font.setPixelSize(11);
-    return font;
-}
-
-template <typename Widget, typename... Args>
-Widget* Place(QWidget* parent, QRect geometry, Args&&... args) {
-    auto* widget = new Widget(std::forward<Args>(args)..., parent);
-    widget->setGeometry(geometry);
-    return widget;
+    return platform::Face("MS Sans Serif", 11);
 }
 
 QFrame* Panel(QWidget* parent, QRect geometry) {
@@ -117,6 +112,12 @@ TAppForm::TAppForm(const QString& executablePath, QWidget* parent)
     setFont(DialogFont());
     CreateControls();
     CreateMenus();
+    frameTimer_ = new QTimer(this);
+    frameTimer_->setSingleShot(true);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double framesPerSecond = screen != nullptr ? screen->refreshRate() : 60.0;
+    frameTimer_->setInterval(static_cast<int>(1000.0 / std::max(framesPerSecond, 1.0)));
+    connect(frameTimer_, &QTimer::timeout, this, &TAppForm::ShowResultTexts);
     TimerChecker = new QTimer(this);
     TimerChecker->setInterval(1000);
     connect(TimerChecker, &QTimer::timeout, this, &TAppForm::TimerCheckerTimer);
@@ -137,6 +138,7 @@ void TAppForm::CreateControls() {
     Panel1 = Panel(client, {0, 0, kClientWidth, 41});
     Panel1->setFont(DialogFont());
     BitBtn1 = PictureButton(Panel1, {8, 9, 140, 26}, "Send &Feedback...", "feedback");
+    connect(BitBtn1, &QPushButton::clicked, this, &TAppForm::BitBtn1Click);
     BitBtn2 = PictureButton(Panel1, {154, 9, 140, 26}, "&About...", "about");
     connect(BitBtn2, &QPushButton::clicked, this, &TAppForm::BitBtn2Click);
 
@@ -180,6 +182,7 @@ void TAppForm::CreateControls() {
     Label5 = ResultLabel(client, 292, "0", "Total number of prime numbers");
     Label6 = Label(client, {8, 316}, "Elapsed Time:");
     Label7 = ResultLabel(client, 316, "0 s", "Elapsed time");
+    results_ = {Label3->text(), Label5->text(), Label7->text()};
 }
 
 void TAppForm::CreateMenus() {
@@ -203,6 +206,7 @@ void TAppForm::CreateMenus() {
     UpdateNotifications1->setEnabled(false);
     connect(UpdateNotifications1, &QAction::triggered, this, &TAppForm::UpdateNotifications1Click);
     SendFeedback1 = help->addAction(QIcon(":/images/feedback.svg"), "Send Feedback...");
+    connect(SendFeedback1, &QAction::triggered, this, &TAppForm::BitBtn1Click);
     About1 = help->addAction(QIcon(":/images/about.svg"), "About...");
     connect(About1, &QAction::triggered, this, &TAppForm::BitBtn2Click);
 }
@@ -236,6 +240,7 @@ void TAppForm::Button1Click() {
     core::PressCountButton(core::RunRequest{method, RadioButton1->isChecked(),
                                             SpinEdit1->text().toStdString(),
                                             CheckBox1->isChecked()});
+    ShowResultTexts();
 }
 
 void TAppForm::BitBtn3Click() {
@@ -265,6 +270,12 @@ void TAppForm::Exit1Click() {
 
 void TAppForm::Help2Click() {
     OpenUrl(HelpAddress(ProductName));
+}
+
+// A new feedback window for each opening; it deletes itself when it closes.
+void TAppForm::BitBtn1Click() {
+    auto* feedbackForm = new services::TFeedbackForm(this);
+    feedbackForm->exec();
 }
 
 // A new About window for each opening; it deletes itself when it closes.
@@ -321,7 +332,23 @@ std::string TAppForm::CountButtonCaption() const {
     return Button1->text().toStdString();
 }
 
+void TAppForm::SetResultText(QString ResultTexts::*text, std::string_view value) {
+    results_.*text = FromStd(value);
+    if (!frameTimer_->isActive()) {
+        frameTimer_->start();
+    }
+}
+
+void TAppForm::ShowResultTexts() {
+    frameTimer_->stop();
+    Label3->setText(results_.lastPrime);
+    Label5->setText(results_.count);
+    Label7->setText(results_.elapsed);
+}
+
 void TAppForm::SetCountButtonCaption(std::string_view caption) {
+    // The caption changes when a count starts, stops or ends: the labels catch up at once.
+    ShowResultTexts();
     Button1->setText(FromStd(caption));
 }
 
@@ -330,15 +357,15 @@ void TAppForm::SetCountButtonEnabled(bool enabled) {
 }
 
 void TAppForm::SetLastPrimeText(std::string_view text) {
-    Label3->setText(FromStd(text));
+    SetResultText(&ResultTexts::lastPrime, text);
 }
 
 void TAppForm::SetCountText(std::string_view text) {
-    Label5->setText(FromStd(text));
+    SetResultText(&ResultTexts::count, text);
 }
 
 void TAppForm::SetElapsedText(std::string_view text) {
-    Label7->setText(FromStd(text));
+    SetResultText(&ResultTexts::elapsed, text);
 }
 
 void TAppForm::SetSaveCommandsEnabled(bool enabled) {
@@ -346,6 +373,7 @@ void TAppForm::SetSaveCommandsEnabled(bool enabled) {
 }
 
 void TAppForm::RepaintNow() {
+    ShowResultTexts();
     for (QLabel* label : {Label3, Label5, Label7}) {
         label->repaint();
     }

@@ -94,6 +94,7 @@ class TAppForm : public QMainWindow, public core::RunView {
     void SavetoFile1Click();
     void Exit1Click();
     void Help2Click();
+    void BitBtn1Click();
     void BitBtn2Click();
     void TimerCheckerTimer();
     void UpdateNotifications1Click();
@@ -103,10 +104,23 @@ class TAppForm : public QMainWindow, public core::RunView {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // The result texts a count last wrote. They reach the labels once per screen frame, so that
+    // a count repaints at the screen's pace rather than at every step.
+    struct ResultTexts {
+        QString lastPrime;
+        QString count;
+        QString elapsed;
+    };
+    void SetResultText(QString ResultTexts::*text, std::string_view value);
+    void ShowResultTexts();
+
     void FormCreate(const QString& executablePath);
     void CreateControls();
     void CreateMenus();
     void ShowError(const QString& text);
+
+    ResultTexts results_;
+    QTimer* frameTimer_;
 };
 
 // The online help address for a product name: lower-case ASCII letters, spaces as hyphens.

@@ -14,6 +14,8 @@ void TFastCounter::Execute() {
 
 void FastCountNow() {
     std::uint64_t sayi = 3;
+    // The text changes only when a whole millisecond has passed; until then it is reused.
+    std::int64_t shownMs = -1;
     do {
         if (IsPrimeFast(sayi)) {
             ++PrimeCount;
@@ -28,7 +30,10 @@ void FastCountNow() {
         if (LiveDisplay) {
             platform::TThread::Synchronize(ShowElapsed);
         } else {
-            ElapsedText = FormatSeconds(ElapsedMilliseconds(StartTime), DecimalSeparator()) + " s";
+            if (const std::int64_t ms = ElapsedMilliseconds(StartTime); ms != shownMs) {
+                shownMs = ms;
+                ElapsedText = FormatSeconds(ms, DecimalSeparator()) + " s";
+            }
         }
         sayi += 2;
     } while (sayi < CountLimit && !StopRequested.load());

@@ -6,7 +6,7 @@
 
 namespace arvelon::core {
 
-std::vector<std::uint64_t> PrimeList;
+PrimeStore PrimeList;
 bool SaveList = false;
 
 namespace {
@@ -28,7 +28,7 @@ void SetPrimeListLimitForTesting(std::size_t maxLength) {
 }
 
 void ClearPrimes() {
-    std::vector<std::uint64_t>().swap(PrimeList);
+    PrimeList.clear();
 }
 
 }  // namespace arvelon::core

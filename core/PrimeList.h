@@ -2,13 +2,14 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "core/PrimeStore.h"
 
 namespace arvelon::core {
 
 // The primes found, ascending from 2. Written by the counting worker, read by the save
 // command only while no worker runs.
-extern std::vector<std::uint64_t> PrimeList;
+extern PrimeStore PrimeList;
 
 // Whether the current run stores its primes; set by the start step before the worker exists.
 extern bool SaveList;

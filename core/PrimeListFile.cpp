@@ -7,7 +7,7 @@
 
 namespace arvelon::core {
 
-void WritePrimeListFile(const std::string& path, std::span<const std::uint64_t> primes) {
+void WritePrimeListFile(const std::string& path, const PrimeStore& primes) {
     platform::Utf8TextWriter writer(path);
     char digits[20];
     for (const std::uint64_t prime : primes) {

@@ -2,12 +2,24 @@
 #include "platform/Dispatcher.h"
 
 #include <atomic>
+#include <thread>
 
 namespace arvelon::platform {
 
 namespace {
+
 std::atomic<Dispatcher*> installed{nullptr};
+
+// Tells the processor that this is a spin-wait loop.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
 }
+
+}  // namespace
 
 void InstallDispatcher(Dispatcher* dispatcher) {
     installed.store(dispatcher);
@@ -29,10 +41,12 @@ void BlockingDispatcher::RunAndWait(const std::function<void()>& call) {
     }
     Wake();
 
-    std::unique_lock lock(mutex_);
-    served_.wait(lock, [&] { return request.done || closed_; });
-    if (!request.done) {
-        throw DispatcherClosed();
+    if (!AwaitBriefly(request)) {
+        std::unique_lock lock(mutex_);
+        served_.wait(lock, [&] { return request.done.load(std::memory_order_acquire) || closed_; });
+        if (!request.done.load(std::memory_order_acquire)) {
+            throw DispatcherClosed();
+        }
     }
     if (request.error) {
         std::rethrow_exception(request.error);
@@ -56,12 +70,22 @@ void BlockingDispatcher::ServePending() {
         } catch (...) {
             request->error = std::current_exception();
         }
-        {
-            std::lock_guard lock(mutex_);
-            request->done = true;
-        }
+        request->done.store(true, std::memory_order_release);
+        // A worker that found `done` unset under the lock is waiting by now, or will see it set.
+        { const std::lock_guard lock(mutex_); }
         served_.notify_all();
     }
+}
+
+bool BlockingDispatcher::AwaitBriefly(const Request& request) {
+    constexpr int kSpins = 2000;
+    for (int spin = 0; spin < kSpins; ++spin) {
+        if (request.done.load(std::memory_order_acquire)) {
+            return true;
+        }
+        CpuRelax();
+    }
+    return false;
 }
 
 void BlockingDispatcher::Close() {

@@ -1,6 +1,7 @@
 // Dispatcher: the hand-over of calls from worker threads to the user-interface thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -49,9 +50,15 @@ class BlockingDispatcher : public Dispatcher {
   private:
     struct Request {
         const std::function<void()>* call = nullptr;
-        bool done = false;
         std::exception_ptr error;
+        // Set last, with release order: once the worker sees it, `error` is complete and the
+        // user-interface thread no longer touches the request.
+        std::atomic<bool> done{false};
     };
+
+    // Spins a little for `done` before the worker goes to sleep: a step usually runs within
+    // microseconds, much sooner than a sleeping thread is woken again.
+    static bool AwaitBriefly(const Request& request);
 
     std::mutex mutex_;
     std::condition_variable served_;

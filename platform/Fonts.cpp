@@ -7,6 +7,14 @@
 
 namespace arvelon::platform {
 
+QFont Face(const QString& family, int pixelSize, bool bold, bool underline) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
 void LoadCompatibilityFonts() {
     const QDir folder("/usr/share/wine/fonts");
     for (const QString& file :

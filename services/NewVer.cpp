@@ -16,6 +16,7 @@
 #include "app/OpenUrl.h"
 #include "app/SiteHost.h"
 #include "app/Translate.h"
+#include "platform/Fonts.h"
 #include "platform/LinkLabel.h"
 #include "platform/WindowDrag.h"
 #include "services/UpdateCheck.h"
@@ -32,11 +33,7 @@ constexpr int kScreenMargin = 5;
 constexpr int kAnimationMs = 100;
 
 QFont Tahoma(int pixelSize, bool bold = false, bool underline = false) {
-    QFont font("Tahoma");
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    font.setUnderline(underline);
-    return font;
+    return platform::Face("Tahoma", pixelSize, bold, underline);
 }
 
 QFrame* Frame(QWidget* parent, QRect geometry, QFrame::Shape shape) {

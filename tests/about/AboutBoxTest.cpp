@@ -21,7 +21,9 @@
 #include <functional>
 #include <memory>
 
+#include "EventWaits.h"
 #include "MouseEvents.h"
+#include "UrlRecorder.h"
 #include "app/Identity.h"
 #include "app/SiteHost.h"
 #include "app/Translate.h"
@@ -31,24 +33,6 @@
 namespace arvelon::about {
 namespace {
 
-// Receives the addresses the window hands to the desktop.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-  public:
-    QList<QUrl> opened;
-  public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
-bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
 class AboutBoxTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -56,18 +40,12 @@ class AboutBoxTest : public ::testing::Test {
         app::AppVersion = "2.2";
         savedHost = app::SiteHost();
         app::SetSiteHostForTesting("site.test:8080");
-        for (const char* scheme : {"http", "https", "file"}) {
-            QDesktopServices::setUrlHandler(scheme, &urls, "open");
-        }
         platform::SetMessageBoxHandler(
             [this](const platform::MessageBoxRequest& request) { messages.push_back(request); });
     }
 
     void TearDown() override {
         delete box.data();
-        for (const char* scheme : {"http", "https", "file"}) {
-            QDesktopServices::unsetUrlHandler(scheme);
-        }
         platform::SetMessageBoxHandler({});
         app::SetSiteHostForTesting(savedHost);
     }
@@ -80,7 +58,7 @@ class AboutBoxTest : public ::testing::Test {
     }
 
     QString savedHost;
-    UrlRecorder urls;
+    test::UrlRecorder urls;
     std::vector<platform::MessageBoxRequest> messages;
     QPointer<TAboutBox> box;
 };
@@ -266,7 +244,7 @@ TEST_F(AboutBoxTest, EveryOpeningIsAFreshWindowThatEveryWayOfClosingFrees) {
 
 TEST_F(AboutBoxTest, CharactersFallInTheFrameAroundThePanelAndNeverOnIt) {
     Show();
-    ASSERT_TRUE(ProcessEventsUntil([this] { return box->Matrix().FrameCounter() >= 40; }));
+    ASSERT_TRUE(test::ProcessEventsUntil([this] { return box->Matrix().FrameCounter() >= 40; }));
     const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect panel = box->Panel1->geometry();
     // Inside the panel, a strip between the product label and the buttons holds no control.
@@ -318,5 +296,3 @@ TEST_F(AboutBoxTest, ThePanelIconLogoProductLabelAndSurfaceDragTheWindowOtherCon
 
 }  // namespace
 }  // namespace arvelon::about
-
-#include "AboutBoxTest.moc"

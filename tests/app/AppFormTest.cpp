@@ -20,7 +20,9 @@
 #include <fstream>
 #include <memory>
 
+#include "EventWaits.h"
 #include "RefusingPort.h"
+#include "UrlRecorder.h"
 #include "app/AppForm.h"
 #include "app/SiteHost.h"
 #include "core/CountingRun.h"
@@ -38,24 +40,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// Receives the addresses the window hands to the desktop.
-class UrlRecorder : public QObject {
-    Q_OBJECT
-  public:
-    QList<QUrl> opened;
-  public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
-bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 120000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -76,7 +60,6 @@ class AppFormTest : public ::testing::Test {
             saveRequests.push_back(request);
             return saveAnswer;
         });
-        QDesktopServices::setUrlHandler("http", &urls, "open");
         form = std::make_unique<TAppForm>();
         form->show();
         folder = fs::temp_directory_path() / ("arvelon-form-" + std::to_string(::getpid()));
@@ -92,7 +75,6 @@ class AppFormTest : public ::testing::Test {
         platform::SetMessageBoxHandler(nullptr);
         platform::SetBeepHandler(nullptr);
         platform::SetSaveDialogHandler(nullptr);
-        QDesktopServices::unsetUrlHandler("http");
         fs::remove_all(folder);
     }
 
@@ -107,7 +89,7 @@ class AppFormTest : public ::testing::Test {
                form->Button1->text() == QString::fromUtf8(core::kCountCaption.data());
     }
     void WaitUntilIdle() {
-        ASSERT_TRUE(ProcessEventsUntil([this] { return Idle(); }));
+        ASSERT_TRUE(test::ProcessEventsUntil([this] { return Idle(); }));
     }
     void CountTo(QRadioButton* method, const QString& limit) {
         Click(method);
@@ -125,7 +107,7 @@ class AppFormTest : public ::testing::Test {
     std::vector<platform::SaveDialogRequest> saveRequests;
     std::optional<QString> saveAnswer;
     int beeps = 0;
-    UrlRecorder urls;
+    test::UrlRecorder urls;
     fs::path folder;
 };
 
@@ -200,7 +182,7 @@ TEST_F(AppFormTest, EnterInTheLimitFieldStartsAndStopsAndKeepsTheTypedText) {
     form->SpinEdit1->setFocus();
     QTest::keyClick(Field(), Qt::Key_Return);
     EXPECT_EQ(form->Button1->text(), "&STOP");
-    ASSERT_TRUE(ProcessEventsUntil([this] { return form->Label5->text().toInt() > 100; }));
+    ASSERT_TRUE(test::ProcessEventsUntil([this] { return form->Label5->text().toInt() > 100; }));
     QTest::keyClick(Field(), Qt::Key_Enter, Qt::ShiftModifier);
     EXPECT_EQ(form->Button1->text(), "&Count Prime Numbers");
     WaitUntilIdle();
@@ -230,7 +212,7 @@ TEST_F(AppFormTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards) {
     Click(form->RadioButtonSlow);
     Click(form->RadioButton1);
     Click(form->Button1);
-    ASSERT_TRUE(ProcessEventsUntil([this] { return form->Label5->text().toInt() > 10; }));
+    ASSERT_TRUE(test::ProcessEventsUntil([this] { return form->Label5->text().toInt() > 10; }));
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(core::StopRequested.load());
@@ -355,5 +337,3 @@ TEST_F(AppFormTest, OnlineHelpOpensTheProductsHelpPage) {
 
 }  // namespace
 }  // namespace arvelon::app
-
-#include "AppFormTest.moc"

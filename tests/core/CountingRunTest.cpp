@@ -109,7 +109,8 @@ TEST_F(CountingRunTest, LimitsBelowFourAnswerAtOnceWithoutAWorker) {
         EXPECT_EQ(view.count, c.count);
         EXPECT_EQ(view.elapsed, "0 s");
         EXPECT_EQ(view.caption, kCountCaption);
-        EXPECT_EQ(PrimeList, (std::vector<std::uint64_t>{2, 3, 5, 7}));
+        EXPECT_EQ(std::vector<std::uint64_t>(PrimeList.begin(), PrimeList.end()),
+                  (std::vector<std::uint64_t>{2, 3, 5, 7}));
         EXPECT_TRUE(view.saveEnabled);
     }
 }

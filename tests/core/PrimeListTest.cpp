@@ -14,6 +14,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::vector<std::uint64_t> Contents(const PrimeStore& store) {
+    return {store.begin(), store.end()};
+}
+
+PrimeStore StoreOf(std::initializer_list<std::uint64_t> primes) {
+    PrimeStore store;
+    for (const std::uint64_t prime : primes) {
+        store.push_back(prime);
+    }
+    return store;
+}
+
 std::string ReadBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
@@ -31,6 +43,29 @@ class PrimeListFileTest : public ::testing::Test {
     fs::path folder;
 };
 
+TEST(PrimeStoreTest, GrowsBlockByBlockWithoutCopying) {
+    PrimeStore store;
+    const std::size_t count = 3 * PrimeStore::kBlockLength + 5;
+    const std::uint64_t* first = nullptr;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        store.push_back(i * 2 + 1);
+        first = first != nullptr ? first : &*store.begin();
+    }
+    EXPECT_EQ(&*store.begin(), first) << "stored primes never move";
+    EXPECT_EQ(store.size(), count);
+    EXPECT_EQ(store.back(), (count - 1) * 2 + 1);
+    std::uint64_t expected = 1;
+    for (const std::uint64_t value : store) {
+        ASSERT_EQ(value, expected);
+        expected += 2;
+    }
+    // Four blocks and their table: never more than one block beyond 8 bytes a prime.
+    EXPECT_LE(store.AllocatedBytes(), count * 8 + PrimeStore::kBlockLength * 8 + 64);
+    store.clear();
+    EXPECT_EQ(store.AllocatedBytes(), 0u);
+    EXPECT_TRUE(store.empty());
+}
+
 TEST(PrimeListTest, KeepsPrimesOnlyWhileAsked) {
     ClearPrimes();
     SaveList = false;
@@ -39,15 +74,15 @@ TEST(PrimeListTest, KeepsPrimesOnlyWhileAsked) {
     SaveList = true;
     AddPrime(2);
     AddPrime(3);
-    EXPECT_EQ(PrimeList, (std::vector<std::uint64_t>{2, 3}));
+    EXPECT_EQ(Contents(PrimeList), (std::vector<std::uint64_t>{2, 3}));
     ClearPrimes();
     EXPECT_TRUE(PrimeList.empty());
-    EXPECT_EQ(PrimeList.capacity(), 0u);
+    EXPECT_EQ(PrimeList.AllocatedBytes(), 0u);
 }
 
 TEST_F(PrimeListFileTest, WritesTheExactBytes) {
     const struct {
-        std::vector<std::uint64_t> primes;
+        std::initializer_list<std::uint64_t> primes;
         std::string bytes;
     } cases[] = {
         {{2, 3, 5, 7},
@@ -60,7 +95,7 @@ TEST_F(PrimeListFileTest, WritesTheExactBytes) {
     };
     for (const auto& c : cases) {
         const auto path = folder / "primes.txt";
-        WritePrimeListFile(path.string(), c.primes);
+        WritePrimeListFile(path.string(), StoreOf(c.primes));
         EXPECT_EQ(ReadBytes(path), c.bytes);
     }
 }
@@ -68,7 +103,7 @@ TEST_F(PrimeListFileTest, WritesTheExactBytes) {
 TEST_F(PrimeListFileTest, ReplacesALongerFileCompletely) {
     const auto path = folder / "old.txt";
     std::ofstream(path) << std::string(10000, 'x');
-    WritePrimeListFile(path.string(), std::vector<std::uint64_t>{2, 3});
+    WritePrimeListFile(path.string(), StoreOf({2, 3}));
     EXPECT_EQ(ReadBytes(path),
               "\xEF\xBB\xBF"
               "2\r\n3\r\n");
@@ -78,7 +113,7 @@ TEST_F(PrimeListFileTest, AFileThatCannotBeCreatedNamesItsFullPathAndTheReason) 
     const auto cwd = fs::current_path();
     fs::current_path(folder);
     try {
-        WritePrimeListFile("missing/primes.txt", std::vector<std::uint64_t>{2});
+        WritePrimeListFile("missing/primes.txt", StoreOf({2}));
         ADD_FAILURE() << "no error raised";
     } catch (const platform::FileError& error) {
         const std::string expected = "Cannot create file \"" +
@@ -95,7 +130,7 @@ TEST_F(PrimeListFileTest, AFailedWriteIsReportedNotPresentedAsSaved) {
         GTEST_SKIP() << "/dev/full is not available";
     }
     try {
-        WritePrimeListFile("/dev/full", std::vector<std::uint64_t>{2, 3, 5});
+        WritePrimeListFile("/dev/full", StoreOf({2, 3, 5}));
         ADD_FAILURE() << "no error raised";
     } catch (const platform::FileError& error) {
         EXPECT_EQ(std::string(error.what()),

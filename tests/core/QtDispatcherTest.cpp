@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "EventWaits.h"
 #include "RecordingView.h"
 #include "core/CountingRun.h"
 #include "core/PrimeList.h"
@@ -14,15 +15,6 @@ namespace arvelon::core {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
 
 class QtDispatcherTest : public ::testing::Test {
   protected:
@@ -47,7 +39,7 @@ class QtDispatcherTest : public ::testing::Test {
 
 TEST_F(QtDispatcherTest, AFastCountRunsThroughTheEventLoop) {
     PressCountButton(RunRequest{Method::Fast, false, "100000", true});
-    ASSERT_TRUE(ProcessEventsUntil([] { return !WorkerRunning(); }, 120000));
+    ASSERT_TRUE(test::ProcessEventsUntil([] { return !WorkerRunning(); }, 120000));
     EXPECT_EQ(view.lastPrime, "99991");
     EXPECT_EQ(view.count, "9592");
     EXPECT_EQ(PrimeList.size(), 9592u);

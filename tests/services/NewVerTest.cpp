@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "EventWaits.h"
+#include "UrlRecorder.h"
 #include "app/Identity.h"
 #include "app/SiteHost.h"
 #include "platform/LinkLabel.h"
@@ -19,22 +21,6 @@
 namespace arvelon::services {
 namespace {
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-  public:
-    QList<QUrl> opened;
-  public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
-
-void ProcessEventsFor(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
 class NewVerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -43,21 +29,12 @@ class NewVerTest : public ::testing::Test {
         ServerVersion = "2.3";
         ServerUrl = "https://www.quindel.example/download/";
         NoticeCountdown = 11;
-        for (const char* scheme : {"http", "https", "file", "javascript"}) {
-            QDesktopServices::setUrlHandler(scheme, &urls, "open");
-        }
         notice = std::make_unique<TNewVer>(&mainWindow);
-        notice->TimerClose->stop();  // the tests tick it themselves
-        ProcessEventsFor(200);       // the first start tick shows it
+        notice->TimerClose->stop();   // the tests tick it themselves
+        test::ProcessEventsFor(200);  // the first start tick shows it
     }
-    void TearDown() override {
-        for (const char* scheme : {"http", "https", "file", "javascript"}) {
-            QDesktopServices::unsetUrlHandler(scheme);
-        }
-    }
-
     QWidget mainWindow;
-    UrlRecorder urls;
+    test::UrlRecorder urls{{"http", "https", "file", "javascript", "ftp"}};
     std::unique_ptr<TNewVer> notice;
 };
 
@@ -83,10 +60,10 @@ TEST_F(NewVerTest, ClosesItselfOnTheEleventhTick) {
     for (int tick = 1; tick <= 10; ++tick) {
         notice->TimerCloseTimer();
     }
-    ProcessEventsFor(150);
+    test::ProcessEventsFor(150);
     EXPECT_TRUE(notice->isVisible());
     notice->TimerCloseTimer();
-    ProcessEventsFor(300);  // the collapse takes 100 ms
+    test::ProcessEventsFor(300);  // the collapse takes 100 ms
     EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(NoticeCountdown, 0);
     EXPECT_FALSE(notice->TimerClose->isActive());
@@ -101,7 +78,7 @@ TEST_F(NewVerTest, AnEarlyCloseStaysClosed) {
     for (int tick = 4; tick <= 11; ++tick) {
         notice->TimerCloseTimer();
     }
-    ProcessEventsFor(300);
+    test::ProcessEventsFor(300);
     EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(NoticeCountdown, 0);
 }
@@ -144,5 +121,3 @@ TEST_F(NewVerTest, TheLinkLightsUpWhileTheCursorIsOnIt) {
 
 }  // namespace
 }  // namespace arvelon::services
-
-#include "NewVerTest.moc"

@@ -1,0 +1,126 @@
+// Counts through the real main window against a straightforward port of the same flow: one
+// blocking queued call and one label repaint for every display step.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QThread>
+#include <QWidget>
+
+#include "app/AppForm.h"
+#include "core/CountingRun.h"
+#include "platform/Dialogs.h"
+#include "platform/QtDispatcher.h"
+#include "platform/SpinEdit.h"
+#include "platform/Thread.h"
+
+namespace {
+
+using namespace arvelon;
+
+// Every call is a blocking queued call into the event loop.
+class QueuedCallDispatcher : public platform::Dispatcher {
+  public:
+    void RunAndWait(const std::function<void()>& call) override {
+        QMetaObject::invokeMethod(qApp, call, Qt::BlockingQueuedConnection);
+    }
+    bool IsUiThread() const override { return QThread::currentThread() == qApp->thread(); }
+};
+
+// Labels written and repainted at every step.
+class RepaintingView : public core::RunView {
+  public:
+    RepaintingView() {
+        window.resize(306, 343);
+        for (QLabel** label : {&lastPrime, &count, &elapsed}) {
+            *label = new QLabel("0", &window);
+            (*label)->setGeometry(192, 268, 106, 13);
+        }
+        window.show();
+    }
+    std::string CountButtonCaption() const override { return caption; }
+    void SetCountButtonCaption(std::string_view text) override { caption = text; }
+    void SetCountButtonEnabled(bool) override {}
+    void SetLastPrimeText(std::string_view text) override { Show(lastPrime, text); }
+    void SetCountText(std::string_view text) override { Show(count, text); }
+    void SetElapsedText(std::string_view text) override { Show(elapsed, text); }
+    void SetSaveCommandsEnabled(bool) override {}
+    void RepaintNow() override {}
+    void ShowRunFailure(std::string_view) override {}
+
+  private:
+    static void Show(QLabel* label, std::string_view text) {
+        label->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        label->repaint();
+    }
+
+    QWidget window;
+    QLabel* lastPrime;
+    QLabel* count;
+    QLabel* elapsed;
+    std::string caption{core::kCountCaption};
+};
+
+void WaitForTheEnd() {
+    while (core::WorkerRunning()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void StraightforwardPort(benchmark::State& state, core::Method method) {
+    QueuedCallDispatcher dispatcher;
+    platform::InstallDispatcher(&dispatcher);
+    RepaintingView view;
+    core::AttachRunView(&view, ".");
+    for (auto _ : state) {
+        core::PressCountButton(core::RunRequest{method, false, "100000", true});
+        WaitForTheEnd();
+    }
+    platform::TThread::WaitForAll(std::chrono::seconds(10));
+    platform::InstallDispatcher(nullptr);
+}
+
+void MainWindow(benchmark::State& state, core::Method method) {
+    platform::QtDispatcher dispatcher;
+    platform::InstallDispatcher(&dispatcher);
+    app::TAppForm form;
+    form.show();
+    (method == core::Method::Slow ? form.RadioButtonSlow : form.RadioButtonFast)->setChecked(true);
+    form.SpinEdit1->setValue(100000);
+    for (auto _ : state) {
+        form.Button1->click();
+        WaitForTheEnd();
+    }
+    state.SetLabel((form.Label3->text() + " / " + form.Label5->text()).toStdString());
+    dispatcher.Close();
+    platform::TThread::WaitForAll(std::chrono::seconds(10));
+    platform::InstallDispatcher(nullptr);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(StraightforwardPort, Fast, core::Method::Fast)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(MainWindow, Fast, core::Method::Fast)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(StraightforwardPort, Slow, core::Method::Slow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(MainWindow, Slow, core::Method::Slow)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest&) {});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,68 @@
+// TFeedbackForm: the window in which the user likes or dislikes the product, writes to its
+// maker, may leave an e-mail address, and sends it all to the maker's feedback page.
+#pragma once
+
+#include <QDialog>
+#include <QPalette>
+
+#include "services/FeedbackMessage.h"
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace arvelon::platform {
+class LinkLabel;
+}  // namespace arvelon::platform
+
+namespace arvelon::services {
+
+// Created for each opening and shown modally; the window deletes itself when it closes, which
+// Escape in the memo, the e-mail box or the Send button does as well as the close box.
+//
+// The like and dislike choice lives in the two choice panels' appearance alone: a panel in the
+// highlight colour, sunken, is chosen; one in the window colour, raised, is not.
+class TFeedbackForm : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit TFeedbackForm(QWidget* parent = nullptr);
+
+    QFrame* Panel3;
+    platform::LinkLabel* Panel4;  // the like choice
+    QLabel* Image1;
+    platform::LinkLabel* Panel5;  // the dislike choice
+    QLabel* Image2;
+    QLabel* Label1;
+    QLabel* Label2;
+    QPlainTextEdit* Memo1;
+    QFrame* Panel1;
+    QLabel* Label3;
+    QLineEdit* Edit1;
+    QFrame* Panel2;
+    QPushButton* BitBtn1;
+
+  public slots:
+    void Image1Click();
+    void Image2Click();
+    void BitBtn1Click();
+
+  private:
+    void CreateChoicePanels();
+    void CreateTextControls();
+    void CreateBottomPanels();
+    void FormCreate();
+    void Choose(QLabel* clicked, QLabel* other);
+    void ShowChosen(QLabel* panel, bool chosen);
+    bool IsChosen(const QLabel* panel) const;
+    FeedbackChoice Choice() const;
+    void LimitMemo(int position, int added);
+
+    // The style's colours as the window opened: a later change of the desktop's colours must not
+    // turn an unchosen panel into a chosen one.
+    const QPalette styleColours_;
+};
+
+}  // namespace arvelon::services

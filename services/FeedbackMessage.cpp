@@ -1,0 +1,95 @@
+// The feedback message and its delivery: phrases, trimming, fields, https then http.
+#include "services/FeedbackMessage.h"
+
+#include <exception>
+
+#include "app/Identity.h"
+#include "app/SiteHost.h"
+#include "services/PostForm.h"
+
+namespace arvelon::services {
+
+namespace {
+
+const QString kLikePhrase = QStringLiteral("I like it!");
+const QString kDislikePhrase = QStringLiteral("I dislike it!");
+
+bool IsBlank(QChar c) {
+    return c.unicode() <= ' ';
+}
+
+QString PostToFeedbackPage(const QString& scheme, const QStringList& fields) {
+    return PostForm(scheme + "://" + FeedbackEndpoint(), fields, kFeedbackTimeoutMs);
+}
+
+// Only a raised https attempt falls back to http; an answer, whatever it says, is final.
+QString Post(const QStringList& fields) {
+    try {
+        return PostToFeedbackPage("https", fields);
+    } catch (const std::exception&) {
+        return PostToFeedbackPage("http", fields);
+    }
+}
+
+}  // namespace
+
+QString TrimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(text[end - 1])) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+QString MemoLines(const QString& documentText) {
+    QString lines = documentText;
+    lines.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    lines.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return lines;
+}
+
+QString ChoicePhrase(const QString& english, const QString& caption) {
+    return caption == english ? english : english + " (" + caption + ")";
+}
+
+QString FeedbackText(FeedbackChoice choice, const QString& likeCaption,
+                     const QString& dislikeCaption, const QString& memoText) {
+    QString message;
+    if (choice == FeedbackChoice::Like) {
+        message = ChoicePhrase(kLikePhrase, likeCaption) + '\r';
+    } else if (choice == FeedbackChoice::Dislike) {
+        message = ChoicePhrase(kDislikePhrase, dislikeCaption) + '\r';
+    }
+    return message + TrimBlanks(memoText);
+}
+
+QStringList FeedbackFields(const QString& message, const QString& email) {
+    QStringList fields{"cmd=feedback", "appname=" + app::AppTitle, "version=" + app::AppVersion,
+                       "feedback=" + message};
+    if (!email.isEmpty()) {
+        fields.append("email=" + email);
+    }
+    return fields;
+}
+
+QString FeedbackEndpoint() {
+    return app::SiteHost() + "/php/feedback.php";
+}
+
+bool IsFeedbackAccepted(const QString& reply) {
+    return TrimBlanks(reply) == QLatin1String("OK");
+}
+
+bool DeliverFeedback(const QString& message, const QString& email) {
+    try {
+        return IsFeedbackAccepted(Post(FeedbackFields(message, email)));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace arvelon::services
