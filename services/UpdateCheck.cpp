@@ -146,6 +146,16 @@ void TakeGoodReply(const QStringList& lines, const QString& lastCheckDate, int& 
     }
 }
 
+void CountTheStart(const QString& installed) {
+    LaunchCount = Store().ReadInteger("HowMany", 0);
+    if (installed != app::AppVersion) {
+        LaunchCount = 0;
+    }
+    ++LaunchCount;
+    Store().WriteInteger("HowMany", LaunchCount);
+    Store().WriteString("InstalledVersion", app::AppVersion);
+}
+
 void Check() {
     ClearCheckErrors();
     QString digest;
@@ -171,14 +181,14 @@ void Check() {
     const QString installed =
         ReadOr([] { return Store().ReadString("InstalledVersion"); }, QString());
 
-    // Counting the start has no fallback: if it fails, the check ends here, unfinished.
-    LaunchCount = Store().ReadInteger("HowMany", 0);
-    if (installed != app::AppVersion) {
-        LaunchCount = 0;
+    // A settings file that cannot count the start ends the check early, but finished and with
+    // its reason in the log, so that the main window does not wait for it forever.
+    try {
+        CountTheStart(installed);
+    } catch (const std::exception& error) {
+        AppendCheckError(TypeName(error) + " Error:\r" + Message(error));
+        return;
     }
-    ++LaunchCount;
-    Store().WriteInteger("HowMany", LaunchCount);
-    Store().WriteString("InstalledVersion", app::AppVersion);
 
     ServerUrl =
         UnscrambleFromHex(ReadOr([] { return Store().ReadString("CurrentURL"); }, QString()));

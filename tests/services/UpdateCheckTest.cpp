@@ -1,9 +1,12 @@
 // The update check against a real server on loopback, with a real settings file.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <functional>
 #include <map>
 
 #include "LoopbackServer.h"
@@ -53,6 +56,11 @@ class UpdateCheckTest : public ::testing::Test {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
         SetMachineIdFileForTesting(path);
+    }
+    static void WriteFile(const QString& path, const QByteArray& content) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
     }
     void Answer(const QString& body) { server.SetReply(test::Reply::Text(body.toStdString())); }
     // Runs the check with the maker's site on `port`: the https listener's port answers the
@@ -255,18 +263,34 @@ TEST_F(UpdateCheckTest, AnUnreadableMachineIdMakesTheReplyUnusable) {
     EXPECT_EQ(Store().ReadString("CurrentVersion"), "");
 }
 
-TEST_F(UpdateCheckTest, AStartThatCannotBeCountedEndsTheCheckUnfinished) {
-    QFile file(SettingsFilePath(Md5Hex(app::AppTitle)));
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Settings]\nHowMany=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)\n");
-    file.close();
-    TChecker* checker = new TChecker;
-    checker->FreeOnTerminate = true;
-    checker->Start();
-    ASSERT_TRUE(platform::TThread::WaitForAll(std::chrono::seconds(30)));
-    EXPECT_FALSE(CheckerFinished.load());
-    EXPECT_TRUE(server.Requests().empty());
+TEST_F(UpdateCheckTest, ASettingsFileThatCannotCountTheStartEndsTheCheckWithItsReason) {
+    const QString path = SettingsFilePath(Md5Hex(app::AppTitle));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"a typed value",
+         [&] { WriteFile(path, "[Settings]\nHowMany=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)\n"); }},
+        {"a folder in its place",
+         [&] {
+             QFile::remove(path);
+             QDir().mkpath(path);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        ClearCheckErrors();
+        TChecker* checker = new TChecker;
+        checker->FreeOnTerminate = true;
+        checker->Start();
+        ASSERT_TRUE(platform::TThread::WaitForAll(std::chrono::seconds(30)));
+        EXPECT_TRUE(CheckerFinished.load(std::memory_order_acquire));
+        EXPECT_TRUE(CheckErrors.startsWith("SettingsError Error:\r")) << CheckErrors.toStdString();
+        EXPECT_TRUE(server.Requests().empty());
+        EXPECT_FALSE(NewVersionAvailable);
+    }
 }
 
 TEST(UpdateCheckLogTest, TagValuesAndErrorLines) {
