@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -248,9 +249,20 @@ void TAppForm::BitBtn3Click() {
     if (!path) {
         return;
     }
+    // A long save shows its progress and can be cancelled; the window keeps painting meanwhile.
+    QProgressDialog progress("Saving the prime numbers...", "Cancel", 0, 1000, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
     try {
-        core::WritePrimeListFile(path->toStdString(), core::PrimeList);
+        core::WritePrimeListFile(path->toStdString(), core::PrimeList,
+                                 [&progress](std::size_t written, std::size_t total) {
+                                     progress.setValue(static_cast<int>(written * 1000 / total));
+                                     QCoreApplication::processEvents();
+                                     return !progress.wasCanceled();
+                                 });
     } catch (const platform::FileError& error) {
+        progress.reset();
         ShowError(QString::fromUtf8(error.what()));
     }
 }

@@ -1,15 +1,25 @@
 // Writes the found primes to a UTF-8 text file, one prime a line.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 #include "core/PrimeStore.h"
 
 namespace arvelon::core {
 
-// Creates `path` (replacing any file there) holding the byte-order mark and one line per
-// prime, each ended by CR LF. Throws platform::FileError when the file cannot be created or
-// written; the message names the full path and the system's reason.
-void WritePrimeListFile(const std::string& path, const PrimeStore& primes);
+// Told how many of the primes are written so far; returns false to abandon the save.
+using SaveProgress = std::function<bool(std::size_t written, std::size_t total)>;
+
+// How many lines are written between two progress reports.
+inline constexpr std::size_t kSaveProgressStep = 16384;
+
+// Writes the byte-order mark and one line per prime, each ended by CR LF, and puts the file in
+// place of `path` only once every line is written. Returns false when `progress` abandoned the
+// save; any older file of that name is then left as it was. Throws platform::FileError when the
+// file cannot be created or written; the message names the full path and the system's reason.
+bool WritePrimeListFile(const std::string& path, const PrimeStore& primes,
+                        const SaveProgress& progress = {});
 
 }  // namespace arvelon::core

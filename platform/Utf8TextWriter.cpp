@@ -1,7 +1,8 @@
-// Utf8TextWriter: unbuffered line output over a POSIX file descriptor.
+// Utf8TextWriter: unbuffered line output to a temporary file, renamed over the target at the end.
 #include "platform/Utf8TextWriter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,10 +25,51 @@ std::string SystemText(int error) {
     return std::strerror(error);
 }
 
+// The file a save really replaces: the end of a chain of links, or the path itself.
+std::string ResolvedTarget(const std::string& fullPath) {
+    std::error_code error;
+    const auto resolved = std::filesystem::weakly_canonical(fullPath, error);
+    return error ? fullPath : resolved.string();
+}
+
+bool IsExistingNonRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+// Creates a new file beside the target ("<target>.<pid>-<n>.part"); the umask applies to it as to
+// any new file, and an existing target lends it its mode.
+int CreateTemporaryBeside(const std::string& target, std::string& temporaryPath) {
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        temporaryPath =
+            target + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part";
+        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            struct stat info {};
+            if (::stat(target.c_str(), &info) == 0) {
+                ::fchmod(fd, info.st_mode & 07777);
+            }
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
 
 Utf8TextWriter::Utf8TextWriter(const std::string& path) : fullPath_(FullPathOf(path)) {
-    fd_ = ::open(fullPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const std::string target = ResolvedTarget(fullPath_);
+    if (IsExistingNonRegularFile(target)) {
+        writePath_ = target;
+        fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    } else {
+        fd_ = CreateTemporaryBeside(target, writePath_);
+    }
     if (fd_ < 0) {
         throw FileError("Cannot create file \"" + fullPath_ + "\". " + SystemText(errno));
     }
@@ -37,6 +79,9 @@ Utf8TextWriter::Utf8TextWriter(const std::string& path) : fullPath_(FullPathOf(p
 Utf8TextWriter::~Utf8TextWriter() {
     if (fd_ >= 0) {
         ::close(fd_);
+        if (writePath_ != ResolvedTarget(fullPath_)) {
+            ::unlink(writePath_.c_str());
+        }
     }
 }
 
@@ -59,17 +104,27 @@ void Utf8TextWriter::WriteAll(std::string_view bytes) {
     }
 }
 
-void Utf8TextWriter::Close() {
-    const int fd = fd_;
+void Utf8TextWriter::Commit() {
+    const std::string target = ResolvedTarget(fullPath_);
+    if (::close(fd_) != 0 && errno != EINTR) {
+        const int error = errno;
+        fd_ = -1;
+        if (writePath_ != target) {
+            ::unlink(writePath_.c_str());
+        }
+        FailWrite(error);
+    }
     fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) {
-        FailWrite(errno);
+    if (writePath_ != target && ::rename(writePath_.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(writePath_.c_str());
+        FailWrite(error);
     }
 }
 
 void Utf8TextWriter::FailWrite(int error) const {
     throw FileError("Cannot write file \"" + fullPath_ + "\". " + SystemText(error) +
-                    ". The file is incomplete.");
+                    ". The file was not saved.");
 }
 
 }  // namespace arvelon::platform

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -26,6 +27,7 @@
 #include "app/AppForm.h"
 #include "app/SiteHost.h"
 #include "core/CountingRun.h"
+#include "core/PrimeList.h"
 #include "core/RunState.h"
 #include "platform/Dialogs.h"
 #include "platform/QtDispatcher.h"
@@ -270,6 +272,28 @@ TEST_F(AppFormTest, SaveWritesTheKeptListAndReportsFailures) {
     EXPECT_EQ(messages[0].icon, platform::MessageIcon::Error);
     EXPECT_EQ(messages[0].caption, QApplication::applicationDisplayName());
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(AppFormTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
+    CountTo(form->RadioButtonFast, "10");
+    for (std::uint64_t prime = 11; core::PrimeList.size() < 4'000'000; prime += 2) {
+        core::PrimeList.push_back(prime);
+    }
+    const fs::path path = folder / "long.txt";
+    std::ofstream(path) << "the older list";
+    saveAnswer = QString::fromStdString(path.string());
+    bool progressShown = false;
+    QTimer::singleShot(900, form.get(), [&] {
+        if (auto* progress = form->findChild<QProgressDialog*>()) {
+            progressShown = progress->isVisible();
+            progress->cancel();
+        }
+    });
+    Click(form->BitBtn3);
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(ReadBytes(path), "the older list");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(AppFormTest, SaveFromTheMenuBeepsWhileThereIsNothingToSave) {

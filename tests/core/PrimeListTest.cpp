@@ -1,8 +1,12 @@
 // The prime list and its file: exact bytes, replacement of old files, and every failure.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "core/PrimeList.h"
@@ -134,8 +138,76 @@ TEST_F(PrimeListFileTest, AFailedWriteIsReportedNotPresentedAsSaved) {
         ADD_FAILURE() << "no error raised";
     } catch (const platform::FileError& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot write file \"/dev/full\". No space left on device. The file is "
-                  "incomplete.");
+                  "Cannot write file \"/dev/full\". No space left on device. The file was not "
+                  "saved.");
+    }
+}
+
+// Every save that does not finish leaves the older file exactly as it was, and no debris.
+TEST_F(PrimeListFileTest, AnUnfinishedSaveLeavesTheOldFileAndNothingElse) {
+    PrimeStore primes;
+    for (std::uint64_t i = 0; i < 5 * kSaveProgressStep; ++i) {
+        primes.push_back(i);
+    }
+    const auto path = folder / "primes.txt";
+    const struct {
+        const char* name;
+        std::function<void()> save;
+    } cases[] = {
+        {"cancelled",
+         [&] {
+             EXPECT_FALSE(WritePrimeListFile(path.string(), primes,
+                                             [](std::size_t written, std::size_t total) {
+                                                 EXPECT_LT(written, total);
+                                                 return written < 2 * kSaveProgressStep;
+                                             }));
+         }},
+        {"the disk filled up",
+         [&] {
+             // A file size limit makes the writes fail part way, as a full disk would.
+             const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+             struct rlimit saved {};
+             ::getrlimit(RLIMIT_FSIZE, &saved);
+             struct rlimit limit = saved;
+             limit.rlim_cur = 1000;
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+             EXPECT_THROW(WritePrimeListFile(path.string(), primes), platform::FileError);
+             ::setrlimit(RLIMIT_FSIZE, &saved);
+             std::signal(SIGXFSZ, previous);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path) << "the older list";
+        c.save();
+        EXPECT_EQ(ReadBytes(path), "the older list");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+}
+
+TEST_F(PrimeListFileTest, SavingThroughALinkReplacesWhatItPointsAt) {
+    const auto target = folder / "real.txt";
+    const auto link = folder / "link.txt";
+    std::ofstream(target) << "old";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(target, link);
+    EXPECT_TRUE(WritePrimeListFile(link.string(), StoreOf({2})));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(target),
+              "\xEF\xBB\xBF"
+              "2\r\n");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(PrimeListFileTest, AFolderWhereNothingCanBeCreatedIsReportedByName) {
+    // /proc takes no new files, whoever asks.
+    try {
+        WritePrimeListFile("/proc/arvelon-primes.txt", StoreOf({2}));
+        ADD_FAILURE() << "no error raised";
+    } catch (const platform::FileError& error) {
+        EXPECT_TRUE(std::string(error.what())
+                        .starts_with("Cannot create file \"/proc/arvelon-primes.txt\". "))
+            << error.what();
     }
 }
 
