@@ -18,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A stopped worker may be deep inside one long candidate; the program does not wait for it.
-constexpr auto kWorkerGrace = 250ms;
+constexpr auto kWorkerGrace = 100ms;
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 // CountingRun: the start step, the stop request and the display steps.
 #include "core/CountingRun.h"
 
+#include <atomic>
 #include <limits>
 #include <new>
+#include <thread>
 
 #include "core/Counter.h"
 #include "core/FastCounter.h"
@@ -21,6 +23,19 @@ RunView* view = nullptr;
 std::string decimalSeparator = ".";
 bool workerRunning = false;
 bool saveAvailable = false;
+// Set by the start step, cleared by the worker as it leaves, after its last step.
+std::atomic<bool> workerAlive{false};
+// Workers inside ExecuteRun, and the most there ever were at once.
+std::atomic<int> executingRuns{0};
+std::atomic<int> mostExecutingRuns{0};
+
+// RunFinished is a worker's last step; the thread only has to return from it. Waiting for that
+// takes microseconds and keeps two workers from ever overlapping.
+void WaitForThePreviousWorker() {
+    while (workerAlive.load(std::memory_order_acquire)) {
+        std::this_thread::yield();
+    }
+}
 
 constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
@@ -58,6 +73,8 @@ void RequestStop() {
 
 template <typename Worker>
 void StartWorker() {
+    WaitForThePreviousWorker();
+    workerAlive.store(true, std::memory_order_relaxed);
     auto* worker = new Worker;
     worker->FreeOnTerminate = true;
     worker->Start();
@@ -103,6 +120,10 @@ void AttachRunView(RunView* runView, std::string separator) {
 
 const std::string& DecimalSeparator() {
     return decimalSeparator;
+}
+
+int MostWorkersAtOnce() {
+    return mostExecutingRuns.load();
 }
 
 bool WorkerRunning() {
@@ -166,6 +187,16 @@ void RunFinished(std::string_view failure) {
 }
 
 void ExecuteRun(void (*count)()) {
+    const int executing = executingRuns.fetch_add(1) + 1;
+    int most = mostExecutingRuns.load();
+    while (executing > most && !mostExecutingRuns.compare_exchange_weak(most, executing)) {
+    }
+    struct LeaveMark {
+        ~LeaveMark() {
+            executingRuns.fetch_sub(1);
+            workerAlive.store(false, std::memory_order_release);
+        }
+    } leaving;
     std::string failure;
     try {
         ClearPrimes();

@@ -38,6 +38,8 @@ void PressCountButton(const RunRequest& request);
 void StopForClose();
 // Whether a worker exists that has not yet run RunFinished.
 bool WorkerRunning();
+// The most workers that were ever counting at the same time in this process: 1 once any ran.
+int MostWorkersAtOnce();
 
 // Display steps, run on the user-interface thread.
 void ShowLastPrime(std::uint64_t prime);

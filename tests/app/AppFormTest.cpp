@@ -227,6 +227,35 @@ TEST_F(AppFormTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards) {
     EXPECT_EQ(Labels(), shown);
 }
 
+// What the program does once its loop has ended, timed: the worker is told to stop, no step may
+// reach the window any more, and the worker is gone well within 200 ms.
+TEST_F(AppFormTest, ASlowRunEndsPromptlyWhenTheProgramEnds) {
+    for (const bool byExit : {false, true}) {
+        SCOPED_TRACE(byExit ? "Exit" : "close");
+        form = std::make_unique<TAppForm>();
+        form->show();
+        Click(form->RadioButtonSlow);
+        Click(form->RadioButton1);
+        Click(form->Button1);
+        test::ProcessEventsFor(300);
+        if (byExit) {
+            QTimer::singleShot(0, form.get(), [this] { form->Exit1->trigger(); });
+            QApplication::exec();
+        } else {
+            form->close();
+        }
+        QElapsedTimer ending;
+        ending.start();
+        core::StopRequested.store(true);
+        dispatcher->Close();
+        form.reset();
+        EXPECT_TRUE(platform::TThread::WaitForAll(std::chrono::milliseconds(200)));
+        EXPECT_LT(ending.elapsed(), 200);
+        dispatcher = std::make_unique<platform::QtDispatcher>();
+        platform::InstallDispatcher(dispatcher.get());
+    }
+}
+
 TEST_F(AppFormTest, ExitDuringARunEndsTheLoopWithoutTheCloseStep) {
     Click(form->RadioButton1);
     Click(form->Button1);

@@ -180,6 +180,26 @@ TEST_F(CountingRunTest, APressWhileTheStoppedWorkerFinishesStartsNothing) {
     EXPECT_EQ(view.count, "25");
 }
 
+TEST_F(CountingRunTest, AThousandRapidPressesNeverRunTwoWorkers) {
+    for (const Method method : {Method::Slow, Method::Fast, Method::Fastest}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        for (int press = 0; press < 1000; ++press) {
+            Press(method, "", /*infinite=*/true);
+            dispatcher.PumpUntil([] { return false; }, std::chrono::milliseconds(press % 3));
+        }
+        if (view.caption == kStopCaption) {
+            Press(method, "", true);
+        }
+        WaitForEnd();
+        ASSERT_TRUE(platform::TThread::WaitForAll(10s));
+        EXPECT_EQ(MostWorkersAtOnce(), 1);
+        EXPECT_EQ(view.caption, kCountCaption);
+        EXPECT_TRUE(view.countButtonEnabled);
+        EXPECT_EQ(view.count, std::to_string(PrimeList.size()));
+        EXPECT_EQ(view.lastPrime, std::to_string(PrimeList.back()));
+    }
+}
+
 TEST_F(CountingRunTest, SaveCommandsFollowTheListAcrossRuns) {
     EXPECT_FALSE(view.saveEnabled);
     Count(Method::Fast, "10", /*save=*/false);
