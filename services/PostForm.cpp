@@ -31,13 +31,23 @@ std::string TestCaBundlePath() {
     return settings.caBundlePath;
 }
 
+// The maker's replies are a few lines; a longer one is refused before it can fill the memory.
+constexpr qsizetype kLongestReply = 1 << 20;
+
 struct Reply {
     QByteArray body;
     std::string statusLine;
+    bool tooLong = false;
 };
 
-size_t CollectBody(char* data, size_t size, size_t count, void* reply) {
-    static_cast<Reply*>(reply)->body.append(data, static_cast<qsizetype>(size * count));
+size_t CollectBody(char* data, size_t size, size_t count, void* destination) {
+    auto* reply = static_cast<Reply*>(destination);
+    const auto length = static_cast<qsizetype>(size * count);
+    if (reply->body.size() + length > kLongestReply) {
+        reply->tooLong = true;
+        return 0;  // ends the transfer
+    }
+    reply->body.append(data, length);
     return size * count;
 }
 
@@ -104,7 +114,14 @@ QString PostForm(const QString& url, const QStringList& fields, int timeoutMs) {
     transfer.Set(CURLOPT_WRITEDATA, &reply);
     transfer.Set(CURLOPT_HEADERFUNCTION, &CollectStatusLine);
     transfer.Set(CURLOPT_HEADERDATA, &reply);
-    transfer.Perform();
+    try {
+        transfer.Perform();
+    } catch (const PostFormError&) {
+        if (reply.tooLong) {
+            throw PostFormError("The server's reply is longer than 1 MiB.");
+        }
+        throw;
+    }
 
     if (!secure && transfer.Status() >= 400) {
         throw PostFormError(reply.statusLine);

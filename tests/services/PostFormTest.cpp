@@ -194,6 +194,8 @@ TEST(PostFormTest, RaisesWhenTheServerFailsToAnswer) {
     } cases[] = {
         {"accepts and never answers", Reply::Kind::NeverAnswer, kShortTimeoutMs * 1ms, "timed out"},
         {"closes without answering", Reply::Kind::CloseWithoutAnswer, 0ms, "Empty reply"},
+        {"hangs up in the middle of the reply", Reply::Kind::CloseMidReply, 0ms, "bytes remaining"},
+        {"sends a body without end", Reply::Kind::EndlessBody, 0ms, "longer than 1 MiB"},
         {"refuses the connection", std::nullopt, 0ms, "Couldn't connect"},
     };
     // PostForm.h: the call ends within twice the time-out; the rest is slack for slow machines.

@@ -252,6 +252,20 @@ TEST_F(UpdateCheckTest, WithBothAttemptsFailingTheLogHoldsTwoLines) {
     EXPECT_EQ(Store().ReadString("LastUpdateCheck"), "");
 }
 
+TEST_F(UpdateCheckTest, AServerThatMisbehavesStillLetsTheCheckFinish) {
+    for (const auto kind : {test::Reply::Kind::CloseMidReply, test::Reply::Kind::EndlessBody,
+                            test::Reply::Kind::CloseWithoutAnswer}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        server.SetReply(test::Reply::Failing(kind));
+        CheckerFinished = false;
+        Check();
+        EXPECT_TRUE(CheckerFinished.load());
+        EXPECT_TRUE(CheckErrors.startsWith("HTTPS Response:\r")) << CheckErrors.toStdString();
+        EXPECT_FALSE(NewVersionAvailable);
+        EXPECT_EQ(Store().ReadString("LastUpdateCheck"), "");
+    }
+}
+
 TEST_F(UpdateCheckTest, AnUnreadableMachineIdMakesTheReplyUnusable) {
     WriteMachineId("not a machine id\n");
     Check();

@@ -173,7 +173,26 @@ class LoopbackServer::Impl {
             case Reply::Kind::CloseWithoutAnswer:
                 ShutDownConnection(request);
                 break;
+            case Reply::Kind::CloseMidReply:
+                response.set_content_provider(
+                    1000, reply.contentType, [](size_t, size_t, httplib::DataSink& sink) {
+                        sink.write("<version>2.", 11);
+                        return false;  // the rest of the announced 1000 bytes never comes
+                    });
+                break;
+            case Reply::Kind::EndlessBody:
+                response.set_chunked_content_provider(
+                    reply.contentType, [this](size_t, httplib::DataSink& sink) {
+                        static const std::string chunk(64 * 1024, 'x');
+                        return !Stopping() && sink.write(chunk.data(), chunk.size());
+                    });
+                break;
         }
+    }
+
+    bool Stopping() {
+        const std::lock_guard lock(mutex_);
+        return stopping_;
     }
 
     QTemporaryDir folder_;

@@ -32,6 +32,8 @@ struct Reply {
         NeverAnswer,         // reads the request, then stays silent until the server stops
                              // (at most 10 s, then answers 200 with an empty body)
         CloseWithoutAnswer,  // reads the request and ends the connection without a byte
+        CloseMidReply,       // announces the body's length, sends part of it and hangs up
+        EndlessBody,         // sends body data without end until the client goes away
     };
     Kind kind = Kind::Answer;
     int status = 200;
