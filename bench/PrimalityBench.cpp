@@ -1,5 +1,8 @@
-// Cost per candidate of the two primality tests, each beside a plain loop with 64-bit `%`.
+// The primality tests beside plain loops with 64-bit `%`, timed on the same work in one run.
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <ctime>
 
 #include "core/Primality.h"
 
@@ -7,9 +10,10 @@ namespace {
 
 using arvelon::core::IsPrimeFast;
 using arvelon::core::IsPrimeSlow;
+using Test = bool (*)(std::uint64_t);
 
 // The tests as they read, with nothing but the remainder operator.
-bool ReferenceSlow(std::uint64_t m) {
+bool PlainSlow(std::uint64_t m) {
     bool prime = true;
     std::uint64_t d = 2;
     do {
@@ -21,9 +25,9 @@ bool ReferenceSlow(std::uint64_t m) {
     return prime;
 }
 
-bool ReferenceFast(std::uint64_t n) {
+bool PlainFast(std::uint64_t n) {
     bool prime = true;
-    for (std::uint64_t j = 2; j * j <= n; ++j) {
+    for (std::uint64_t j = 2; j < (std::uint64_t{1} << 32) && j * j <= n; ++j) {
         if (n % j == 0) {
             prime = false;
         }
@@ -31,21 +35,103 @@ bool ReferenceFast(std::uint64_t n) {
     return prime;
 }
 
-// Odd candidates of about `state.range(0)`, so both kinds of candidate are measured.
-template <bool (*Test)(std::uint64_t)>
-void PerCandidate(benchmark::State& state) {
-    const auto base = static_cast<std::uint64_t>(state.range(0)) | 1;
-    std::uint64_t n = base;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Test(n));
-        n = n + 2 > base + 2000 ? base : n + 2;
-    }
-    state.SetItemsProcessed(state.iterations());
+// Processor time, so that other work on a busy machine does not count against either side.
+double CpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
+
+// Runs `work` with the program's test and with the plain one in every iteration, each first in
+// every other iteration so that neither gains from its place. The reported time is the
+// program's; `speedup` is the plain time over it. Both must count the same primes.
+template <class Work>
+void Compare(benchmark::State& state, Test tested, Test plain, Work work) {
+    struct Timed {
+        std::uint64_t primes;
+        double seconds;
+    };
+    const auto run = [&work](Test test) {
+        const double start = CpuSeconds();
+        const std::uint64_t primes = work(test);
+        return Timed{primes, CpuSeconds() - start};
+    };
+    double testedSeconds = 0;
+    double plainSeconds = 0;
+    bool plainFirst = false;
+    for (auto _ : state) {
+        const Timed before = run(plainFirst ? plain : tested);
+        const Timed after = run(plainFirst ? tested : plain);
+        const Timed& testedRun = plainFirst ? after : before;
+        const Timed& plainRun = plainFirst ? before : after;
+        if (testedRun.primes != plainRun.primes) {
+            state.SkipWithError("the tests disagree");
+            break;
+        }
+        state.SetIterationTime(testedRun.seconds);
+        testedSeconds += testedRun.seconds;
+        plainSeconds += plainRun.seconds;
+        state.counters["primes"] = static_cast<double>(testedRun.primes);
+        plainFirst = !plainFirst;
+    }
+    state.counters["plain_s"] =
+        benchmark::Counter(plainSeconds, benchmark::Counter::kAvgIterations);
+    state.counters["speedup"] = testedSeconds > 0 ? plainSeconds / testedSeconds : 0;
+}
+
+// `count` odd candidates from `base` (made odd), each tested on its own.
+void FastPerCandidate(benchmark::State& state, std::uint64_t base, int count) {
+    Compare(state, IsPrimeFast, PlainFast, [base, count](Test test) {
+        std::uint64_t primes = 0;
+        for (int i = 0; i < count; ++i) {
+            primes += test((base | 1) + 2 * static_cast<std::uint64_t>(i));
+        }
+        return primes;
+    });
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The Slow method's work up to `limit`: every integer from 3.
+void SlowUpTo(benchmark::State& state, std::uint64_t limit) {
+    Compare(state, IsPrimeSlow, PlainSlow, [limit](Test test) {
+        std::uint64_t primes = 0;
+        for (std::uint64_t m = 3; m <= limit; ++m) {
+            primes += test(m);
+        }
+        return primes;
+    });
+}
+
+// The Fastest method's tests below `limit`: every odd integer from 3, without the run's
+// clock and texts.
+void FastestBelow(benchmark::State& state, std::uint64_t limit) {
+    Compare(state, IsPrimeFast, PlainFast, [limit](Test test) {
+        std::uint64_t primes = 0;
+        for (std::uint64_t n = 3; n < limit; n += 2) {
+            primes += test(n);
+        }
+        return primes;
+    });
+}
+
+constexpr std::uint64_t kTwoTo40 = std::uint64_t{1} << 40;
+constexpr std::uint64_t kTwoTo60 = std::uint64_t{1} << 60;
 
 }  // namespace
 
-BENCHMARK(PerCandidate<IsPrimeFast>)->Name("IsPrimeFast")->Arg(100000)->Arg(10000000);
-BENCHMARK(PerCandidate<ReferenceFast>)->Name("ReferenceFast")->Arg(100000)->Arg(10000000);
-BENCHMARK(PerCandidate<IsPrimeSlow>)->Name("IsPrimeSlow")->Arg(100000);
-BENCHMARK(PerCandidate<ReferenceSlow>)->Name("ReferenceSlow")->Arg(100000);
+BENCHMARK_CAPTURE(FastPerCandidate, near_1e9, 1000000000, 64)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FastPerCandidate, near_2to40, kTwoTo40, 8)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FastPerCandidate, near_2to60, kTwoTo60, 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(SlowUpTo, 1e5, 100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(FastestBelow, 1e7, 10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

@@ -1,13 +1,21 @@
 // Trial division, exactly as the methods are defined: no table of primes, no skipped divisors.
 #include "core/Primality.h"
 
-namespace arvelon::core {
+#include <algorithm>
+#include <cmath>
 
-bool IsPrimeSlow(std::uint64_t m) {
-    // The callers start at 3; below that the equality end test would never be met.
-    if (m < 3) {
-        return m == 2;
-    }
+#include "core/DivisorKernels.h"
+
+namespace arvelon::core {
+namespace {
+
+// The Slow test tries its divisors in blocks that start this long and double. A block with a
+// divisor ends the test, so the answer is the one of stopping at the first divisor, and a
+// composite costs at most one first block or twice the divisions up to its first divisor.
+constexpr std::uint64_t kFirstSlowBlock = 16;
+
+// The Slow test one divisor at a time, ending right at the first divisor.
+bool DivideUntilFirstDivisor(std::uint64_t m) {
     bool prime = true;
     std::uint64_t d = 2;
     do {
@@ -19,16 +27,53 @@ bool IsPrimeSlow(std::uint64_t m) {
     return prime;
 }
 
+}  // namespace
+
+bool IsPrimeSlow(std::uint64_t m) {
+    return IsPrimeSlow(m, FastestSupportedSet());
+}
+
 bool IsPrimeFast(std::uint64_t n) {
-    // Below 2^32 the square j*j cannot overflow; at 2^32 it exceeds every 64-bit n.
-    constexpr std::uint64_t kSquareBound = std::uint64_t{1} << 32;
-    bool prime = true;
-    for (std::uint64_t j = 2; j < kSquareBound && j * j <= n; ++j) {
-        if (n % j == 0) {
-            prime = false;
-        }
+    return IsPrimeFast(n, FastestSupportedSet());
+}
+
+bool IsPrimeSlow(std::uint64_t m, InstructionSet set) {
+    // The callers start at 3; below that the equality end test would never be met.
+    if (m < 3) {
+        return m == 2;
     }
-    return prime;
+    if (set == InstructionSet::kPortable) {
+        return DivideUntilFirstDivisor(m);
+    }
+    std::uint64_t first = 2;
+    for (std::uint64_t size = kFirstSlowBlock;; size *= 2) {
+        const std::uint64_t last = m - 1 - first < size ? m - 1 : first + size - 1;
+        if (HasDivisor(set, m, first, last)) {
+            return false;
+        }
+        if (last == m - 1) {
+            return true;
+        }
+        first = last + 1;
+    }
+}
+
+bool IsPrimeFast(std::uint64_t n, InstructionSet set) {
+    // 2 and 3 have no divisor to try.
+    const std::uint64_t last = LastFastDivisor(n);
+    return last < 2 || !HasDivisor(set, n, 2, last);
+}
+
+std::uint64_t LastFastDivisor(std::uint64_t n) {
+    // Below 2^32 the square j*j cannot overflow; at 2^32 it exceeds every 64-bit n.
+    constexpr std::uint64_t kLargestRoot = 0xFFFFFFFF;
+    // Let r be the true root. Rounding n to double moves it by at most n * 2^-53 and its root by
+    // about r * 2^-54, less than half the spacing of doubles near r; so the rounded root of the
+    // rounded n is never below r, which is a double, and at most r + 1 (n just below (r + 1)^2
+    // may round up to it). One step down when j*j > n makes it exact.
+    const std::uint64_t j =
+        std::min(static_cast<std::uint64_t>(std::sqrt(static_cast<double>(n))), kLargestRoot);
+    return j * j > n ? j - 1 : j;
 }
 
 }  // namespace arvelon::core

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/CpuFeatures.h"
+
 namespace arvelon::core {
 
 // Slow method: divides m by 2, 3, ... until a divisor is found or the divisor reaches m.
@@ -11,5 +13,13 @@ bool IsPrimeSlow(std::uint64_t m);
 // Fast and Fastest methods: divides n by every j with j*j <= n and, on purpose, does not stop
 // at the first divisor found, so every candidate of a size costs the same.
 bool IsPrimeFast(std::uint64_t n);
+
+// The same tests on a chosen instruction set, which must be supported; the ones above use the
+// fastest this processor runs.
+bool IsPrimeSlow(std::uint64_t m, InstructionSet set);
+bool IsPrimeFast(std::uint64_t n, InstructionSet set);
+
+// The last divisor of the Fast test: the largest j with j*j <= n, below 2^32 for every n.
+std::uint64_t LastFastDivisor(std::uint64_t n);
 
 }  // namespace arvelon::core

@@ -1,12 +1,73 @@
-// The two primality tests against known answers and against each other.
+// The primality tests and their divisor kernels against a sieve and one-at-a-time division.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "core/CpuFeatures.h"
+#include "core/DivisorKernels.h"
 #include "core/Primality.h"
 
 namespace arvelon::core {
 namespace {
+
+constexpr std::uint64_t TwoTo(int exponent) {
+    return std::uint64_t{1} << exponent;
+}
+
+constexpr std::uint64_t kLargest = ~std::uint64_t{0};
+
+// composite[n] for every n up to limit.
+std::vector<bool> SieveUpTo(std::uint64_t limit) {
+    std::vector<bool> composite(limit + 1);
+    for (std::uint64_t i = 2; i * i <= limit; ++i) {
+        for (std::uint64_t k = i * i; k <= limit; k += i) {
+            composite[k] = true;
+        }
+    }
+    return composite;
+}
+
+// The reference answers for single ranges and large numbers: one divisor at a time.
+bool SomeDivisorIn(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    for (std::uint64_t j = first; j <= last; ++j) {
+        if (n % j == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsPrimeByDivision(std::uint64_t n) {
+    for (std::uint64_t d = 2; d <= n / d; ++d) {
+        if (n % d == 0) {
+            return false;
+        }
+    }
+    return n >= 2;
+}
+
+std::uint64_t PrimeFrom(std::uint64_t n) {
+    while (!IsPrimeByDivision(n)) {
+        ++n;
+    }
+    return n;
+}
+
+std::uint64_t PrimeBelow(std::uint64_t n) {
+    do {
+        --n;
+    } while (!IsPrimeByDivision(n));
+    return n;
+}
+
+std::string SetName(const testing::TestParamInfo<InstructionSet>& info) {
+    return info.param == InstructionSet::kPortable ? "Portable" : "Avx2Fma";
+}
 
 TEST(PrimalityTest, KnownSmallCandidates) {
     const struct {
@@ -29,18 +90,16 @@ TEST(PrimalityTest, SquaresOfPrimesAreFoundByTheDivisorAtTheRoot) {
         EXPECT_FALSE(IsPrimeFast(p * p)) << p * p;
     }
     // 4294967291 is the largest prime below 2^32; its square is the largest such square in
-    // 64 bits, where j*j must not overflow.
-    EXPECT_FALSE(IsPrimeFast(std::uint64_t{4294967291} * 4294967291));
+    // 64 bits, where j*j must not overflow. The whole test would take 2^32 divisions, so the
+    // last divisor and the divisions that end at it are checked on their own.
+    const std::uint64_t root = 4294967291;
+    EXPECT_EQ(LastFastDivisor(root * root), root);
+    EXPECT_TRUE(HasDivisor(DivisorKernel::kRemainder, root * root, root - 16, root));
 }
 
 TEST(PrimalityTest, BothTestsAgreeWithASieveUpToOneHundredThousand) {
     constexpr std::uint64_t kLimit = 100000;
-    std::vector<bool> composite(kLimit + 1);
-    for (std::uint64_t i = 2; i * i <= kLimit; ++i) {
-        for (std::uint64_t k = i * i; k <= kLimit; k += i) {
-            composite[k] = true;
-        }
-    }
+    const std::vector<bool> composite = SieveUpTo(kLimit);
     std::uint64_t slowCount = 1;  // 2 is counted by the caller
     std::uint64_t fastCount = 1;
     for (std::uint64_t n = 3; n <= kLimit; ++n) {
@@ -54,6 +113,299 @@ TEST(PrimalityTest, BothTestsAgreeWithASieveUpToOneHundredThousand) {
     EXPECT_EQ(slowCount, 9592u);
     EXPECT_EQ(fastCount, 9592u);
 }
+
+TEST(PrimalityTest, TheLastFastDivisorIsTheIntegerSquareRoot) {
+    std::vector<std::uint64_t> numbers = {0, 1, 2, 3, 4, 8, 9, 10, kLargest - 1, kLargest};
+    // Squares where the root of the number rounded to double may be off by one.
+    for (const std::uint64_t root : {std::uint64_t{4095}, TwoTo(26) + 3, std::uint64_t{94906267},
+                                     TwoTo(31) - 1, TwoTo(32) - 1}) {
+        numbers.insert(numbers.end(), {root * root - 1, root * root, root * root + 1});
+    }
+    for (const std::uint64_t n : numbers) {
+        const std::uint64_t j = LastFastDivisor(n);
+        ASSERT_LT(j, TwoTo(32)) << n;
+        EXPECT_LE(j * j, n) << n;
+        if (j + 1 < TwoTo(32)) {
+            EXPECT_GT((j + 1) * (j + 1), n) << n;
+        }
+    }
+}
+
+TEST(PrimalityTest, TheFastestSupportedSetIsChosen) {
+    EXPECT_TRUE(IsSupported(InstructionSet::kPortable));
+    EXPECT_TRUE(IsSupported(FastestSupportedSet()));
+    if (IsSupported(InstructionSet::kAvx2Fma)) {
+        EXPECT_EQ(FastestSupportedSet(), InstructionSet::kAvx2Fma);
+    }
+}
+
+// The whole tests, on each instruction set this processor runs.
+class PrimalityOnEachSet : public testing::TestWithParam<InstructionSet> {
+  protected:
+    void SetUp() override {
+        if (!IsSupported(GetParam())) {
+            GTEST_SKIP() << "not supported by this processor";
+        }
+    }
+};
+
+// The vector kernels sweep every odd number up to 2 * 10^6 (Fast) and every number up to
+// 2 * 10^5 (Slow). The portable set is the plain loop itself and some twenty times slower, so
+// it sweeps a tenth of that.
+std::uint64_t SweepLimit(InstructionSet set, std::uint64_t limit) {
+    return set == InstructionSet::kPortable ? limit / 10 : limit;
+}
+
+TEST_P(PrimalityOnEachSet, FastAgreesWithASieveOnEveryOddNumber) {
+    const std::uint64_t limit = SweepLimit(GetParam(), 2000000);
+    const std::vector<bool> composite = SieveUpTo(limit);
+    for (std::uint64_t n = 3; n <= limit; n += 2) {
+        ASSERT_EQ(IsPrimeFast(n, GetParam()), !composite[n]) << n;
+    }
+}
+
+TEST_P(PrimalityOnEachSet, SlowAgreesWithASieveOnEveryNumber) {
+    const std::uint64_t limit = SweepLimit(GetParam(), 200000);
+    const std::vector<bool> composite = SieveUpTo(limit);
+    for (std::uint64_t m = 3; m <= limit; ++m) {
+        ASSERT_EQ(IsPrimeSlow(m, GetParam()), !composite[m]) << m;
+    }
+}
+
+struct Candidate {
+    std::uint64_t n;
+    bool prime;
+};
+
+// Numbers that need a given kernel or sit at the edge of one, with their answers (products are
+// composite, the primes come from division): squares of primes, products of two primes and
+// primes around 2^24, 2^32 and 2^48 (above it the 32-bit residual kernel has no divisors left);
+// fewer around 2^53, where the wide residual kernel takes over from the double quotient, and
+// 2^56, as each costs 0.05 s or more there; and products whose cofactor is just below or above
+// 2^24, where a divisor moves between the residual and double kernels. Near 2^64 a whole test
+// takes seconds; the kernels are tried there on ranges below.
+const std::vector<Candidate>& CandidatesAtTheKernelEdges() {
+    static const std::vector<Candidate> candidates = [] {
+        std::vector<Candidate> result;
+        // The primes just below and just above the root of `bound`.
+        const auto primesAroundTheRoot = [](std::uint64_t bound) {
+            const std::uint64_t root = LastFastDivisor(bound);
+            return std::pair{PrimeBelow(root), PrimeFrom(root + 1)};
+        };
+        for (const int exponent : {24, 32, 48}) {
+            const std::uint64_t bound = TwoTo(exponent);
+            const auto [p, q] = primesAroundTheRoot(bound);
+            result.insert(result.end(), {{p * p, false},
+                                         {p * q, false},
+                                         {q * q, false},
+                                         {PrimeBelow(bound), true},
+                                         {PrimeFrom(bound), true},
+                                         {bound - 1, IsPrimeByDivision(bound - 1)},
+                                         {bound + 1, IsPrimeByDivision(bound + 1)}});
+        }
+        const std::uint64_t top = kDoubleQuotientBound;
+        const auto [p, q] = primesAroundTheRoot(top);
+        result.insert(result.end(), {{p * p, false},
+                                     {q * q, false},
+                                     {PrimeBelow(top), true},
+                                     {PrimeFrom(top), true},
+                                     {top + 1, IsPrimeByDivision(top + 1)}});
+        const auto [r, s] = primesAroundTheRoot(TwoTo(56));
+        result.push_back({r * s, false});
+        for (const std::uint64_t cofactor : {PrimeBelow(TwoTo(24)), PrimeFrom(TwoTo(24))}) {
+            for (const std::uint64_t factor : {std::uint64_t{3}, PrimeBelow(TwoTo(12)),
+                                               PrimeBelow(TwoTo(20)), PrimeBelow(cofactor)}) {
+                result.push_back({factor * cofactor, false});
+            }
+        }
+        return result;
+    }();
+    return candidates;
+}
+
+TEST_P(PrimalityOnEachSet, FastAgreesWithDivisionAtTheKernelEdges) {
+    if (GetParam() == InstructionSet::kPortable) {
+        GTEST_SKIP() << "the portable set has no kernel edges";
+    }
+    for (const Candidate& c : CandidatesAtTheKernelEdges()) {
+        EXPECT_EQ(IsPrimeFast(c.n, GetParam()), c.prime) << c.n;
+    }
+}
+
+TEST_P(PrimalityOnEachSet, SlowFindsTheFirstDivisorAtTheKernelEdges) {
+    // Composites whose first divisor, just below 2^24, falls to the residual kernel; others
+    // whose first divisor, just above 2^24, falls to the double kernel; and the top of the
+    // 64-bit range.
+    const std::uint64_t r = PrimeBelow(TwoTo(24));
+    const std::uint64_t s = PrimeBelow(r);
+    const std::uint64_t a = PrimeFrom(TwoTo(24));
+    const std::uint64_t b = PrimeFrom(a + 1);
+    for (const std::uint64_t m : {r * r, s * r, a * a, a * b, kLargest - 1, kLargest}) {
+        EXPECT_FALSE(IsPrimeSlow(m, GetParam())) << m;
+    }
+    // Just above 2^24 a prime is divided by every integer below it, through all three parts
+    // of the range: double, residual and double again.
+    EXPECT_TRUE(IsPrimeSlow(a, GetParam()));
+}
+
+// Ranges that cross the point where one kernel hands over to the next: below 2^53 at n >> 24
+// (double to residual) and 2^24 (residual to double), above it at n >> 51 (remainder to wide
+// residual) and 2^32 (wide residual to remainder); a divisor with quotient 2^25 + 2, for which
+// the residual kernel's estimate is off by more than one, so it must stay with the double
+// kernel; and the odd n = 2^53 + 1, which rounds to an even double, so no double kernel may try
+// its divisor 2.
+TEST_P(PrimalityOnEachSet, RangesAcrossTheKernelHandOversAgreeWithDivision) {
+    const std::uint64_t nearTop = PrimeBelow(TwoTo(24));
+    const std::uint64_t pastTop = PrimeFrom(TwoTo(24));
+    const std::uint64_t small = PrimeBelow(TwoTo(12));
+    const std::uint64_t large = PrimeBelow(TwoTo(20));
+    const std::uint64_t pastWord = PrimeFrom(TwoTo(32));
+    const struct {
+        std::uint64_t n, first, last;
+    } ranges[] = {
+        {small * PrimeBelow(TwoTo(24)), small - 20, small + 20},
+        {small * PrimeFrom(TwoTo(24)), small - 20, small + 20},
+        {large * PrimeBelow(TwoTo(24)), large - 20, large + 20},
+        {large * PrimeFrom(TwoTo(24)), large - 20, large + 20},
+        {nearTop * 3, nearTop - 20, pastTop + 20},
+        {pastTop * 3, nearTop - 20, pastTop + 20},
+        {pastTop * 1001, nearTop - 20, pastTop + 20},
+        {nearTop * 3 + 1, nearTop - 20, pastTop + 20},
+        {small * (TwoTo(51) - 1), small - 20, small + 20},
+        {small * (TwoTo(51) + 1), small - 20, small + 20},
+        {pastWord * PrimeFrom(TwoTo(21)), TwoTo(32) - 20, pastWord + 20},
+        {pastWord * PrimeFrom(TwoTo(21)) + 2, TwoTo(32) - 20, pastWord + 20},
+        {3 * (TwoTo(25) + 2), 3, 3},
+        {TwoTo(53) + 1, 2, 2},
+    };
+    for (const auto& r : ranges) {
+        EXPECT_EQ(HasDivisor(GetParam(), r.n, r.first, r.last), SomeDivisorIn(r.n, r.first, r.last))
+            << r.n << " [" << r.first << ", " << r.last << "]";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, PrimalityOnEachSet,
+                         testing::Values(InstructionSet::kPortable, InstructionSet::kAvx2Fma),
+                         SetName);
+
+// Each kernel alone, inside its domain, on ranges shorter than a vector, of one or two vectors
+// and a little more, and long enough for several rounds, around its hardest places: the smallest
+// and largest divisors, the root, the divisors with quotient 2 and 3, and each factor of the
+// numbers made for it.
+struct KernelCase {
+    DivisorKernel kernel;
+    std::uint64_t n;
+    std::vector<std::uint64_t> factors;
+    std::uint64_t low;   // first divisor in the domain
+    std::uint64_t high;  // last divisor in the domain
+};
+
+std::string KernelName(const testing::TestParamInfo<DivisorKernel>& info) {
+    switch (info.param) {
+        case DivisorKernel::kRemainder:
+            return "Remainder";
+        case DivisorKernel::kFloatQuotient:
+            return "FloatQuotient";
+        case DivisorKernel::kDoubleQuotient:
+            return "DoubleQuotient";
+        case DivisorKernel::kResidual:
+            return "Residual";
+        case DivisorKernel::kWideResidual:
+            return "WideResidual";
+    }
+    return "Unknown";
+}
+
+// n near the top of each domain, with the divisors' range clipped to that domain.
+std::vector<KernelCase> CasesFor(DivisorKernel kernel) {
+    const auto whole = [kernel](std::uint64_t n, std::vector<std::uint64_t> factors) {
+        return KernelCase{kernel, n, std::move(factors), 2, n - 1};
+    };
+    switch (kernel) {
+        case DivisorKernel::kRemainder:
+            return {whole(kLargest, {3, 5, 17, 257, 641, 65537, 6700417}),
+                    whole(std::uint64_t{4294967291} * 4294967291, {4294967291})};
+        case DivisorKernel::kFloatQuotient: {
+            const std::uint64_t top = kFloatQuotientBound;
+            return {whole(top - 1, {3, 5, 7, 13, 17, 241}), whole(PrimeBelow(top), {}),
+                    whole(4093 * 4099, {4093, 4099}), whole(top - 2, {2})};
+        }
+        case DivisorKernel::kDoubleQuotient: {
+            const std::uint64_t top = kDoubleQuotientBound;
+            const std::uint64_t p = PrimeBelow(LastFastDivisor(top));
+            const std::uint64_t q = PrimeBelow(p);
+            return {whole(top - 1, {6361, 69431, 20394401}), whole(p * q, {p, q}),
+                    whole(3 * PrimeBelow(top / 3), {3}), whole(top - 2, {2})};
+        }
+        case DivisorKernel::kResidual: {
+            // The domain is n >> 24 < j < 2^24. The cofactor 2^24 - 1 is the largest quotient
+            // the kernel may see.
+            const auto residual = [](std::uint64_t n, std::vector<std::uint64_t> factors) {
+                return KernelCase{DivisorKernel::kResidual, n, std::move(factors),
+                                  (n >> kResidualQuotientBits) + 1, kResidualDivisorBound - 1};
+            };
+            const std::uint64_t p = PrimeBelow(kResidualDivisorBound);
+            const std::uint64_t q = PrimeBelow(p);
+            return {residual(p * q, {q, p}),
+                    residual(4099 * (TwoTo(24) - 1), {4099}),
+                    residual(p * (TwoTo(24) - 1), {p}),
+                    residual(TwoTo(32) + 1, {641, 6700417}),
+                    residual(1000000007, {}),
+                    residual(p * 3 + 1, {})};
+        }
+        case DivisorKernel::kWideResidual: {
+            // The domain is n >> 51 < j < 2^32. The cofactor 2^51 - 1 is the largest quotient
+            // the kernel may see.
+            const auto wide = [](std::uint64_t n, std::vector<std::uint64_t> factors) {
+                return KernelCase{DivisorKernel::kWideResidual, n, std::move(factors),
+                                  (n >> kWideQuotientBits) + 1, kWideDivisorBound - 1};
+            };
+            const std::uint64_t p = PrimeBelow(kWideDivisorBound);
+            const std::uint64_t q = PrimeBelow(p);
+            return {wide(kLargest, {65537, 6700417}),
+                    wide(p * q, {q, p}),
+                    wide(8191 * (TwoTo(51) - 1), {8191}),
+                    wide(TwoTo(53) + 1, {107, 963}),
+                    wide(kLargest - 58, {}),
+                    wide(p * 3 + 2, {})};
+        }
+    }
+    return {};
+}
+
+class DivisorKernelTest : public testing::TestWithParam<DivisorKernel> {
+  protected:
+    void SetUp() override {
+        if (!IsSupported(KernelSet(GetParam()))) {
+            GTEST_SKIP() << "not supported by this processor";
+        }
+    }
+};
+
+TEST_P(DivisorKernelTest, AgreesWithDivisionOnRangesInsideItsDomain) {
+    for (const KernelCase& c : CasesFor(GetParam())) {
+        std::vector<std::uint64_t> anchors = {c.low, c.high - 20, LastFastDivisor(c.n), c.n / 3,
+                                              c.n / 2};
+        anchors.insert(anchors.end(), c.factors.begin(), c.factors.end());
+        for (const std::uint64_t anchor : anchors) {
+            for (const std::uint64_t length : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 15, 16, 17, 19, 60}) {
+                const std::uint64_t first = std::max(c.low, anchor < 6 ? 0 : anchor - 5);
+                const std::uint64_t last = std::min(c.high, first + length - 1);
+                if (first > last) {
+                    continue;
+                }
+                ASSERT_EQ(HasDivisor(c.kernel, c.n, first, last), SomeDivisorIn(c.n, first, last))
+                    << c.n << " [" << first << ", " << last << "]";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, DivisorKernelTest,
+                         testing::Values(DivisorKernel::kRemainder, DivisorKernel::kFloatQuotient,
+                                         DivisorKernel::kDoubleQuotient, DivisorKernel::kResidual,
+                                         DivisorKernel::kWideResidual),
+                         KernelName);
 
 }  // namespace
 }  // namespace arvelon::core

@@ -1,0 +1,19 @@
+// The instruction sets the primality tests can use, and whether this processor runs them.
+#pragma once
+
+namespace arvelon::core {
+
+// Slowest first. The program is built for plain x86-64; the faster sets are used only where the
+// processor reports them at run time.
+enum class InstructionSet {
+    kPortable,  // plain C++, any processor
+    kAvx2Fma,   // 256-bit integer and floating-point vectors with fused multiply-add
+};
+
+// True when this processor and its operating system run `set`.
+bool IsSupported(InstructionSet set);
+
+// The fastest set this processor runs, found once.
+InstructionSet FastestSupportedSet();
+
+}  // namespace arvelon::core

@@ -1,0 +1,81 @@
+// The portable kernel, and the choice of kernel for each part of a range of divisors.
+#include "core/DivisorKernels.h"
+
+#include <algorithm>
+
+#include "core/DivisorKernelsAvx2.h"
+
+namespace arvelon::core {
+namespace {
+
+bool RemainderHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    bool found = false;
+    // The end test is an equality after the division, so even last = 2^64 - 1 cannot wrap.
+    for (std::uint64_t j = first;; ++j) {
+        if (n % j == 0) {
+            found = true;
+        }
+        if (j == last) {
+            return found;
+        }
+    }
+}
+
+// The divisors of [first, last] that also lie in [low, high], tried with `kernel`.
+bool PartHasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std::uint64_t last,
+                    std::uint64_t low, std::uint64_t high) {
+    const std::uint64_t from = std::max(first, low);
+    const std::uint64_t to = std::min(last, high);
+    return from <= to && HasDivisor(kernel, n, from, to);
+}
+
+}  // namespace
+
+InstructionSet KernelSet(DivisorKernel kernel) {
+    return kernel == DivisorKernel::kRemainder ? InstructionSet::kPortable
+                                               : InstructionSet::kAvx2Fma;
+}
+
+bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    switch (kernel) {
+        case DivisorKernel::kRemainder:
+            return RemainderHasDivisor(n, first, last);
+        case DivisorKernel::kFloatQuotient:
+            return avx2::FloatQuotientHasDivisor(n, first, last);
+        case DivisorKernel::kDoubleQuotient:
+            return avx2::DoubleQuotientHasDivisor(n, first, last);
+        case DivisorKernel::kResidual:
+            return avx2::ResidualHasDivisor(n, first, last);
+        case DivisorKernel::kWideResidual:
+            return avx2::WideResidualHasDivisor(n, first, last);
+    }
+    return false;
+}
+
+bool HasDivisor(InstructionSet set, std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    if (set == InstructionSet::kPortable) {
+        return HasDivisor(DivisorKernel::kRemainder, n, first, last);
+    }
+    // Below 2^24 the float quotient is exact and cheapest: eight lanes and one division.
+    if (n < kFloatQuotientBound) {
+        return HasDivisor(DivisorKernel::kFloatQuotient, n, first, last);
+    }
+    // Above, a residual kernel takes the divisors with a small enough quotient, and an exact
+    // kernel the rest: the double quotient below 2^53, the remainder above.
+    const bool doubleExact = n < kDoubleQuotientBound;
+    const DivisorKernel exact =
+        doubleExact ? DivisorKernel::kDoubleQuotient : DivisorKernel::kRemainder;
+    const DivisorKernel residual =
+        doubleExact ? DivisorKernel::kResidual : DivisorKernel::kWideResidual;
+    const std::uint64_t residualFirst =
+        (n >> (doubleExact ? kResidualQuotientBits : kWideQuotientBits)) + 1;
+    const std::uint64_t residualLast =
+        (doubleExact ? kResidualDivisorBound : kWideDivisorBound) - 1;
+    // Every part is tried, as one range would be.
+    const bool low = PartHasDivisor(exact, n, first, last, 0, residualFirst - 1);
+    const bool middle = PartHasDivisor(residual, n, first, last, residualFirst, residualLast);
+    const bool high = PartHasDivisor(exact, n, first, last, residualLast + 1, n);
+    return low || middle || high;
+}
+
+}  // namespace arvelon::core

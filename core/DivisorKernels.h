@@ -1,0 +1,43 @@
+// Exact answers to "does some j from first to last divide n", trying every such j.
+#pragma once
+
+#include <cstdint>
+
+#include "core/CpuFeatures.h"
+
+namespace arvelon::core {
+
+// The ways of trying a range of divisors. Every kernel tries each j of the range and none stops
+// at a divisor, so its cost depends only on the length of the range. The vector kernels are
+// exact only inside their domains, given with the bounds below; DivisorKernelsAvx2.cpp holds
+// the argument for each bound.
+enum class DivisorKernel {
+    kRemainder,       // 64-bit `%`, one j at a time: every n
+    kFloatQuotient,   // AVX2, 8 j at a time: n < kFloatQuotientBound
+    kDoubleQuotient,  // AVX2, 4 j at a time: n < kDoubleQuotientBound
+    kResidual,        // AVX2, 8 j at a time: n >> kResidualQuotientBits < j < kResidualDivisorBound
+    kWideResidual,    // AVX2, 4 j at a time: n >> kWideQuotientBits < j < kWideDivisorBound
+};
+
+// Numbers below 2^24 are exact in float, below 2^53 in double.
+inline constexpr std::uint64_t kFloatQuotientBound = std::uint64_t{1} << 24;
+inline constexpr std::uint64_t kDoubleQuotientBound = std::uint64_t{1} << 53;
+// The residual kernel needs n / j < 2^24 and j exact in float; the wide one, for any n,
+// n / j < 2^51 and j below 2^32.
+inline constexpr int kResidualQuotientBits = 24;
+inline constexpr std::uint64_t kResidualDivisorBound = kFloatQuotientBound;
+inline constexpr int kWideQuotientBits = 51;
+inline constexpr std::uint64_t kWideDivisorBound = std::uint64_t{1} << 32;
+
+// The instruction set a kernel runs on.
+InstructionSet KernelSet(DivisorKernel kernel);
+
+// True when some j with first <= j <= last divides n. Requires 2 <= first <= last < n, n and
+// the whole range inside the kernel's domain, and the kernel's set supported.
+bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std::uint64_t last);
+
+// The same answer for any 2 <= first <= last < n, from the fastest kernels of `set` that are
+// exact for each part of the range. Requires `set` supported.
+bool HasDivisor(InstructionSet set, std::uint64_t n, std::uint64_t first, std::uint64_t last);
+
+}  // namespace arvelon::core

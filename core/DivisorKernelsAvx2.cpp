@@ -1,0 +1,206 @@
+// The AVX2 divisibility kernels: four or eight divisors at a time, no integer division.
+#include "core/DivisorKernelsAvx2.h"
+
+#include <immintrin.h>
+
+// Everything below is compiled for AVX2 and FMA, while the rest of the program stays plain
+// x86-64. It has internal linkage and calls no library templates, so no AVX2 copy of a shared
+// inline function can replace the portable one at link time.
+//
+// Every argument below takes the rounding mode to be round-to-nearest, the default, which the
+// program never changes: a correctly rounded result x' of x then has |x' - x| <= |x| * u, with
+// u = 2^-24 in float and 2^-53 in double.
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+namespace arvelon::core::avx2 {
+namespace {
+
+// Eight float lanes.
+struct FloatLanes {
+    using Vector = __m256;
+    static constexpr int kWidth = 8;
+    static Vector Splat(std::uint64_t x) { return _mm256_set1_ps(static_cast<float>(x)); }
+    static Vector Ramp() { return _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7); }
+    static Vector Add(Vector a, Vector b) { return _mm256_add_ps(a, b); }
+    static Vector KeepUpTo(Vector mask, Vector j, Vector last) {
+        return _mm256_and_ps(mask, _mm256_cmp_ps(j, last, _CMP_LE_OQ));
+    }
+    static Vector Or(Vector a, Vector b) { return _mm256_or_ps(a, b); }
+    static Vector None() { return _mm256_setzero_ps(); }
+    static bool Any(Vector mask) { return _mm256_movemask_ps(mask) != 0; }
+    static Vector Divide(Vector a, Vector b) { return _mm256_div_ps(a, b); }
+    static Vector IsWhole(Vector x) {
+        return _mm256_cmp_ps(x, _mm256_round_ps(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
+                             _CMP_EQ_OQ);
+    }
+};
+
+// Four double lanes.
+struct DoubleLanes {
+    using Vector = __m256d;
+    static constexpr int kWidth = 4;
+    static Vector Splat(std::uint64_t x) { return _mm256_set1_pd(static_cast<double>(x)); }
+    static Vector Ramp() { return _mm256_setr_pd(0, 1, 2, 3); }
+    static Vector Add(Vector a, Vector b) { return _mm256_add_pd(a, b); }
+    static Vector KeepUpTo(Vector mask, Vector j, Vector last) {
+        return _mm256_and_pd(mask, _mm256_cmp_pd(j, last, _CMP_LE_OQ));
+    }
+    static Vector Or(Vector a, Vector b) { return _mm256_or_pd(a, b); }
+    static Vector None() { return _mm256_setzero_pd(); }
+    static bool Any(Vector mask) { return _mm256_movemask_pd(mask) != 0; }
+    static Vector Divide(Vector a, Vector b) { return _mm256_div_pd(a, b); }
+    static Vector IsWhole(Vector x) {
+        return _mm256_cmp_pd(x, _mm256_round_pd(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
+                             _CMP_EQ_OQ);
+    }
+};
+
+// Eight 32-bit integer lanes; the divisors stay below 2^24, so they are positive.
+struct Int32Lanes {
+    using Vector = __m256i;
+    static constexpr int kWidth = 8;
+    static Vector Splat(std::uint64_t x) {
+        return _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(x)));
+    }
+    static Vector Ramp() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+    static Vector Add(Vector a, Vector b) { return _mm256_add_epi32(a, b); }
+    static Vector KeepUpTo(Vector mask, Vector j, Vector last) {
+        return _mm256_andnot_si256(_mm256_cmpgt_epi32(j, last), mask);
+    }
+    static Vector Or(Vector a, Vector b) { return _mm256_or_si256(a, b); }
+    static Vector None() { return _mm256_setzero_si256(); }
+    static bool Any(Vector mask) { return _mm256_movemask_epi8(mask) != 0; }
+};
+
+// j divides n exactly when the rounded quotient n / j is whole, for n below 1/u (2^24 in float,
+// 2^53 in double). Then n and every j <= n are exact. If j divides n, n / j is a whole number
+// below 1/u, which rounding leaves as it is. If not, n / j = k + f / j with 0 < f < j, so it lies
+// at least 1/j from every whole number, while rounding moves it by at most (n / j) * u < 1/j:
+// the rounded quotient is not whole.
+template <class Lanes>
+struct WholeQuotient {
+    using Vector = typename Lanes::Vector;
+    Vector n;
+    Vector Estimate(Vector j) const { return Lanes::Divide(n, j); }
+    Vector Divides(Vector, Vector quotient) const { return Lanes::IsWhole(quotient); }
+};
+
+// j divides n exactly when the 32-bit residual r = n - q * j of a near quotient q is -j, 0 or j,
+// for n / j < 2^24 and j < 2^24 (so n < 2^48). j is exact in float; n' = n rounded to float is
+// within n * 2^-24, so n' / j is within (n / j) * 2^-24 < 1 of n / j, and below 2^24 + 1.
+// Rounding n' / j to a float p moves it by at most 1/2 where floats are 1 apart (below 2^24);
+// above 2^24 it gives p = 2^24, less than 1 from n / j. Rounding p to the nearest whole q adds
+// at most 1/2: |q - n / j| < 2, so -2j < r < 2j, well inside 32 bits, and r computed modulo
+// 2^32 from the low 32 bits of n is exact. If j divides n, q is within 1 of the whole n / j, so
+// r is -j, 0 or j. If not, no n - q * j is a multiple of j, so r is none of them.
+struct Residual {
+    __m256 n;
+    __m256i nLow;
+    __m256i Estimate(__m256i j) const {
+        return _mm256_cvtps_epi32(_mm256_div_ps(n, _mm256_cvtepi32_ps(j)));
+    }
+    __m256i Divides(__m256i j, __m256i q) const {
+        const __m256i r = _mm256_abs_epi32(_mm256_sub_epi32(nLow, _mm256_mullo_epi32(q, j)));
+        return _mm256_or_si256(_mm256_cmpeq_epi32(r, _mm256_setzero_si256()),
+                               _mm256_cmpeq_epi32(r, j));
+    }
+};
+
+// A whole double from 0 to 2^52 - 1 as a 64-bit integer: adding 2^52 leaves the number itself
+// as the stored fraction bits, and subtracting the bits of 2^52 leaves only those.
+__m256i WholeToInt64(__m256d x) {
+    const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
+    return _mm256_sub_epi64(_mm256_castpd_si256(_mm256_add_pd(x, twoTo52)),
+                            _mm256_castpd_si256(twoTo52));
+}
+
+// j divides n exactly when the 64-bit residual r = n - q * j of q = floor(p), p the rounded
+// quotient n' / j, is 0 or j, for any n, n / j < 2^51 and j < 2^32. n' = n rounded to double is
+// within n * 2^-53 of n, so n' / j is within (n / j) * 2^-53 < 1/4 of n / j, and rounding the
+// division adds at most (n' / j) * 2^-53 < (1 + 2^-53) / 4: p is less than 1 from n / j, so
+// n / j - 2 < q < n / j + 1 and -j < r < 2j. q (below 2^52) and j are whole doubles and convert
+// exactly; q * j and r are computed modulo 2^64 from 32-bit halves, which is exact for r. If j
+// divides n, q is n / j - 1 or n / j, so r is j or 0. If not, no n - q * j is a multiple of j.
+struct WideResidual {
+    __m256d n;
+    __m256i nBits;
+    __m256d Estimate(__m256d j) const {
+        return _mm256_round_pd(_mm256_div_pd(n, j), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    }
+    __m256d Divides(__m256d j, __m256d q) const {
+        const __m256i whole = WholeToInt64(q);
+        const __m256i divisor = WholeToInt64(j);
+        const __m256i low = _mm256_mul_epu32(whole, divisor);
+        const __m256i high = _mm256_mul_epu32(_mm256_srli_epi64(whole, 32), divisor);
+        const __m256i product = _mm256_add_epi64(low, _mm256_slli_epi64(high, 32));
+        const __m256i r = _mm256_sub_epi64(nBits, product);
+        return _mm256_castsi256_pd(_mm256_or_si256(_mm256_cmpeq_epi64(r, _mm256_setzero_si256()),
+                                                   _mm256_cmpeq_epi64(r, divisor)));
+    }
+};
+
+// Tries every j from first to last, kWidth lanes at a time. A kernel estimates something per
+// divisor, such as a quotient, and then decides from it whether the divisor divides.
+template <class Lanes, class Kernel>
+bool AnyDivides(const Kernel& kernel, std::uint64_t first, std::uint64_t last) {
+    using Vector = typename Lanes::Vector;
+    const Vector step = Lanes::Splat(Lanes::kWidth);
+    const Vector twoSteps = Lanes::Splat(2 * Lanes::kWidth);
+    Vector j = Lanes::Add(Lanes::Splat(first), Lanes::Ramp());
+    Vector next = Lanes::Add(j, step);
+    Vector found = Lanes::None();
+    std::uint64_t left = last - first + 1;
+    // Two vectors a round, with the estimates (the slow division) made one round ahead: the
+    // decisions never wait for them, and the loop-carried additions never wait for anything. The
+    // estimates of the round after the last are made and dropped.
+    auto estimate = kernel.Estimate(j);
+    auto nextEstimate = kernel.Estimate(next);
+    for (; left >= 2 * Lanes::kWidth; left -= 2 * Lanes::kWidth) {
+        const Vector ahead = Lanes::Add(j, twoSteps);
+        const Vector nextAhead = Lanes::Add(next, twoSteps);
+        const auto aheadEstimate = kernel.Estimate(ahead);
+        const auto nextAheadEstimate = kernel.Estimate(nextAhead);
+        found = Lanes::Or(
+            found, Lanes::Or(kernel.Divides(j, estimate), kernel.Divides(next, nextEstimate)));
+        j = ahead;
+        next = nextAhead;
+        estimate = aheadEstimate;
+        nextEstimate = nextAheadEstimate;
+    }
+    // The last one or two vectors, whose estimates are made: lanes past `last` are dropped. Both
+    // are always decided, so the end of the range costs no branch that could be mispredicted.
+    const Vector lastLanes = Lanes::Splat(last);
+    found = Lanes::Or(found, Lanes::KeepUpTo(kernel.Divides(j, estimate), j, lastLanes));
+    found = Lanes::Or(found, Lanes::KeepUpTo(kernel.Divides(next, nextEstimate), next, lastLanes));
+    return Lanes::Any(found);
+}
+
+template <class Lanes>
+bool WholeQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    return AnyDivides<Lanes>(WholeQuotient<Lanes>{Lanes::Splat(n)}, first, last);
+}
+
+}  // namespace
+
+bool FloatQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    return WholeQuotientHasDivisor<FloatLanes>(n, first, last);
+}
+
+bool DoubleQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    return WholeQuotientHasDivisor<DoubleLanes>(n, first, last);
+}
+
+bool ResidualHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    return AnyDivides<Int32Lanes>(Residual{FloatLanes::Splat(n), Int32Lanes::Splat(n)}, first,
+                                  last);
+}
+
+bool WideResidualHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    const WideResidual kernel{DoubleLanes::Splat(n), _mm256_set1_epi64x(static_cast<long long>(n))};
+    return AnyDivides<DoubleLanes>(kernel, first, last);
+}
+
+}  // namespace arvelon::core::avx2
+
+#pragma GCC pop_options
