@@ -24,12 +24,17 @@ class RunningKey {
     std::uint16_t key_ = kInitialKey;
 };
 
+// One character at a time: upper-casing the whole text first would turn "ß" into "SS" and "ﬀ"
+// into "FF", shifting the pairs and taking a non-digit for two digits.
 int HexDigit(QChar c) {
     if (c >= '0' && c <= '9') {
         return c.unicode() - '0';
     }
     if (c >= 'A' && c <= 'F') {
         return c.unicode() - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c.unicode() - 'a' + 10;
     }
     return -1;
 }
@@ -47,12 +52,11 @@ QString ScrambleToHex(const QString& text) {
 }
 
 QString UnscrambleFromHex(const QString& hex) {
-    const QString digits = hex.toUpper();
     QByteArray plain;
     RunningKey key;
-    for (qsizetype i = 0; i + 1 < digits.size(); i += 2) {
-        const int high = HexDigit(digits[i]);
-        const int low = HexDigit(digits[i + 1]);
+    for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
+        const int high = HexDigit(hex[i]);
+        const int low = HexDigit(hex[i + 1]);
         if (high < 0 || low < 0) {
             return {};
         }

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <charconv>
-#include <optional>
+
+#include "services/SettingValue.h"
 
 namespace arvelon::services {
 
@@ -25,16 +25,6 @@ class Section {
   private:
     QSettings settings_;
 };
-
-std::optional<int> ParseInteger(const QString& text) {
-    const QByteArray digits = text.toLatin1();
-    int value = 0;
-    const auto [end, error] = std::from_chars(digits.begin(), digits.end(), value, 10);
-    if (error != std::errc() || end != digits.end() || text.isEmpty() || text.startsWith('+')) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 }  // namespace
 
@@ -58,7 +48,7 @@ QString SettingsFile::ReadString(const QString& name) const {
 }
 
 int SettingsFile::ReadInteger(const QString& name, int defaultValue) const {
-    return ParseInteger(ReadString(name)).value_or(defaultValue);
+    return ParseSettingInteger(ReadString(name)).value_or(defaultValue);
 }
 
 void SettingsFile::WriteString(const QString& name, const QString& value) {

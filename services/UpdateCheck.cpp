@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <charconv>
@@ -18,6 +17,7 @@
 #include "services/MachineDescription.h"
 #include "services/Md5Hex.h"
 #include "services/PostForm.h"
+#include "services/ReplyLines.h"
 #include "services/Scrambler.h"
 #include "services/SettingsStore.h"
 
@@ -66,15 +66,6 @@ Value ReadOr(Read read, Value fallback) {
     } catch (const std::exception&) {
         return fallback;
     }
-}
-
-// Lines ended by CR LF, LF or CR; a break at the very end starts no further line.
-QStringList SplitLines(const QString& text) {
-    QStringList lines = text.split(QRegularExpression("\r\n|\n|\r"));
-    if (lines.constLast().isEmpty()) {
-        lines.removeLast();
-    }
-    return lines;
 }
 
 bool IsBlank(const QString& line) {
@@ -202,7 +193,7 @@ void Check() {
             AppendCheckError("INVALIDSERVERRESPONSE");
         }
         if (!CheckFailed) {
-            TakeGoodReply(SplitLines(reply), lastCheckDate, dayCheckCount);
+            TakeGoodReply(SplitReplyLines(reply), lastCheckDate, dayCheckCount);
         }
     } catch (const std::exception& error) {
         AppendCheckError(TypeName(error) + " Error:\r" + Message(error));

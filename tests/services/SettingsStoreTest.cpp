@@ -125,6 +125,8 @@ TEST(ScramblerTest, MalformedInputGivesTheEmptyTextAndAnOddLastDigitIsIgnored) {
     EXPECT_EQ(UnscrambleFromHex(hex.left(2) + "G1" + hex.mid(4)), "");
     EXPECT_EQ(UnscrambleFromHex(" " + hex), "");
     EXPECT_EQ(UnscrambleFromHex("0x12"), "");
+    // Letters whose capitals are hexadecimal digits ("ﬀ" becomes "FF") are not digits.
+    EXPECT_EQ(UnscrambleFromHex(QString::fromUtf8("\uFB00") + hex), "");
 }
 
 }  // namespace
