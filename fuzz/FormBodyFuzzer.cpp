@@ -1,7 +1,7 @@
 // Fuzzes the form body encoder: its output alphabet and its round trip through a plain decoder.
 //
-// Input: the fields as UTF-8 strings, each ended by a lone backslash (FuzzedDataProvider's
-// strings; a doubled backslash stands for one).
+// Input: up to 16 fields as UTF-8 strings of up to 128 bytes, each ended by a lone backslash
+// (FuzzedDataProvider's strings; a doubled backslash stands for one).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QByteArray>
@@ -18,9 +18,11 @@ namespace {
 
 using arvelon::fuzz::Check;
 
-// Each string read reserves room for this many bytes, so an unbounded length would make an input
-// of many fields slow to run; no rule of the encoder depends on a field's length.
+// Each string read reserves room for this many bytes, and every field costs allocations: without
+// bounds, long inputs run slowly, while no rule of the encoder depends on a field's length or on
+// how many fields there are beyond a few.
 constexpr std::size_t kMaxFieldBytes = 128;
+constexpr qsizetype kMaxFields = 16;
 
 bool IsUpperHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
@@ -100,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider provider(data, size);
     QStringList fields;
     QStringList expected;  // a field without "=" is a name with an empty value
-    while (provider.remaining_bytes() > 0) {
+    while (provider.remaining_bytes() > 0 && fields.size() < kMaxFields) {
         const std::string bytes = provider.ConsumeRandomLengthString(kMaxFieldBytes);
         fields.append(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
         expected.append(fields.constLast().contains(u'=') ? fields.constLast()

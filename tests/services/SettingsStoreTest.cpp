@@ -127,6 +127,7 @@ TEST(ScramblerTest, MalformedInputGivesTheEmptyTextAndAnOddLastDigitIsIgnored) {
     EXPECT_EQ(UnscrambleFromHex("0x12"), "");
     // Letters whose capitals are hexadecimal digits ("ﬀ" becomes "FF") are not digits.
     EXPECT_EQ(UnscrambleFromHex(QString::fromUtf8("\uFB00") + hex), "");
+    EXPECT_EQ(UnscrambleFromHex(hex + QString::fromUtf8("\u00DF")), "abc") << "an odd last letter";
 }
 
 }  // namespace
