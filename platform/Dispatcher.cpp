@@ -19,6 +19,19 @@ inline void CpuRelax() {
 #endif
 }
 
+using Clock = std::chrono::steady_clock;
+
+// How long the user-interface thread serves calls without returning to its event loop.
+constexpr auto kBurstLength = std::chrono::milliseconds(4);
+// How long it waits for the next call after serving one.
+constexpr auto kLingerLength = std::chrono::microseconds(50);
+constexpr unsigned kSpinsPerClockRead = 16;
+// Lingering only pays when the worker runs on another processor meanwhile.
+bool LingerUsable() {
+    static const bool usable = std::thread::hardware_concurrency() > 1;
+    return usable;
+}
+
 }  // namespace
 
 void InstallDispatcher(Dispatcher* dispatcher) {
@@ -32,14 +45,19 @@ Dispatcher* InstalledDispatcher() {
 void BlockingDispatcher::RunAndWait(const std::function<void()>& call) {
     Request request;
     request.call = &call;
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         if (closed_) {
             throw DispatcherClosed();
         }
         pending_.push_back(&request);
+        queued_.store(pending_.size(), std::memory_order_relaxed);
+        wake = !serving_;
     }
-    Wake();
+    if (wake) {
+        Wake();
+    }
 
     if (!AwaitBriefly(request)) {
         std::unique_lock lock(mutex_);
@@ -54,27 +72,66 @@ void BlockingDispatcher::RunAndWait(const std::function<void()>& call) {
 }
 
 void BlockingDispatcher::ServePending() {
-    for (;;) {
-        Request* request = nullptr;
-        {
-            std::lock_guard lock(mutex_);
-            if (closed_ || pending_.empty()) {
-                return;
-            }
-            request = pending_.front();
-            pending_.pop_front();
-        }
-        // The worker waits until `done`, so the request and its call stay alive meanwhile.
-        try {
-            (*request->call)();
-        } catch (...) {
-            request->error = std::current_exception();
-        }
-        request->done.store(true, std::memory_order_release);
-        // A worker that found `done` unset under the lock is waiting by now, or will see it set.
-        { const std::lock_guard lock(mutex_); }
-        served_.notify_all();
+    const auto burstEnd = Clock::now() + kBurstLength;
+    bool servedAny = false;
+    while (Request* request = NextRequest(burstEnd, servedAny && LingerUsable())) {
+        Serve(*request);
+        servedAny = true;
     }
+}
+
+BlockingDispatcher::Request* BlockingDispatcher::NextRequest(Clock::time_point burstEnd,
+                                                             bool waitForMore) {
+    const auto lingerEnd = Clock::now() + kLingerLength;
+    bool wakeLater = false;
+    for (unsigned spin = 0;; ++spin) {
+        const bool queued = spin == 0 || queued_.load(std::memory_order_relaxed) > 0;
+        if (queued || spin % kSpinsPerClockRead == 0) {
+            const auto now = Clock::now();
+            const bool lingerOver = !waitForMore || now >= lingerEnd;
+            if (queued || lingerOver) {
+                std::lock_guard lock(mutex_);
+                const bool burstOver = now >= burstEnd;
+                if (!closed_ && !pending_.empty() && !burstOver) {
+                    Request* request = pending_.front();
+                    pending_.pop_front();
+                    queued_.store(pending_.size(), std::memory_order_relaxed);
+                    // The call may run a nested event loop (a message box): new calls wake
+                    // this thread as usual meanwhile.
+                    serving_ = false;
+                    return request;
+                }
+                if (closed_ || burstOver || lingerOver) {
+                    serving_ = false;
+                    // Calls left at the end of a burst are served after the event loop's turn.
+                    wakeLater = !closed_ && !pending_.empty();
+                    break;
+                }
+            }
+        }
+        CpuRelax();
+    }
+    if (wakeLater) {
+        Wake();
+    }
+    return nullptr;
+}
+
+void BlockingDispatcher::Serve(Request& request) {
+    // The worker waits until `done`, so the request and its call stay alive meanwhile.
+    try {
+        (*request.call)();
+    } catch (...) {
+        request.error = std::current_exception();
+    }
+    {
+        // Set under the lock: a worker that found `done` unset under it is waiting by now.
+        std::lock_guard lock(mutex_);
+        request.done.store(true, std::memory_order_release);
+        // From here this thread lingers for the worker's next call, which needs no wake.
+        serving_ = true;
+    }
+    served_.notify_all();
 }
 
 bool BlockingDispatcher::AwaitBriefly(const Request& request) {
@@ -93,6 +150,7 @@ void BlockingDispatcher::Close() {
         std::lock_guard lock(mutex_);
         closed_ = true;
         pending_.clear();
+        queued_.store(0, std::memory_order_relaxed);
     }
     served_.notify_all();
 }

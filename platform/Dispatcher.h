@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -42,7 +43,10 @@ class BlockingDispatcher : public Dispatcher {
     void Close();
 
   protected:
-    // Runs every call queued so far; on the user-interface thread.
+    // Runs the queued calls on the user-interface thread. After a call it waits a few
+    // microseconds for the worker's next one, which usually follows at once, and serves that
+    // too, so a busy worker does not pay for waking this thread at every step. A burst ends
+    // after a few milliseconds so that the event loop can paint and take input.
     void ServePending();
     // Tells the user-interface thread that a call is queued; called on the worker's thread.
     virtual void Wake() = 0;
@@ -60,10 +64,19 @@ class BlockingDispatcher : public Dispatcher {
     // microseconds, much sooner than a sleeping thread is woken again.
     static bool AwaitBriefly(const Request& request);
 
+    // The next call to serve, or null when the burst ends; `waitForMore` lets it linger for a
+    // call not yet queued.
+    Request* NextRequest(std::chrono::steady_clock::time_point burstEnd, bool waitForMore);
+    void Serve(Request& request);
+
     std::mutex mutex_;
     std::condition_variable served_;
     bool closed_ = false;
+    // True while the user-interface thread lingers for the next call, which then needs no wake.
+    bool serving_ = false;
     std::deque<Request*> pending_;
+    // The size of `pending_`, read without the lock while lingering.
+    std::atomic<std::size_t> queued_{0};
 };
 
 }  // namespace arvelon::platform

@@ -1,8 +1,11 @@
 // A count whose display steps are served by Qt's event loop through the Qt dispatcher.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include "EventWaits.h"
 #include "RecordingView.h"
@@ -47,6 +50,38 @@ TEST_F(QtDispatcherTest, AFastCountRunsThroughTheEventLoop) {
     EXPECT_EQ(view.lastPrimeHistory.size(), 9592u);
     // The user's decimal separator, when the run lasted long enough to need one.
     EXPECT_EQ(view.elapsed.find('.'), std::string::npos) << view.elapsed;
+}
+
+// Hands over empty steps back to back until told to stop.
+class EndlessStepper : public platform::TThread {
+  public:
+    std::atomic<bool> stop{false};
+    std::atomic<long> steps{0};
+
+  protected:
+    void Execute() override {
+        while (!stop.load()) {
+            Synchronize([this] { steps.fetch_add(1); });
+        }
+    }
+};
+
+// The user-interface thread serves a busy worker's steps in bursts; between them the event loop
+// must still get its turns, or the window would freeze for as long as the worker keeps stepping.
+TEST_F(QtDispatcherTest, TimersStillFireWhileAWorkerStepsWithoutPause) {
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    EndlessStepper stepper;
+    stepper.Start();
+    const bool ticked = test::ProcessEventsUntil([&] { return ticks >= 20; }, 10000);
+    stepper.stop = true;
+    QCoreApplication::processEvents();
+    stepper.WaitFor();
+    EXPECT_TRUE(ticked);
+    EXPECT_GT(stepper.steps.load(), 1000) << "the steps kept the user-interface thread busy";
 }
 
 TEST_F(QtDispatcherTest, ClosingWhileAStepIsQueuedEndsTheWorker) {
