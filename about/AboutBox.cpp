@@ -80,10 +80,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFont(Face(kFace, 11));
     setFixedSize(kClientSize);
-    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    platform::CentreOnScreen(this, parent);
     CreateControls();
     CreateMenu();
     tmTimer = new QTimer(this);

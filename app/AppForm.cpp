@@ -126,9 +126,7 @@ TAppForm::TAppForm(const QString& executablePath, QWidget* parent)
     FormCreate(executablePath);
     core::AttachRunView(this, QLocale::system().decimalPoint().toStdString());
     setFixedSize(sizeHint());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    platform::CentreOnScreen(this);
 }
 
 void TAppForm::CreateControls() {

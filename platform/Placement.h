@@ -15,4 +15,8 @@ Widget* Place(QWidget* parent, QRect geometry, Args&&... args) {
     return widget;
 }
 
+// Moves a window to the centre of the work area of the screen that `near` is on, or of the
+// primary screen when `near` is null.
+void CentreOnScreen(QWidget* window, const QWidget* near = nullptr);
+
 }  // namespace arvelon::platform

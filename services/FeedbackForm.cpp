@@ -3,14 +3,12 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -106,10 +104,7 @@ TFeedbackForm::TFeedbackForm(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(Tahoma(11));
     setFixedSize(kClientSize);
-    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen != nullptr) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    platform::CentreOnScreen(this, parent);
     CreateChoicePanels();
     CreateTextControls();
     CreateBottomPanels();

@@ -1,0 +1,16 @@
+// Placement: where windows open.
+#include "platform/Placement.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace arvelon::platform {
+
+void CentreOnScreen(QWidget* window, const QWidget* near) {
+    const QScreen* screen = near != nullptr ? near->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        window->move(screen->availableGeometry().center() - window->rect().center());
+    }
+}
+
+}  // namespace arvelon::platform
