@@ -13,8 +13,11 @@ constexpr std::uint16_t kFormatVersion = 1;
 constexpr std::uint16_t kFlagFixedVersion = 0x0001;
 constexpr std::string_view kStringFileInfo = "\\StringFileInfo\\";
 
+// Little-endian fields after the magic.
 class Writer {
   public:
+    explicit Writer(std::span<const unsigned char> magic) : bytes_(magic.begin(), magic.end()) {}
+
     void U16(std::size_t value) {
         if (value > std::numeric_limits<std::uint16_t>::max()) {
             throw std::length_error("version block: value does not fit 16 bits");
@@ -34,9 +37,6 @@ class Writer {
     void Text(std::string_view text) {
         U16(text.size());
         bytes_.insert(bytes_.end(), text.begin(), text.end());
-    }
-    void Raw(std::span<const unsigned char> raw) {
-        bytes_.insert(bytes_.end(), raw.begin(), raw.end());
     }
     std::vector<unsigned char> Take() { return std::move(bytes_); }
 
@@ -143,8 +143,7 @@ const std::string* VersionBlock::FindString(std::string_view path) const {
 
 std::vector<unsigned char> EncodeVersionBlock(const VersionBlock& block) {
     const FixedVersion fixed = block.fixed.value_or(FixedVersion{});
-    Writer writer;
-    writer.Raw(kMagic);
+    Writer writer(kMagic);
     writer.U16(kFormatVersion);
     writer.U16(block.fixed ? kFlagFixedVersion : 0);
     writer.Quad(fixed.fileVersion);

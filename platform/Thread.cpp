@@ -36,10 +36,11 @@ void TThread::Start() {
         std::lock_guard lock(Running().mutex);
         ++Running().count;
     }
-    const bool detach = FreeOnTerminate;
-    thread_ = std::thread(&TThread::Run, this);
-    if (detach) {
-        thread_.detach();
+    if (FreeOnTerminate) {
+        // The thread may delete this object at once, so nothing here may touch it afterwards.
+        std::thread(&TThread::Run, this).detach();
+    } else {
+        thread_ = std::thread(&TThread::Run, this);
     }
 }
 

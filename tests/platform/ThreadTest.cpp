@@ -115,6 +115,19 @@ TEST_F(ThreadTest, ClosingReleasesWaitingWorkersWithoutRunningTheirSteps) {
     EXPECT_FALSE(stepRan);
 }
 
+// A thread that ends at once deletes itself while Start() may still be returning; Start() must
+// not touch the object after the thread exists (the sanitizer builds see any such access).
+TEST_F(ThreadTest, ThreadsThatFreeThemselvesAtOnceAreNeverTouchedAfterStart) {
+    std::atomic<int> ran{0};
+    for (int i = 0; i < 200; ++i) {
+        auto* worker = new LambdaThread([&] { ran.fetch_add(1); });
+        worker->FreeOnTerminate = true;
+        worker->Start();
+    }
+    ASSERT_TRUE(TThread::WaitForAll(10s));
+    EXPECT_EQ(ran.load(), 200);
+}
+
 TEST_F(ThreadTest, SynchronizeOnTheUserInterfaceThreadRunsAtOnce) {
     bool ran = false;
     TThread::Synchronize([&] { ran = true; });
