@@ -115,6 +115,8 @@ TAppForm::TAppForm(const QString& executablePath, QWidget* parent)
     CreateMenus();
     frameTimer_ = new QTimer(this);
     frameTimer_->setSingleShot(true);
+    // A coarse timer may fire late by a twentieth of its interval; the labels keep to the frame.
+    frameTimer_->setTimerType(Qt::PreciseTimer);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double framesPerSecond = screen != nullptr ? screen->refreshRate() : 60.0;
     frameTimer_->setInterval(static_cast<int>(1000.0 / std::max(framesPerSecond, 1.0)));
