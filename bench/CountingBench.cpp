@@ -1,10 +1,12 @@
-// Whole counts: Fastest to 10^7 with no hand-over, Fast to 10^5 through the Qt dispatcher, and
-// the bare cost of one blocking hand-over.
+// Whole counts: Fastest to 10^7 with no hand-over beside the plain loop over the same numbers,
+// Fast to 10^5 through the Qt dispatcher, and the bare cost of one blocking hand-over.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <chrono>
+#include <string>
 
+#include "PlainTests.h"
 #include "core/CountingRun.h"
 #include "platform/QtDispatcher.h"
 #include "platform/Thread.h"
@@ -31,24 +33,45 @@ class SilentView : public core::RunView {
     std::string count;
 };
 
-void CountThroughTheEventLoop(core::Method method, const char* limit, benchmark::State& state) {
-    SilentView view;
-    core::AttachRunView(&view, ".");
-    for (auto _ : state) {
-        core::PressCountButton(core::RunRequest{method, false, limit, true});
-        while (core::WorkerRunning()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        }
+// One whole count, served by the event loop; returns its wall-clock seconds.
+double CountOnce(core::Method method, const char* limit) {
+    const auto start = std::chrono::steady_clock::now();
+    core::PressCountButton(core::RunRequest{method, false, limit, true});
+    while (core::WorkerRunning()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    state.SetLabel(view.lastPrime + " / " + view.count);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The whole count, with its clock reads, elapsed texts and kept list, against the plain test
+// alone over the same odd numbers in the same run; `speedup` is the plain time over the count's.
 void FastestToTenMillion(benchmark::State& state) {
-    CountThroughTheEventLoop(core::Method::Fastest, "10000000", state);
+    SilentView view;
+    core::AttachRunView(&view, ".");
+    double countSeconds = 0;
+    std::uint64_t plainPrimes = 1;  // 2, which the count's start step shows
+    const auto plainStart = std::chrono::steady_clock::now();
+    for (std::uint64_t n = 3; n < 10000000; n += 2) {
+        plainPrimes += bench::PlainFast(n);
+    }
+    const std::chrono::duration<double> plainSeconds =
+        std::chrono::steady_clock::now() - plainStart;
+    for (auto _ : state) {
+        countSeconds += CountOnce(core::Method::Fastest, "10000000");
+    }
+    state.SetLabel(view.lastPrime + " / " + view.count + ", plain " + std::to_string(plainPrimes));
+    state.counters["plain_s"] = plainSeconds.count();
+    state.counters["speedup"] =
+        plainSeconds.count() * static_cast<double>(state.iterations()) / countSeconds;
 }
 
 void FastToOneHundredThousand(benchmark::State& state) {
-    CountThroughTheEventLoop(core::Method::Fast, "100000", state);
+    SilentView view;
+    core::AttachRunView(&view, ".");
+    for (auto _ : state) {
+        CountOnce(core::Method::Fast, "100000");
+    }
+    state.SetLabel(view.lastPrime + " / " + view.count);
 }
 
 class HandOverThread : public platform::TThread {

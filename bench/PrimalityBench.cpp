@@ -4,36 +4,16 @@
 #include <cstdint>
 #include <ctime>
 
+#include "PlainTests.h"
 #include "core/Primality.h"
 
 namespace {
 
+using arvelon::bench::PlainFast;
+using arvelon::bench::PlainSlow;
 using arvelon::core::IsPrimeFast;
 using arvelon::core::IsPrimeSlow;
 using Test = bool (*)(std::uint64_t);
-
-// The tests as they read, with nothing but the remainder operator.
-bool PlainSlow(std::uint64_t m) {
-    bool prime = true;
-    std::uint64_t d = 2;
-    do {
-        if (m % d == 0) {
-            prime = false;
-        }
-        ++d;
-    } while (d != m && prime);
-    return prime;
-}
-
-bool PlainFast(std::uint64_t n) {
-    bool prime = true;
-    for (std::uint64_t j = 2; j < (std::uint64_t{1} << 32) && j * j <= n; ++j) {
-        if (n % j == 0) {
-            prime = false;
-        }
-    }
-    return prime;
-}
 
 // Processor time, so that other work on a busy machine does not count against either side.
 double CpuSeconds() {

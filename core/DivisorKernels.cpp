@@ -42,6 +42,8 @@ bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std:
             return RemainderHasDivisor(n, first, last);
         case DivisorKernel::kFloatQuotient:
             return avx2::FloatQuotientHasDivisor(n, first, last);
+        case DivisorKernel::kReciprocal:
+            return avx2::ReciprocalHasDivisor(n, first, last);
         case DivisorKernel::kDoubleQuotient:
             return avx2::DoubleQuotientHasDivisor(n, first, last);
         case DivisorKernel::kResidual:
@@ -56,9 +58,16 @@ bool HasDivisor(InstructionSet set, std::uint64_t n, std::uint64_t first, std::u
     if (set == InstructionSet::kPortable) {
         return HasDivisor(DivisorKernel::kRemainder, n, first, last);
     }
-    // Below 2^24 the float quotient is exact and cheapest: eight lanes and one division.
+    // Below 2^24 the float quotient is exact: eight lanes and one division. The reciprocal
+    // kernel needs no division and takes the middle divisors, which are nearly all of the Fast
+    // test's.
     if (n < kFloatQuotientBound) {
-        return HasDivisor(DivisorKernel::kFloatQuotient, n, first, last);
+        const DivisorKernel quotient = DivisorKernel::kFloatQuotient;
+        const bool low = PartHasDivisor(quotient, n, first, last, 0, kReciprocalFirstDivisor - 1);
+        const bool middle = PartHasDivisor(DivisorKernel::kReciprocal, n, first, last,
+                                           kReciprocalFirstDivisor, kReciprocalDivisorBound - 1);
+        const bool high = PartHasDivisor(quotient, n, first, last, kReciprocalDivisorBound, n);
+        return low || middle || high;
     }
     // Above, a residual kernel takes the divisors with a small enough quotient, and an exact
     // kernel the rest: the double quotient below 2^53, the remainder above.

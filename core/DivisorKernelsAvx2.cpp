@@ -3,6 +3,8 @@
 
 #include <immintrin.h>
 
+#include "core/DivisorKernels.h"
+
 // Everything below is compiled for AVX2 and FMA, while the rest of the program stays plain
 // x86-64. It has internal linkage and calls no library templates, so no AVX2 copy of a shared
 // inline function can replace the portable one at link time.
@@ -176,6 +178,72 @@ bool AnyDivides(const Kernel& kernel, std::uint64_t first, std::uint64_t last) {
     return Lanes::Any(found);
 }
 
+// Every j below kReciprocalDivisorBound as a float and 1/j rounded to float, with eight more
+// entries so that the last vector's loads stay inside; folded by the compiler, which rounds to
+// nearest.
+struct ReciprocalTable {
+    static constexpr std::uint64_t kSize = kReciprocalDivisorBound + 8;
+    float divisor[kSize];
+    float reciprocal[kSize];
+};
+
+constexpr ReciprocalTable MakeReciprocals() {
+    ReciprocalTable table{};
+    for (std::uint64_t j = 1; j < ReciprocalTable::kSize; ++j) {
+        table.divisor[j] = static_cast<float>(j);
+        table.reciprocal[j] = 1.0f / static_cast<float>(j);
+    }
+    return table;
+}
+
+constexpr ReciprocalTable kReciprocals = MakeReciprocals();
+
+// j divides n exactly when e = n - k * j is 0, for k the whole number nearest to n * r,
+// r = 1/j rounded, n < 2^24 and 16 <= j < 4096 (so n / j < 2^20). n and j are exact in float,
+// and r = (1/j)(1 + d) with |d| <= 2^-24, so |n * r - n / j| <= (n / j) * 2^-24 < 1/16.
+// Adding M = 1.5 * 2^23 to n * r in one fused rounding lands in [2^23, 2^24), where floats are
+// the whole numbers: the sum is M + k, and subtracting M leaves k exactly. If j divides n, k is
+// the whole n / j and the fused n - k * j is exactly 0. If not, n - k * j is a whole number other
+// than 0, and the fused multiply-add rounds it once, to a number other than 0.
+struct NearestQuotient {
+    __m256 n;
+    __m256 Divides(__m256 j, __m256 r) const {
+        const __m256 shift = _mm256_set1_ps(12582912.0f);
+        const __m256 k = _mm256_sub_ps(_mm256_fmadd_ps(n, r, shift), shift);
+        return _mm256_cmp_ps(_mm256_fnmadd_ps(k, j, n), _mm256_setzero_ps(), _CMP_EQ_OQ);
+    }
+};
+
+bool ReciprocalDivides(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    const NearestQuotient kernel{_mm256_set1_ps(static_cast<float>(n))};
+    const auto divides = [&kernel](std::uint64_t from) {
+        return kernel.Divides(_mm256_loadu_ps(&kReciprocals.divisor[from]),
+                              _mm256_loadu_ps(&kReciprocals.reciprocal[from]));
+    };
+    // Four vectors a round with one loop test: the arithmetic per vector is short enough that
+    // the loop's own instructions would otherwise cost as much.
+    constexpr std::uint64_t kRound = 4 * FloatLanes::kWidth;
+    __m256 found = _mm256_setzero_ps();
+    std::uint64_t from = first;
+    for (std::uint64_t rounds = (last - first + 1) / kRound; rounds > 0; --rounds) {
+        const __m256 some = _mm256_or_ps(divides(from), divides(from + FloatLanes::kWidth));
+        const __m256 more = _mm256_or_ps(divides(from + 2 * FloatLanes::kWidth),
+                                         divides(from + 3 * FloatLanes::kWidth));
+        found = _mm256_or_ps(found, _mm256_or_ps(some, more));
+        from += kRound;
+    }
+    for (; last - from >= FloatLanes::kWidth - 1 && from <= last; from += FloatLanes::kWidth) {
+        found = _mm256_or_ps(found, divides(from));
+    }
+    if (from <= last) {
+        // The lanes past `last` hold divisors beyond it, which are dropped.
+        const __m256 j = _mm256_loadu_ps(&kReciprocals.divisor[from]);
+        found =
+            _mm256_or_ps(found, FloatLanes::KeepUpTo(divides(from), j, FloatLanes::Splat(last)));
+    }
+    return FloatLanes::Any(found);
+}
+
 template <class Lanes>
 bool WholeQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
     return AnyDivides<Lanes>(WholeQuotient<Lanes>{Lanes::Splat(n)}, first, last);
@@ -185,6 +253,10 @@ bool WholeQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t
 
 bool FloatQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
     return WholeQuotientHasDivisor<FloatLanes>(n, first, last);
+}
+
+bool ReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    return ReciprocalDivides(n, first, last);
 }
 
 bool DoubleQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {

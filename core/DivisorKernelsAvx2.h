@@ -8,6 +8,7 @@ namespace arvelon::core::avx2 {
 // Each answers "does some j with first <= j <= last divide n" inside the domain of its
 // DivisorKernel, trying every j.
 bool FloatQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
+bool ReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
 bool DoubleQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
 bool ResidualHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
 bool WideResidualHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);

@@ -306,6 +306,8 @@ std::string KernelName(const testing::TestParamInfo<DivisorKernel>& info) {
             return "Remainder";
         case DivisorKernel::kFloatQuotient:
             return "FloatQuotient";
+        case DivisorKernel::kReciprocal:
+            return "Reciprocal";
         case DivisorKernel::kDoubleQuotient:
             return "DoubleQuotient";
         case DivisorKernel::kResidual:
@@ -329,6 +331,21 @@ std::vector<KernelCase> CasesFor(DivisorKernel kernel) {
             const std::uint64_t top = kFloatQuotientBound;
             return {whole(top - 1, {3, 5, 7, 13, 17, 241}), whole(PrimeBelow(top), {}),
                     whole(4093 * 4099, {4093, 4099}), whole(top - 2, {2})};
+        }
+        case DivisorKernel::kReciprocal: {
+            // The domain is 16 <= j < 4096 for n < 2^24; the quotient is largest at j = 16.
+            const auto reciprocal = [](std::uint64_t n, std::vector<std::uint64_t> factors) {
+                return KernelCase{DivisorKernel::kReciprocal, n, std::move(factors),
+                                  kReciprocalFirstDivisor, kReciprocalDivisorBound - 1};
+            };
+            const std::uint64_t top = kFloatQuotientBound;
+            const std::uint64_t p = PrimeBelow(kReciprocalDivisorBound);
+            return {reciprocal(top - 1, {17, 241}),
+                    reciprocal(PrimeBelow(top), {}),
+                    reciprocal(p * p, {p}),
+                    reciprocal(4093 * 4099, {4093}),
+                    reciprocal(16 * PrimeBelow(top / 16), {16}),
+                    reciprocal(17 * PrimeBelow(top / 17), {17})};
         }
         case DivisorKernel::kDoubleQuotient: {
             const std::uint64_t top = kDoubleQuotientBound;
@@ -403,8 +420,8 @@ TEST_P(DivisorKernelTest, AgreesWithDivisionOnRangesInsideItsDomain) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, DivisorKernelTest,
                          testing::Values(DivisorKernel::kRemainder, DivisorKernel::kFloatQuotient,
-                                         DivisorKernel::kDoubleQuotient, DivisorKernel::kResidual,
-                                         DivisorKernel::kWideResidual),
+                                         DivisorKernel::kReciprocal, DivisorKernel::kDoubleQuotient,
+                                         DivisorKernel::kResidual, DivisorKernel::kWideResidual),
                          KernelName);
 
 }  // namespace
