@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
-#include "PlainTests.h"
 #include "core/CountingRun.h"
+#include "core/Primality.h"
 #include "platform/QtDispatcher.h"
 #include "platform/Thread.h"
 
@@ -43,8 +43,9 @@ double CountOnce(core::Method method, const char* limit) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The whole count, with its clock reads, elapsed texts and kept list, against the plain test
-// alone over the same odd numbers in the same run; `speedup` is the plain time over the count's.
+// The whole count, with its clock reads, elapsed texts and kept list, against the plain test (the
+// portable path: 64-bit remainders) alone over the same odd numbers in the same run; `speedup` is
+// the plain time over the count's.
 void FastestToTenMillion(benchmark::State& state) {
     SilentView view;
     core::AttachRunView(&view, ".");
@@ -52,7 +53,7 @@ void FastestToTenMillion(benchmark::State& state) {
     std::uint64_t plainPrimes = 1;  // 2, which the count's start step shows
     const auto plainStart = std::chrono::steady_clock::now();
     for (std::uint64_t n = 3; n < 10000000; n += 2) {
-        plainPrimes += bench::PlainFast(n);
+        plainPrimes += core::IsPrimeFast(n, core::InstructionSet::kPortable);
     }
     const std::chrono::duration<double> plainSeconds =
         std::chrono::steady_clock::now() - plainStart;

@@ -4,16 +4,23 @@
 #include <cstdint>
 #include <ctime>
 
-#include "PlainTests.h"
 #include "core/Primality.h"
 
 namespace {
 
-using arvelon::bench::PlainFast;
-using arvelon::bench::PlainSlow;
+using arvelon::core::InstructionSet;
 using arvelon::core::IsPrimeFast;
 using arvelon::core::IsPrimeSlow;
 using Test = bool (*)(std::uint64_t);
+
+// The baselines: the tests' portable path, plain loops with the 64-bit remainder operator.
+bool PlainFast(std::uint64_t n) {
+    return IsPrimeFast(n, InstructionSet::kPortable);
+}
+
+bool PlainSlow(std::uint64_t m) {
+    return IsPrimeSlow(m, InstructionSet::kPortable);
+}
 
 // Processor time, so that other work on a busy machine does not count against either side.
 double CpuSeconds() {
