@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,20 +69,25 @@ class EndlessStepper : public platform::TThread {
 
 // The user-interface thread serves a busy worker's steps in bursts; between them the event loop
 // must still get its turns, or the window would freeze for as long as the worker keeps stepping.
+// The steps counted at each tick show the worker stepping all along, not idle while timers fire.
 TEST_F(QtDispatcherTest, TimersStillFireWhileAWorkerStepsWithoutPause) {
-    int ticks = 0;
+    constexpr int kTicks = 20;
+    std::vector<long> stepsAtTick;
     QTimer timer;
     timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
-    timer.start();
     EndlessStepper stepper;
+    QObject::connect(&timer, &QTimer::timeout,
+                     [&] { stepsAtTick.push_back(stepper.steps.load()); });
+    timer.start();
     stepper.Start();
-    const bool ticked = test::ProcessEventsUntil([&] { return ticks >= 20; }, 10000);
+    const bool ticked =
+        test::ProcessEventsUntil([&] { return stepsAtTick.size() >= kTicks; }, 10000);
     stepper.stop = true;
-    QCoreApplication::processEvents();
+    dispatcher.Close();  // releases a step posted after the last turn of the loop
     stepper.WaitFor();
-    EXPECT_TRUE(ticked);
-    EXPECT_GT(stepper.steps.load(), 1000) << "the steps kept the user-interface thread busy";
+    ASSERT_TRUE(ticked) << "the steps kept the user-interface thread busy";
+    EXPECT_GE(stepsAtTick.back() - stepsAtTick.front(), kTicks - 1)
+        << "the worker's steps were not served between the ticks";
 }
 
 TEST_F(QtDispatcherTest, ClosingWhileAStepIsQueuedEndsTheWorker) {

@@ -71,15 +71,19 @@ TEST_F(ThreadTest, StepsRunOnTheUserInterfaceThreadInOrderWhileTheWorkerWaits) {
 
 TEST_F(ThreadTest, AnErrorInAStepReachesTheWorker) {
     std::string caught;
+    bool stepRan = false;
     LambdaThread worker([&] {
         try {
-            TThread::Synchronize([] { throw std::runtime_error("label gone"); });
+            TThread::Synchronize([&] {
+                stepRan = true;
+                throw std::runtime_error("label gone");
+            });
         } catch (const std::runtime_error& error) {
             caught = error.what();
         }
     });
     worker.Start();
-    dispatcher.PumpUntil([&] { return false; }, 200ms);
+    ASSERT_TRUE(dispatcher.PumpUntil([&] { return stepRan; }, 10s));
     worker.WaitFor();
     EXPECT_EQ(caught, "label gone");
 }

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -21,6 +22,11 @@
 namespace arvelon::services {
 namespace {
 
+// True once the notice has started and no opening or closing animation is running.
+bool Settled(const TNewVer& notice) {
+    return !notice.TimerStart->isActive() && notice.findChild<QPropertyAnimation*>() == nullptr;
+}
+
 class NewVerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -30,8 +36,8 @@ class NewVerTest : public ::testing::Test {
         ServerUrl = "https://www.quindel.example/download/";
         NoticeCountdown = 11;
         notice = std::make_unique<TNewVer>(&mainWindow);
-        notice->TimerClose->stop();   // the tests tick it themselves
-        test::ProcessEventsFor(200);  // the first start tick shows it
+        notice->TimerClose->stop();  // the tests tick it themselves
+        ASSERT_TRUE(test::ProcessEventsUntil([this] { return Settled(*notice); }, 10000));
     }
     QWidget mainWindow;
     test::UrlRecorder urls{{"http", "https", "file", "javascript", "ftp"}};
@@ -63,7 +69,7 @@ TEST_F(NewVerTest, ClosesItselfOnTheEleventhTick) {
     test::ProcessEventsFor(150);
     EXPECT_TRUE(notice->isVisible());
     notice->TimerCloseTimer();
-    test::ProcessEventsFor(300);  // the collapse takes 100 ms
+    ASSERT_TRUE(test::ProcessEventsUntil([this] { return Settled(*notice); }, 10000));
     EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(NoticeCountdown, 0);
     EXPECT_FALSE(notice->TimerClose->isActive());
@@ -78,7 +84,7 @@ TEST_F(NewVerTest, AnEarlyCloseStaysClosed) {
     for (int tick = 4; tick <= 11; ++tick) {
         notice->TimerCloseTimer();
     }
-    test::ProcessEventsFor(300);
+    ASSERT_TRUE(test::ProcessEventsUntil([this] { return Settled(*notice); }, 10000));
     EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(NoticeCountdown, 0);
 }
