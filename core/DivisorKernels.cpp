@@ -29,6 +29,17 @@ bool PartHasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, 
     return from <= to && HasDivisor(kernel, n, from, to);
 }
 
+// [first, last] tried with `inner` on the divisors from innerLow to innerHigh and with `outer`
+// on those below and above. Every part is tried, as one range would be.
+bool SplitHasDivisor(DivisorKernel outer, DivisorKernel inner, std::uint64_t innerLow,
+                     std::uint64_t innerHigh, std::uint64_t n, std::uint64_t first,
+                     std::uint64_t last) {
+    const bool low = PartHasDivisor(outer, n, first, last, 0, innerLow - 1);
+    const bool middle = PartHasDivisor(inner, n, first, last, innerLow, innerHigh);
+    const bool high = PartHasDivisor(outer, n, first, last, innerHigh + 1, n);
+    return low || middle || high;
+}
+
 }  // namespace
 
 InstructionSet KernelSet(DivisorKernel kernel) {
@@ -62,29 +73,19 @@ bool HasDivisor(InstructionSet set, std::uint64_t n, std::uint64_t first, std::u
     // kernel needs no division and takes the middle divisors, which are nearly all of the Fast
     // test's.
     if (n < kFloatQuotientBound) {
-        const DivisorKernel quotient = DivisorKernel::kFloatQuotient;
-        const bool low = PartHasDivisor(quotient, n, first, last, 0, kReciprocalFirstDivisor - 1);
-        const bool middle = PartHasDivisor(DivisorKernel::kReciprocal, n, first, last,
-                                           kReciprocalFirstDivisor, kReciprocalDivisorBound - 1);
-        const bool high = PartHasDivisor(quotient, n, first, last, kReciprocalDivisorBound, n);
-        return low || middle || high;
+        return SplitHasDivisor(DivisorKernel::kFloatQuotient, DivisorKernel::kReciprocal,
+                               kReciprocalFirstDivisor, kReciprocalDivisorBound - 1, n, first,
+                               last);
     }
     // Above, a residual kernel takes the divisors with a small enough quotient, and an exact
     // kernel the rest: the double quotient below 2^53, the remainder above.
-    const bool doubleExact = n < kDoubleQuotientBound;
-    const DivisorKernel exact =
-        doubleExact ? DivisorKernel::kDoubleQuotient : DivisorKernel::kRemainder;
-    const DivisorKernel residual =
-        doubleExact ? DivisorKernel::kResidual : DivisorKernel::kWideResidual;
-    const std::uint64_t residualFirst =
-        (n >> (doubleExact ? kResidualQuotientBits : kWideQuotientBits)) + 1;
-    const std::uint64_t residualLast =
-        (doubleExact ? kResidualDivisorBound : kWideDivisorBound) - 1;
-    // Every part is tried, as one range would be.
-    const bool low = PartHasDivisor(exact, n, first, last, 0, residualFirst - 1);
-    const bool middle = PartHasDivisor(residual, n, first, last, residualFirst, residualLast);
-    const bool high = PartHasDivisor(exact, n, first, last, residualLast + 1, n);
-    return low || middle || high;
+    if (n < kDoubleQuotientBound) {
+        return SplitHasDivisor(DivisorKernel::kDoubleQuotient, DivisorKernel::kResidual,
+                               (n >> kResidualQuotientBits) + 1, kResidualDivisorBound - 1, n,
+                               first, last);
+    }
+    return SplitHasDivisor(DivisorKernel::kRemainder, DivisorKernel::kWideResidual,
+                           (n >> kWideQuotientBits) + 1, kWideDivisorBound - 1, n, first, last);
 }
 
 }  // namespace arvelon::core

@@ -214,7 +214,18 @@ struct NearestQuotient {
     }
 };
 
-bool ReciprocalDivides(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+template <class Lanes>
+bool WholeQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    return AnyDivides<Lanes>(WholeQuotient<Lanes>{Lanes::Splat(n)}, first, last);
+}
+
+}  // namespace
+
+bool FloatQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    return WholeQuotientHasDivisor<FloatLanes>(n, first, last);
+}
+
+bool ReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
     const NearestQuotient kernel{_mm256_set1_ps(static_cast<float>(n))};
     const auto divides = [&kernel](std::uint64_t from) {
         return kernel.Divides(_mm256_loadu_ps(&kReciprocals.divisor[from]),
@@ -242,21 +253,6 @@ bool ReciprocalDivides(std::uint64_t n, std::uint64_t first, std::uint64_t last)
             _mm256_or_ps(found, FloatLanes::KeepUpTo(divides(from), j, FloatLanes::Splat(last)));
     }
     return FloatLanes::Any(found);
-}
-
-template <class Lanes>
-bool WholeQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
-    return AnyDivides<Lanes>(WholeQuotient<Lanes>{Lanes::Splat(n)}, first, last);
-}
-
-}  // namespace
-
-bool FloatQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
-    return WholeQuotientHasDivisor<FloatLanes>(n, first, last);
-}
-
-bool ReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
-    return ReciprocalDivides(n, first, last);
 }
 
 bool DoubleQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {

@@ -323,6 +323,14 @@ std::vector<KernelCase> CasesFor(DivisorKernel kernel) {
     const auto whole = [kernel](std::uint64_t n, std::vector<std::uint64_t> factors) {
         return KernelCase{kernel, n, std::move(factors), 2, n - 1};
     };
+    // Cases for a residual kernel, whose domain is n >> quotientBits < j < divisorBound.
+    const auto residualCase = [kernel](int quotientBits, std::uint64_t divisorBound) {
+        return [kernel, quotientBits, divisorBound](std::uint64_t n,
+                                                    std::vector<std::uint64_t> factors) {
+            return KernelCase{kernel, n, std::move(factors), (n >> quotientBits) + 1,
+                              divisorBound - 1};
+        };
+    };
     switch (kernel) {
         case DivisorKernel::kRemainder:
             return {whole(kLargest, {3, 5, 17, 257, 641, 65537, 6700417}),
@@ -357,10 +365,7 @@ std::vector<KernelCase> CasesFor(DivisorKernel kernel) {
         case DivisorKernel::kResidual: {
             // The domain is n >> 24 < j < 2^24. The cofactor 2^24 - 1 is the largest quotient
             // the kernel may see.
-            const auto residual = [](std::uint64_t n, std::vector<std::uint64_t> factors) {
-                return KernelCase{DivisorKernel::kResidual, n, std::move(factors),
-                                  (n >> kResidualQuotientBits) + 1, kResidualDivisorBound - 1};
-            };
+            const auto residual = residualCase(kResidualQuotientBits, kResidualDivisorBound);
             const std::uint64_t p = PrimeBelow(kResidualDivisorBound);
             const std::uint64_t q = PrimeBelow(p);
             return {residual(p * q, {q, p}),
@@ -373,10 +378,7 @@ std::vector<KernelCase> CasesFor(DivisorKernel kernel) {
         case DivisorKernel::kWideResidual: {
             // The domain is n >> 51 < j < 2^32. The cofactor 2^51 - 1 is the largest quotient
             // the kernel may see.
-            const auto wide = [](std::uint64_t n, std::vector<std::uint64_t> factors) {
-                return KernelCase{DivisorKernel::kWideResidual, n, std::move(factors),
-                                  (n >> kWideQuotientBits) + 1, kWideDivisorBound - 1};
-            };
+            const auto wide = residualCase(kWideQuotientBits, kWideDivisorBound);
             const std::uint64_t p = PrimeBelow(kWideDivisorBound);
             const std::uint64_t q = PrimeBelow(p);
             return {wide(kLargest, {65537, 6700417}),
