@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace arvelon::platform {
@@ -10,8 +11,45 @@ namespace arvelon::platform {
 namespace {
 
 std::function<void(const MessageBoxRequest&)> messageBoxHandler;
+std::function<bool(const QuestionRequest&)> questionHandler;
 std::function<void()> beepHandler;
 std::function<std::optional<QString>(const SaveDialogRequest&)> saveDialogHandler;
+
+// The file dialog alone: the name as the user typed or picked it, without a default suffix and
+// without asking before a replacement.
+std::optional<QString> AskFileName(QWidget* parent, const SaveDialogRequest& request) {
+    if (saveDialogHandler) {
+        return saveDialogHandler(request);
+    }
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(request.filter);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setSizeGripEnabled(true);
+    if (!request.fileName.isEmpty()) {
+        dialog.selectFile(request.fileName);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+// The suffix goes to a file name without a dot, as QFileDialog adds it.
+QString WithDefaultSuffix(const QString& path, const QString& suffix) {
+    const QFileInfo info(path);
+    if (suffix.isEmpty() || info.isDir() || info.fileName().contains('.')) {
+        return path;
+    }
+    return path + '.' + suffix;
+}
+
+bool ConfirmReplace(QWidget* parent, const QString& path) {
+    return AskYesNo(parent,
+                    {QFileInfo(path).fileName() + " already exists.\nDo you want to replace it?",
+                     "Confirm Save As"});
+}
 
 }  // namespace
 
@@ -26,6 +64,16 @@ void MessageBox(QWidget* parent, const MessageBoxRequest& request) {
     box.exec();
 }
 
+bool AskYesNo(QWidget* parent, const QuestionRequest& request) {
+    if (questionHandler) {
+        return questionHandler(request);
+    }
+    QMessageBox box(QMessageBox::Warning, request.caption, request.text,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void Beep() {
     if (beepHandler) {
         beepHandler();
@@ -35,24 +83,23 @@ void Beep() {
 }
 
 std::optional<QString> PromptSaveFileName(QWidget* parent, const SaveDialogRequest& request) {
-    if (saveDialogHandler) {
-        return saveDialogHandler(request);
+    SaveDialogRequest shown = request;
+    while (const auto answer = AskFileName(parent, shown)) {
+        const QString path = WithDefaultSuffix(*answer, request.defaultSuffix);
+        if (!request.confirmOverwrite || !QFileInfo::exists(path) || ConfirmReplace(parent, path)) {
+            return path;
+        }
+        shown.fileName = path;
     }
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    dialog.setNameFilter(request.filter);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-    dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return dialog.selectedFiles().constFirst();
+    return std::nullopt;
 }
 
 void SetMessageBoxHandler(std::function<void(const MessageBoxRequest&)> handler) {
     messageBoxHandler = std::move(handler);
+}
+
+void SetQuestionHandler(std::function<bool(const QuestionRequest&)> handler) {
+    questionHandler = std::move(handler);
 }
 
 void SetBeepHandler(std::function<void()> handler) {

@@ -27,17 +27,31 @@ void MessageBox(QWidget* parent, const MessageBoxRequest& request);
 // The desktop's default beep.
 void Beep();
 
+struct QuestionRequest {
+    QString text;
+    QString caption;
+};
+
+// Shows a modal Yes/No question, No as the default; true for Yes.
+bool AskYesNo(QWidget* parent, const QuestionRequest& request);
+
 struct SaveDialogRequest {
     QString defaultSuffix;  // added to a name typed without one
     QString filter;         // "Description (*.ext)"
     bool confirmOverwrite = true;
+    QString fileName;  // preselected in the dialog; empty at first
 };
 
-// Asks for a file name to save to; nothing when the user cancels.
+// Asks for a file name to save to; nothing when the user cancels. The default suffix and the
+// question before replacing a file are ours, whichever file dialog the desktop supplies, so the
+// name checked is the name returned and the user is asked exactly once. No to the question
+// shows the dialog again with that name.
 std::optional<QString> PromptSaveFileName(QWidget* parent, const SaveDialogRequest& request);
 
-// Test seams: while a handler is set it answers in place of the real dialog or beep.
+// Test seams: while a handler is set it answers in place of the real dialog or beep. The save
+// dialog's handler receives what the file dialog is shown with and returns the name as typed.
 void SetMessageBoxHandler(std::function<void(const MessageBoxRequest&)> handler);
+void SetQuestionHandler(std::function<bool(const QuestionRequest&)> handler);
 void SetBeepHandler(std::function<void()> handler);
 void SetSaveDialogHandler(std::function<std::optional<QString>(const SaveDialogRequest&)> handler);
 

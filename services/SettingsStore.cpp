@@ -1,7 +1,9 @@
 // SettingsStore: QSettings in INI format, opened per operation.
 #include "services/SettingsStore.h"
 
+#include <sys/stat.h>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -25,6 +27,12 @@ class Section {
   private:
     QSettings settings_;
 };
+
+// The file's inode, 0 when there is none. Every write replaces the file with a new one.
+ino_t FileIdentity(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
 
 }  // namespace
 
@@ -53,10 +61,16 @@ int SettingsFile::ReadInteger(const QString& name, int defaultValue) const {
 
 void SettingsFile::WriteString(const QString& name, const QString& value) {
     QDir().mkpath(QFileInfo(path_).absolutePath());
+    const ino_t before = FileIdentity(path_);
     Section section(path_);
     section->setValue(name, value);
     section->sync();
-    if (section->status() != QSettings::NoError) {
+    // A part of the file that QSettings cannot parse is reported even when the write went
+    // through; the write replaced the file exactly when it went through.
+    const QSettings::Status status = section->status();
+    const bool written = status == QSettings::NoError ||
+                         (status == QSettings::FormatError && FileIdentity(path_) != before);
+    if (!written) {
         throw SettingsError("Cannot write the settings file \"" + path_.toStdString() + "\".");
     }
 }

@@ -137,6 +137,11 @@ void TakeGoodReply(const QStringList& lines, const QString& lastCheckDate, int& 
     }
 }
 
+// The update-notification switch as stored, 1 when it cannot be read.
+int StoredShowUpdate() {
+    return ReadOr([] { return Store().ReadInteger("ShowUpdate", 1); }, 1);
+}
+
 void CountTheStart(const QString& installed) {
     LaunchCount = Store().ReadInteger("HowMany", 0);
     if (installed != app::AppVersion) {
@@ -173,17 +178,19 @@ void Check() {
         ReadOr([] { return Store().ReadString("InstalledVersion"); }, QString());
 
     // A settings file that cannot count the start ends the check early, but finished and with
-    // its reason in the log, so that the main window does not wait for it forever.
+    // its reason in the log, so that the main window does not wait for it forever. The switch
+    // is still read, so that the window shows it as stored.
     try {
         CountTheStart(installed);
     } catch (const std::exception& error) {
         AppendCheckError(TypeName(error) + " Error:\r" + Message(error));
+        ShowUpdate = StoredShowUpdate();
         return;
     }
 
     ServerUrl =
         UnscrambleFromHex(ReadOr([] { return Store().ReadString("CurrentURL"); }, QString()));
-    ShowUpdate = ReadOr([] { return Store().ReadInteger("ShowUpdate", 1); }, 1);
+    ShowUpdate = StoredShowUpdate();
     if (ShowUpdate == 0 || (lastCheckDate == TodayText() && dayCheckCount >= kAnswersPerDay)) {
         return;
     }

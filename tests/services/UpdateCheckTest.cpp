@@ -307,6 +307,56 @@ TEST_F(UpdateCheckTest, ASettingsFileThatCannotCountTheStartEndsTheCheckWithItsR
     }
 }
 
+// The check that ends early still reads the switch, and a file that can be written takes it.
+TEST_F(UpdateCheckTest, AnEarlyEndStillReadsTheSwitchAsStored) {
+    const QString path = SettingsFilePath(Md5Hex(app::AppTitle));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray typedCount = "HowMany=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)\n";
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        int showUpdate;
+        bool writable;
+    } cases[] = {
+        {"switched off, typed count",
+         [&] { WriteFile(path, "[Settings]\nShowUpdate=0\n" + typedCount); }, 0, true},
+        {"no switch, typed count", [&] { WriteFile(path, "[Settings]\n" + typedCount); }, 1, true},
+        {"a folder in its place",
+         [&] {
+             QFile::remove(path);
+             QDir().mkpath(path);
+         },
+         1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        ShowUpdate = 7;
+        Check();
+        ASSERT_TRUE(CheckErrors.startsWith("SettingsError Error:\r")) << CheckErrors.toStdString();
+        EXPECT_EQ(ShowUpdate, c.showUpdate);
+        if (c.writable) {
+            SetShowUpdate(c.showUpdate == 0);
+            EXPECT_EQ(Store().ReadInteger("ShowUpdate", -1), c.showUpdate == 0 ? 1 : 0);
+        } else {
+            EXPECT_THROW(SetShowUpdate(true), SettingsError);
+        }
+    }
+}
+
+// QSettings reports the lines it cannot parse on every write, though the write goes through.
+TEST_F(UpdateCheckTest, ALineThatCannotBeParsedDoesNotStopTheCount) {
+    const QString path = SettingsFilePath(Md5Hex(app::AppTitle));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    WriteFile(path, "[Settings]\nShowUpdate=0\n[Notes]\na line without a value\n");
+    Check();
+    EXPECT_EQ(CheckErrors.toStdString(), "");
+    EXPECT_EQ(LaunchCount, 1);
+    EXPECT_EQ(Store().ReadString("HowMany"), "1");
+    EXPECT_EQ(Store().ReadString("InstalledVersion"), "2.2");
+    EXPECT_EQ(ShowUpdate, 0);
+}
+
 TEST(UpdateCheckLogTest, TagValuesAndErrorLines) {
     const struct {
         const char* line;
