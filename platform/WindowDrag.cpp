@@ -1,8 +1,10 @@
 // WindowDrag: the drag step and its mouse-event plumbing.
 #include "platform/WindowDrag.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 #include <optional>
 
 namespace arvelon::platform {
@@ -21,6 +23,11 @@ std::optional<WindowDrag::Input> InputOf(QEvent::Type type) {
         default:
             return std::nullopt;
     }
+}
+
+// Wayland clients may not place their own windows; the compositor moves them on request.
+bool ClientsPlaceWindows() {
+    return !QGuiApplication::platformName().startsWith("wayland");
 }
 
 }  // namespace
@@ -62,6 +69,9 @@ bool WindowDrag::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const Step step = Apply(state_, *input, mouse->button(), mouse->globalPosition().toPoint());
+    if (!state_.dragging && step.state.dragging && CompositorMoves()) {
+        return false;
+    }
     state_ = step.state;
     if (!step.move.isNull()) {
         window_->move(window_->pos() + step.move);
@@ -69,6 +79,11 @@ bool WindowDrag::eventFilter(QObject* watched, QEvent* event) {
     // The handle keeps its events. A move that reaches a parent handle as well is applied twice
     // at the same screen point, and the second time moves nothing.
     return false;
+}
+
+bool WindowDrag::CompositorMoves() const {
+    QWindow* handle = window_->windowHandle();
+    return !ClientsPlaceWindows() && handle != nullptr && handle->startSystemMove();
 }
 
 }  // namespace arvelon::platform

@@ -13,7 +13,8 @@ namespace arvelon::platform {
 // Cursor travel is measured in screen coordinates, so that a drag which starts on one listed
 // control and goes on over another never jumps. Only presses that land on a listed control
 // itself count: a press on one of its unlisted children does not start a drag, even when that
-// child leaves the press to its parent.
+// child leaves the press to its parent. Where the platform lets no client place its windows
+// (Wayland), the press hands the drag to the compositor's own window move instead.
 class WindowDrag : public QObject {
     Q_OBJECT
 
@@ -44,6 +45,9 @@ class WindowDrag : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Asks the compositor to move the window with the pointer; false where the program moves it.
+    bool CompositorMoves() const;
+
     QWidget* window_;
     State state_;
 };
