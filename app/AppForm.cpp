@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 
 #include "about/AboutBox.h"
 #include "app/Identity.h"
@@ -25,6 +26,7 @@
 #include "core/LimitText.h"
 #include "core/PrimeList.h"
 #include "core/PrimeListFile.h"
+#include "platform/ApplicationTitle.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Placement.h"
@@ -74,11 +76,12 @@ QLabel* Label(QWidget* parent, QPoint position, const QString& caption) {
     return label;
 }
 
-QLabel* ResultLabel(QWidget* parent, int top, const QString& caption, const QString& name) {
-    auto* label = Place<QLabel>(parent, {kResultLeft, top, kResultWidth, 13}, caption);
+// A result label, read by assistive technology as the number it shows, labelled by `caption`.
+QLabel* ResultLabel(QWidget* parent, int top, const QString& text, QLabel* caption) {
+    auto* label = Place<QLabel>(parent, {kResultLeft, top, kResultWidth, 13}, text);
     label->setFont(Tahoma());
-    label->setAccessibleName(name);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    caption->setBuddy(label);
     return label;
 }
 
@@ -159,6 +162,10 @@ void TAppForm::CreateControls() {
     SpinEdit1->setFont(DialogFont());
     SpinEdit1->setRange(0, 2147483647);
     SpinEdit1->setSingleStep(1);
+    SpinEdit1->setTextReader([](const QString& text) {
+        return static_cast<qint64>(std::min<std::uint64_t>(core::ReadLimitText(text.toStdString()),
+                                                           std::numeric_limits<qint64>::max()));
+    });
     SpinEdit1->setValue(100000);
     SpinEdit1->setAccessibleName("Count until");
 
@@ -178,11 +185,11 @@ void TAppForm::CreateControls() {
     connect(BitBtn3, &QPushButton::clicked, this, &TAppForm::BitBtn3Click);
 
     Label2 = Label(client, {8, 268}, "Last Prime Number:");
-    Label3 = ResultLabel(client, 268, "0", "Last prime number");
+    Label3 = ResultLabel(client, 268, "0", Label2);
     Label4 = Label(client, {8, 292}, "Total Number of Prime Numbers:");
-    Label5 = ResultLabel(client, 292, "0", "Total number of prime numbers");
+    Label5 = ResultLabel(client, 292, "0", Label4);
     Label6 = Label(client, {8, 316}, "Elapsed Time:");
-    Label7 = ResultLabel(client, 316, "0 s", "Elapsed time");
+    Label7 = ResultLabel(client, 316, "0 s", Label6);
     results_ = {Label3->text(), Label5->text(), Label7->text()};
 }
 
@@ -223,8 +230,7 @@ void TAppForm::FormCreate(const QString& executablePath) {
 }
 
 void TAppForm::ShowError(const QString& text) {
-    platform::MessageBox(
-        this, {text, QApplication::applicationDisplayName(), platform::MessageIcon::Error});
+    platform::MessageBox(this, {text, platform::ApplicationTitle(), platform::MessageIcon::Error});
 }
 
 std::uint64_t TAppForm::SpinEdit1Value() const {
@@ -245,7 +251,7 @@ void TAppForm::Button1Click() {
 }
 
 void TAppForm::BitBtn3Click() {
-    const auto path = platform::PromptSaveFileName(this, {"txt", "Text File (*.txt)", true});
+    const auto path = platform::PromptSaveFileName(this, {"txt", "Text File (*.txt)", true, {}});
     if (!path) {
         return;
     }
@@ -365,7 +371,19 @@ void TAppForm::SetCountButtonCaption(std::string_view caption) {
 }
 
 void TAppForm::SetCountButtonEnabled(bool enabled) {
+    if (!enabled && focusWidget() == Button1) {
+        // Qt would hand the focus on to the next control, which the user's next key would then
+        // change; no control holds it until the button is back.
+        Button1->clearFocus();
+        countButtonLostFocus_ = true;
+    }
     Button1->setEnabled(enabled);
+    if (enabled && countButtonLostFocus_) {
+        countButtonLostFocus_ = false;
+        if (focusWidget() == nullptr) {
+            Button1->setFocus();
+        }
+    }
 }
 
 void TAppForm::SetLastPrimeText(std::string_view text) {
@@ -381,6 +399,10 @@ void TAppForm::SetElapsedText(std::string_view text) {
 }
 
 void TAppForm::SetSaveCommandsEnabled(bool enabled) {
+    // The focus stays with the command the user just gave, not the next control in the tab order.
+    if (!enabled && focusWidget() == BitBtn3) {
+        Button1->setFocus();
+    }
     BitBtn3->setEnabled(enabled);
 }
 

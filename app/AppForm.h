@@ -121,6 +121,8 @@ class TAppForm : public QMainWindow, public core::RunView {
 
     ResultTexts results_;
     QTimer* frameTimer_;
+    // The count button had the focus when it was turned off; it takes it back when turned on.
+    bool countButtonLostFocus_ = false;
 };
 
 // The online help address for a product name: lower-case ASCII letters, spaces as hyphens.

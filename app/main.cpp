@@ -6,9 +6,11 @@
 
 #include "app/AppForm.h"
 #include "core/RunState.h"
+#include "platform/ApplicationTitle.h"
 #include "platform/Fonts.h"
 #include "platform/InstanceMarker.h"
 #include "platform/QtDispatcher.h"
+#include "platform/SessionPlatform.h"
 #include "platform/StyleManager.h"
 #include "platform/Thread.h"
 #include "services/MachineDescription.h"
@@ -25,16 +27,17 @@ constexpr auto kWorkerGrace = 100ms;
 int main(int argc, char* argv[]) {
     const arvelon::platform::InstanceMarker marker("QUINDEL_Arvelon_Tally");
 
+    arvelon::platform::ApplyPreferredPlatform();
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName("example.quindel.ArvelonTally");
     QGuiApplication::setWindowIcon(QIcon(":/images/example.quindel.ArvelonTally.svg"));
-    arvelon::platform::LoadCompatibilityFonts();
+    arvelon::platform::SetUpFonts();
     arvelon::services::LocaleCode();  // the locale as it is at start, for the whole run
     arvelon::platform::QtDispatcher dispatcher;
     arvelon::platform::InstallDispatcher(&dispatcher);
 
     // The application title captions error boxes, the style's among them.
-    QGuiApplication::setApplicationDisplayName("Arvelon Tally");
+    arvelon::platform::SetApplicationTitle("Arvelon Tally");
     arvelon::platform::TrySetStyle("Aqua Graphite", true);
 
     int exitCode = 0;

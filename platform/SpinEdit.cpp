@@ -1,18 +1,70 @@
-// SpinEdit: free typing, Enter reported before the spin box can reinterpret the text.
+// SpinEdit: free typing, stepping by the arrows, Enter reported before anything else sees it.
 #include "platform/SpinEdit.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <algorithm>
 
 namespace arvelon::platform {
 
-SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent) {
-    lineEdit()->installEventFilter(this);
+namespace {
+
+qint64 ReadDecimal(const QString& text) {
+    return text.trimmed().toLongLong();
 }
 
-QValidator::State SpinEdit::validate(QString& text, int& pos) const {
-    const QValidator::State state = QSpinBox::validate(text, pos);
-    return state == QValidator::Invalid ? QValidator::Intermediate : state;
+}  // namespace
+
+SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent), reader_(ReadDecimal) {
+    lineEdit()->installEventFilter(this);
+    // The value lives in the text alone; nothing is interpreted while the user types.
+    setKeyboardTracking(false);
+}
+
+void SpinEdit::setRange(qint64 minimum, qint64 maximum) {
+    minimum_ = minimum;
+    maximum_ = std::max(minimum, maximum);
+}
+
+void SpinEdit::setSingleStep(qint64 step) {
+    step_ = step;
+}
+
+void SpinEdit::setTextReader(TextReader reader) {
+    reader_ = std::move(reader);
+}
+
+void SpinEdit::setValue(qint64 value) {
+    lineEdit()->setText(QString::number(Bounded(value)));
+}
+
+qint64 SpinEdit::value() const {
+    return Bounded(reader_(text()));
+}
+
+qint64 SpinEdit::Bounded(qint64 value) const {
+    return std::clamp(value, minimum_, maximum_);
+}
+
+void SpinEdit::stepBy(int steps) {
+    const qint64 current = value();
+    // The distance to either end bounds the step, so the sum cannot overflow.
+    const qint64 stepped = steps >= 0 ? current + std::min(step_ * steps, maximum_ - current)
+                                      : current - std::min(-step_ * steps, current - minimum_);
+    setValue(stepped);
+    selectAll();
+}
+
+QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
+    const qint64 current = value();
+    StepEnabled enabled = StepNone;
+    if (current < maximum_) {
+        enabled |= StepUpEnabled;
+    }
+    if (current > minimum_) {
+        enabled |= StepDownEnabled;
+    }
+    return enabled;
 }
 
 bool SpinEdit::HandleEnter(QKeyEvent* event) {
@@ -29,12 +81,12 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
         HandleEnter(static_cast<QKeyEvent*>(event))) {
         return true;
     }
-    return QSpinBox::eventFilter(watched, event);
+    return QAbstractSpinBox::eventFilter(watched, event);
 }
 
 void SpinEdit::keyPressEvent(QKeyEvent* event) {
     if (!HandleEnter(event)) {
-        QSpinBox::keyPressEvent(event);
+        QAbstractSpinBox::keyPressEvent(event);
     }
 }
 

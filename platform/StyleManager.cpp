@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ApplicationTitle.h"
 #include "platform/Dialogs.h"
 
 namespace arvelon::platform {
@@ -87,11 +88,7 @@ std::optional<QString> LoadStyle(const QString& name, QString& sheet, QPalette& 
 }
 
 void ShowError(const QString& text) {
-    QString caption = QApplication::applicationDisplayName();
-    if (caption.isEmpty()) {
-        caption = QStringLiteral("Arvelon Tally");
-    }
-    MessageBox(nullptr, {text, caption, MessageIcon::Error});
+    MessageBox(nullptr, {text, ApplicationTitle(), MessageIcon::Error});
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The main window driven by clicks and keys, with real widgets on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -19,6 +22,7 @@
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "EventWaits.h"
@@ -33,6 +37,7 @@
 #include "platform/QtDispatcher.h"
 #include "platform/SpinEdit.h"
 #include "platform/Thread.h"
+#include "services/Md5Hex.h"
 #include "services/NewVer.h"
 #include "services/SettingsStore.h"
 #include "services/UpdateCheck.h"
@@ -62,8 +67,12 @@ class AppFormTest : public ::testing::Test {
             saveRequests.push_back(request);
             return saveAnswer;
         });
+        platform::SetQuestionHandler([this](const platform::QuestionRequest& request) {
+            questions.push_back(request);
+            return true;
+        });
         form = std::make_unique<TAppForm>();
-        form->show();
+        ShowActive();
         folder = fs::temp_directory_path() / ("arvelon-form-" + std::to_string(::getpid()));
         fs::create_directories(folder);
     }
@@ -77,13 +86,31 @@ class AppFormTest : public ::testing::Test {
         platform::SetMessageBoxHandler(nullptr);
         platform::SetBeepHandler(nullptr);
         platform::SetSaveDialogHandler(nullptr);
+        platform::SetQuestionHandler(nullptr);
         fs::remove_all(folder);
     }
 
+    // Focus, and with it every key and focus change, reaches only the active window.
+    void ShowActive() {
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
     QLineEdit* Field() const { return form->SpinEdit1->findChild<QLineEdit*>(); }
+    // Types `text` into the limit field in place of what it held, as a user does.
     void TypeLimit(const QString& text) {
+        form->SpinEdit1->setFocus();
         Field()->selectAll();
+        QTest::keyClick(Field(), Qt::Key_Backspace);
         QTest::keyClicks(Field(), text);
+    }
+    // A key as the window system delivers it: to the focused control, shortcuts first.
+    void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(form->windowHandle(), key, modifiers);
+    }
+    // A mnemonic presses its button after a short animation.
+    void WaitForTheButtonToComeUp() {
+        ASSERT_TRUE(test::ProcessEventsUntil([this] { return !form->Button1->isDown(); }));
     }
     void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     bool Idle() const {
@@ -108,6 +135,7 @@ class AppFormTest : public ::testing::Test {
     std::vector<platform::MessageBoxRequest> messages;
     std::vector<platform::SaveDialogRequest> saveRequests;
     std::optional<QString> saveAnswer;
+    std::vector<platform::QuestionRequest> questions;  // answered Yes
     int beeps = 0;
     test::UrlRecorder urls;
     fs::path folder;
@@ -141,7 +169,7 @@ TEST_F(AppFormTest, AnExecutableWithoutVersionInformationStillOpensAWorkingWindo
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "System Error.  Code: 61.\r\nNo data available");
     EXPECT_EQ(messages[0].icon, platform::MessageIcon::Error);
-    EXPECT_EQ(messages[0].caption, QApplication::applicationDisplayName());
+    EXPECT_EQ(messages[0].caption, "Arvelon Tally");
     EXPECT_TRUE(form->windowTitle().isEmpty());
     EXPECT_TRUE(AppTitle.isEmpty());
     EXPECT_TRUE(ProductName.isEmpty());
@@ -197,6 +225,150 @@ TEST_F(AppFormTest, EnterInTheLimitFieldStartsAndStopsAndKeepsTheTypedText) {
     EXPECT_EQ(Labels(), "31 / 11");
     EXPECT_EQ(form->SpinEdit1->text(), "0x1F");
     EXPECT_EQ(form->SpinEdit1Value(), 31u);
+}
+
+TEST_F(AppFormTest, TheLimitIsReadAsTypedWhicheverWayTheButtonIsPressed) {
+    const struct {
+        const char* text;
+        const char* labels;
+    } limits[] = {
+        {"", "0 / 0"},   {"0x1F", "31 / 11"},  {"$40", "61 / 18"},
+        {"-5", "0 / 0"}, {"  +97", "97 / 25"}, {"100 ", "0 / 0"},
+    };
+    QWidget otherWindow;
+    const struct {
+        const char* name;
+        std::function<void()> press;
+    } presses[] = {
+        {"click", [this] { Click(form->Button1); }},
+        {"Tab and Space",
+         [this] {
+             PressKey(Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget(), form->Button1);
+             PressKey(Qt::Key_Space);
+         }},
+        {"Alt+C",
+         [this] {
+             PressKey(Qt::Key_C, Qt::AltModifier);
+             WaitForTheButtonToComeUp();
+         }},
+        {"click after another window was active",
+         [&] {
+             otherWindow.show();
+             QApplication::setActiveWindow(&otherWindow);
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&otherWindow));
+             otherWindow.hide();
+             ShowActive();
+             Click(form->Button1);
+         }},
+    };
+    for (const auto& press : presses) {
+        for (const auto& limit : limits) {
+            SCOPED_TRACE(std::string(press.name) + ": \"" + limit.text + "\"");
+            Click(form->RadioButtonFast);
+            TypeLimit(limit.text);
+            ASSERT_EQ(form->SpinEdit1->text(), limit.text);
+            press.press();
+            WaitUntilIdle();
+            EXPECT_EQ(Labels(), limit.labels);
+            EXPECT_EQ(form->SpinEdit1->text(), limit.text);
+        }
+    }
+
+    // Above the arrows' range the text still counts as typed: the run goes on until stopped.
+    TypeLimit("2147483648");
+    Click(form->Button1);
+    EXPECT_EQ(form->Button1->text(), "&STOP");
+    EXPECT_EQ(form->SpinEdit1->text(), "2147483648");
+    Click(form->Button1);
+    WaitUntilIdle();
+}
+
+TEST_F(AppFormTest, TheLimitFieldShowsAndReadsAsciiDigitsInEveryLocale) {
+    const QLocale previous;
+    for (const auto language :
+         {QLocale::Arabic, QLocale::Persian, QLocale::Bengali, QLocale::Hindi}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        QLocale::setDefault(QLocale(language));
+        form = std::make_unique<TAppForm>();
+        ShowActive();
+        EXPECT_EQ(form->SpinEdit1->text(), "100000");
+        EXPECT_EQ(form->SpinEdit1Value(), 100000u);
+        form->SpinEdit1->setFocus();
+        PressKey(Qt::Key_Up);
+        EXPECT_EQ(form->SpinEdit1->text(), "100001");
+    }
+    QLocale::setDefault(previous);
+}
+
+TEST_F(AppFormTest, TheArrowsStepTheTypedNumberWithinTheRange) {
+    const struct {
+        const char* text;
+        Qt::Key key;
+        const char* stepped;
+    } cases[] = {
+        {"0x1F", Qt::Key_Up, "32"},
+        {"  +97", Qt::Key_Down, "96"},
+        {"", Qt::Key_Up, "1"},
+        {"0", Qt::Key_Down, "0"},
+        {"2147483647", Qt::Key_Up, "2147483647"},
+        {"99999999999", Qt::Key_Down, "2147483646"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TypeLimit(c.text);
+        PressKey(c.key);
+        EXPECT_EQ(form->SpinEdit1->text(), c.stepped);
+    }
+}
+
+TEST_F(AppFormTest, TheFocusStaysWhereTheUserLeftItWhenARunStartsStopsAndEnds) {
+    Click(form->RadioButton1);  // Infinite
+    form->Button1->setFocus();
+    PressKey(Qt::Key_Space);
+    EXPECT_EQ(form->Button1->text(), "&STOP");
+    ASSERT_TRUE(test::ProcessEventsUntil([this] { return form->Label5->text().toInt() > 100; }));
+    PressKey(Qt::Key_Space);
+    EXPECT_NE(QApplication::focusWidget(), form->CheckBox1);
+    WaitUntilIdle();
+    EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+    PressKey(Qt::Key_Space);
+    EXPECT_EQ(form->Button1->text(), "&STOP") << "the next Space starts another run";
+    EXPECT_TRUE(form->CheckBox1->isChecked());
+    PressKey(Qt::Key_Space);
+    WaitUntilIdle();
+
+    // The save button goes off when a run starts; its focus goes to the count button, so that
+    // the next Enter stops the run instead of reaching the next control in the tab order.
+    ASSERT_TRUE(form->BitBtn3->isEnabled());
+    form->BitBtn3->setFocus();
+    PressKey(Qt::Key_C, Qt::AltModifier);
+    WaitForTheButtonToComeUp();
+    EXPECT_EQ(form->Button1->text(), "&STOP");
+    ASSERT_EQ(QApplication::focusWidget(), form->Button1);
+    PressKey(Qt::Key_Return);
+    EXPECT_EQ(form->Button1->text(), "&Count Prime Numbers");
+    WaitUntilIdle();
+}
+
+TEST_F(AppFormTest, AssistiveTechnologyReadsEachResultWithItsCaption) {
+    CountTo(form->RadioButtonFast, "100");
+    const struct {
+        QLabel* result;
+        QLabel* caption;
+        QString text;
+    } cases[] = {{form->Label3, form->Label2, "97"},
+                 {form->Label5, form->Label4, "25"},
+                 {form->Label7, form->Label6, form->Label7->text()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption->text().toStdString());
+        QAccessibleInterface* result = QAccessible::queryAccessibleInterface(c.result);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->text(QAccessible::Name), c.text);
+        const auto labels = result->relations(QAccessible::Label);
+        ASSERT_EQ(labels.size(), 1);
+        EXPECT_EQ(labels[0].first->text(QAccessible::Name), c.caption->text());
+    }
 }
 
 TEST_F(AppFormTest, FastestShowsLoadingUntilTheResultsArrive) {
@@ -299,7 +471,7 @@ TEST_F(AppFormTest, SaveWritesTheKeptListAndReportsFailures) {
     EXPECT_TRUE(messages[0].text.startsWith("Cannot create file \"" +
                                             QString::fromStdString(folder.string())));
     EXPECT_EQ(messages[0].icon, platform::MessageIcon::Error);
-    EXPECT_EQ(messages[0].caption, QApplication::applicationDisplayName());
+    EXPECT_EQ(messages[0].caption, "Arvelon Tally");
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -386,6 +558,68 @@ TEST_F(AppFormTest, OnlineHelpOpensTheProductsHelpPage) {
     EXPECT_EQ(urls.opened[0].toString(), site + "/help/arvelon-tally/");
     EXPECT_EQ(HelpAddress("Big Prime Tool"), site + "/help/big-prime-tool/");
     EXPECT_EQ(HelpAddress("ÄB C"), site + "/help/Äb-c/");
+}
+
+TEST_F(AppFormTest, SavingUnderANameWithoutItsSuffixAsksBeforeReplacingTheFile) {
+    const fs::path path = folder / "primes.txt";
+    std::ofstream(path) << "the older list";
+    CountTo(form->RadioButtonFast, "10");
+    saveAnswer = QString::fromStdString((folder / "primes").string());
+    Click(form->BitBtn3);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, "primes.txt already exists.\nDo you want to replace it?");
+    EXPECT_EQ(ReadBytes(path),
+              "\xEF\xBB\xBF"
+              "2\r\n3\r\n5\r\n7\r\n");
+    EXPECT_FALSE(fs::exists(folder / "primes"));
+}
+
+// A check ended early by a damaged settings file still shows the switch as stored; a click
+// stores it where the file can be written and reports the failure where it cannot.
+TEST_F(AppFormTest, TheSwitchAfterACheckThatEndedEarly) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const QString path = services::SettingsFilePath(services::Md5Hex(AppTitle));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        bool stored;
+    } cases[] = {
+        {"a count that is not text",
+         [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("[Settings]\nHowMany=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)\n");
+         },
+         true},
+        {"a folder in its place",
+         [&] {
+             QFile::remove(path);
+             QDir().mkpath(path);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        messages.clear();
+        CheckStarted = false;
+        services::CheckerFinished = false;
+        services::ShowUpdate = 0;
+        form->TimerCheckerTimer();
+        ASSERT_TRUE(test::ProcessEventsUntil([] { return services::CheckerFinished.load(); }));
+        form->TimerCheckerTimer();
+        ASSERT_TRUE(services::CheckErrors.startsWith("SettingsError Error:"));
+        EXPECT_TRUE(form->UpdateNotifications1->isVisible());
+        EXPECT_TRUE(form->UpdateNotifications1->isChecked());
+
+        form->UpdateNotifications1->trigger();
+        EXPECT_FALSE(form->UpdateNotifications1->isChecked());
+        EXPECT_EQ(messages.size(), c.stored ? 0u : 1u);
+        if (c.stored) {
+            EXPECT_EQ(services::SettingsStore->ReadInteger("ShowUpdate", -1), 0);
+        }
+    }
 }
 
 }  // namespace

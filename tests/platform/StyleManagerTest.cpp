@@ -142,7 +142,7 @@ TEST_P(UnknownStyleTest, IsRefusedWithOneErrorBoxAndTheLookStays) {
     EXPECT_FALSE(TrySetStyle(name, true));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].icon, MessageIcon::Error);
-    EXPECT_EQ(boxes[0].caption, QApplication::applicationDisplayName());
+    EXPECT_EQ(boxes[0].caption, "Arvelon Tally");
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("\"%1\"").arg(name)))
         << boxes[0].text.toStdString();
     EXPECT_TRUE(Look::Current() == before);
