@@ -257,6 +257,7 @@ void TAppForm::BitBtn3Click() {
     }
     // A long save shows its progress and can be cancelled; the window keeps painting meanwhile.
     QProgressDialog progress("Saving the prime numbers...", "Cancel", 0, 1000, this);
+    progress.setWindowTitle(platform::ApplicationTitle());
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
