@@ -1,0 +1,531 @@
+"""User paths through the real program on a private desktop, read as a screen reader reads it.
+
+Run with Debian's python (it has pyatspi):
+    /usr/bin/python3 tests/desktop/paths.py --program build/arvelon-tally --artefacts DIR GROUP
+GROUP is one of the TestCase classes below; each runs on a desktop of its own.
+    /usr/bin/python3 tests/desktop/paths.py --program build/arvelon-tally --measure
+prints the elapsed time of Fast counts to 100000 with and without the accessibility bridge.
+"""
+
+import argparse
+import contextlib
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import desktop
+from desktop import extents, has_state, labelled_by, text_of, wait_for
+
+TITLE = "QUINDEL - Arvelon Tally"
+COUNT = "Count Prime Numbers"
+STOP = "STOP"
+SERVER_PORT = 18473
+IDLE_POLL = 0.5  # how often a long run is looked at: the tree is not read while it counts
+
+options = argparse.Namespace()
+session = None
+
+
+def role(name):
+    return getattr(desktop.pyatspi, "ROLE_" + name)
+
+
+class MainWindow:
+    """The program's main window, found by its controls' accessible names."""
+
+    def __init__(self, extra_env=None, program=None, accessible=True):
+        self.app = session.start(program or options.program, accessible, extra_env)
+        self.window = session.wait_window(TITLE)
+        if accessible:
+            self.frame = self.app.wait(role("FRAME"), TITLE)
+
+
+    def control(self, kind, name):
+        return self.app.wait(role(kind), name, self.frame)
+
+    def button(self, name):
+        return self.control("PUSH_BUTTON", name)
+
+    def count_button(self):
+        return wait_for("the count button", lambda: self.app.find(role("PUSH_BUTTON"), COUNT)
+                        or self.app.find(role("PUSH_BUTTON"), STOP))
+
+    def field(self):
+        return self.control("SPIN_BUTTON", None)
+
+    def result(self, caption):
+        """The label that follows its caption label in the window."""
+        label = self.control("LABEL", caption)
+        parent = label.parent
+        return parent.getChildAtIndex(label.getIndexInParent() + 1)
+
+    def results(self):
+        return tuple(text_of(self.result(c)) for c in
+                     ("Last Prime Number:", "Total Number of Prime Numbers:", "Elapsed Time:"))
+
+    def caption(self):
+        return self.count_button().name
+
+    def wait_caption(self, caption, interval=0.05):
+        wait_for(f'the count button to read "{caption}"', lambda: self.caption() == caption,
+                 seconds=120, interval=interval)
+
+    def wait_results(self, last, count):
+        """Waits, looking only now and then, until the run has ended with these results."""
+        def done():
+            return self.caption() == COUNT and self.results()[:2] == (last, count)
+        try:
+            wait_for(f"the run to end at {last} / {count}", done, seconds=120,
+                     interval=IDLE_POLL)
+        except desktop.Timeout as error:
+            raise AssertionError(f"{error}; labels {self.results()}, button {self.caption()!r}")
+
+    def set_limit(self, text):
+        """Selects the field's whole text and types `text` over it."""
+        session.click(self.field())
+        session.key("ctrl+a")
+        session.key("BackSpace")
+        if text:
+            session.type(text)
+        wait_for(f"the field to read {text!r}", lambda: text_of(self.field()) == text)
+
+    def choose(self, name):
+        session.click(self.control("RADIO_BUTTON", name))
+        wait_for(f'"{name}" checked', lambda: has_state(
+            self.control("RADIO_BUTTON", name), desktop.pyatspi.STATE_CHECKED))
+
+    def focus(self, accessible, keys, most=10):
+        """Presses `keys` until `accessible` has the focus."""
+        for _ in range(most):
+            if has_state(accessible, desktop.pyatspi.STATE_FOCUSED):
+                return
+            session.key(keys)
+            time.sleep(0.1)
+        raise AssertionError(f"{accessible.name!r} never got the focus by {keys}")
+
+    def count_to(self, limit, last, count):
+        self.set_limit(limit)
+        session.key("Return")
+        self.wait_results(last, count)
+
+    def close(self):
+        return self.app.close()
+
+
+@contextlib.contextmanager
+def evidence(label):
+    """Keeps a screenshot of a failing step and names it in the failure."""
+    try:
+        yield
+    except Exception as error:
+        path = session.screenshot(label.replace(" ", "_").replace("/", "_"))
+        raise AssertionError(f"{error} (screenshot: {path})") from error
+
+
+class PathCase(unittest.TestCase):
+    def setUp(self):
+        self.windows = []
+
+    def tearDown(self):
+        for window in self.windows:
+            window.close()
+
+    def open(self, **kwargs):
+        window = MainWindow(**kwargs)
+        self.windows.append(window)
+        return window
+
+
+class Counting(PathCase):
+    """Counts started by mouse and keyboard, typed limits, and the keyboard after a stop."""
+
+    def test_each_method_and_confirmation_counts_to_the_initial_limit(self):
+        confirmations = {
+            "click": lambda w: session.click(w.count_button()),
+            "enter": lambda w: (session.click(w.field()), session.key("Return")),
+            "space": lambda w: (w.focus(w.count_button(), "Tab"), session.key("space")),
+        }
+        for method in ("Slow", "Fast", "Fastest"):
+            for how, confirm in confirmations.items():
+                with self.subTest(method=method, confirm=how), evidence(f"count-{method}-{how}"):
+                    window = self.open()
+                    window.choose(method)
+                    confirm(window)
+                    window.wait_results("99991", "9592")
+                    self.assertTrue(window.results()[2].endswith(" s"), window.results())
+                    self.assertEqual(window.caption(), COUNT)
+                    window.close()
+                    self.windows.remove(window)
+
+    def test_typed_limit_is_read_and_kept(self):
+        presses = {
+            "click": lambda w: session.click(w.count_button()),
+            "tab-space": lambda w: (w.focus(w.count_button(), "Tab"), session.key("space")),
+            "alt-c": lambda w: session.key("alt+c"),
+            "other-window": self.press_after_other_window,
+        }
+        rows = [("", "0", "0"), ("0x1F", "31", "11"), ("$40", "61", "18"), ("-5", "0", "0"),
+                ("  +97", "97", "25"), ("100 ", "0", "0")]
+        window = self.open()
+        for how, press in presses.items():
+            for typed, last, count in rows:
+                with self.subTest(press=how, typed=typed), evidence(f"limit-{how}-{typed}"):
+                    window.count_to("10", "7", "4")
+                    window.set_limit(typed)
+                    press(window)
+                    window.wait_results(last, count)
+                    self.assertEqual(text_of(window.field()), typed)
+
+    def press_after_other_window(self, window):
+        other = desktop.spawn(["xmessage", "-title", "Other window", "other"],
+                                 env=session.env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        try:
+            session.activate(session.wait_window("Other window"))
+        finally:
+            other.terminate()
+            other.wait()
+        session.activate(window.window)
+        session.click(window.count_button())
+
+    def test_limit_above_the_field_maximum_starts_a_run(self):
+        window = self.open()
+        with evidence("limit-above-maximum"):
+            window.set_limit("2147483648")
+            session.key("Return")
+            window.wait_caption(STOP)
+            self.assertEqual(text_of(window.field()), "2147483648")
+            session.click(window.count_button())
+            window.wait_caption(COUNT, IDLE_POLL)
+
+    def test_space_after_a_stop_starts_again_and_keeps_the_focus(self):
+        window = self.open()
+        with evidence("space-after-stop"):
+            window.choose("Infinite")
+            button = window.count_button()
+            window.focus(button, "Tab")
+            for caption in (STOP, COUNT, STOP):
+                session.key("space")
+                window.wait_caption(caption)
+                button = window.count_button()
+                self.assertTrue(has_state(button, desktop.pyatspi.STATE_FOCUSED),
+                                f"focus left the count button at {caption!r}")
+            save = window.control("CHECK_BOX", "Save Prime Number List")
+            self.assertTrue(has_state(save, desktop.pyatspi.STATE_CHECKED))
+            session.key("space")
+            window.wait_caption(COUNT, IDLE_POLL)
+
+    def test_alt_c_from_the_save_button_leaves_the_focus_on_the_count_button(self):
+        window = self.open()
+        with evidence("alt-c-from-save"):
+            window.count_to("100", "97", "25")
+            window.choose("Infinite")
+            window.focus(window.button("Save to File..."), "Tab")
+            session.key("alt+c")
+            window.wait_caption(STOP)
+            self.assertTrue(has_state(window.count_button(), desktop.pyatspi.STATE_FOCUSED),
+                            "the count button lost the focus when the run started")
+            session.key("Return")
+            window.wait_caption(COUNT, IDLE_POLL)
+            self.assertEqual(session.window_ids("Arvelon Tally feedback"), [])
+
+
+
+def ink_height(screenshot, field, scale):
+    """Height in screen pixels of the dark text inside the field, its frame and arrows left out."""
+    x, y, width, height = (round(v * scale) for v in extents(field))
+    inset = round(3 * scale)
+    arrows = round(20 * scale)
+    box = f"{width - 2 * inset - arrows}x{height - 2 * inset}+{x + inset}+{y + inset}"
+    trimmed = subprocess.run(
+        ["convert", screenshot, "-crop", box, "+repage", "-colorspace", "gray",
+         "-threshold", "50%", "-format", "%@", "info:"],
+        capture_output=True, text=True, check=True).stdout
+    return int(trimmed.split("x")[1].split("+")[0])
+
+
+class Display(PathCase):
+    """What the window system, the locale, the screen reader and the scale factor show."""
+
+    def test_captions_as_the_window_system_shows_them(self):
+        # A copy of the program without license.txt beside it, so that "License..." answers
+        # with its box.
+        folder = tempfile.mkdtemp(dir=session.home)
+        program = shutil.copy(options.program, folder)
+        window = self.open(program=program)
+        with evidence("captions"):
+            self.assertEqual(session.window_name(window.window), TITLE)
+            session.click(window.button("Send Feedback..."))
+            session.wait_window("Arvelon Tally feedback")
+            session.type("A message")
+            feedback = window.app.wait(role("DIALOG"), "Arvelon Tally feedback")
+            email = [t for t in find_all(feedback, role("TEXT"))
+                     if not has_state(t, desktop.pyatspi.STATE_MULTI_LINE)][0]
+            session.click(email)
+            session.type("a b")
+            session.click(window.app.wait(role("PUSH_BUTTON"), "Send", feedback))
+            session.wait_window("Failure")
+            session.key("Return")
+            session.wait_no_window("Failure")
+            session.key("Escape")
+            session.wait_no_window("Arvelon Tally feedback")
+
+            session.click(window.button("About..."))
+            about = session.wait_window("About Arvelon Tally")
+            session.click(window.app.wait(role("PUSH_BUTTON"), "Info"))
+            wait_for("the Info menu", lambda: popup(window))
+            session.key("Up")  # the menu's last item, "License..."
+            session.key("Return")
+            session.wait_window("License")
+            session.key("Return")
+            session.wait_no_window("License")
+            session.activate(about)
+            session.key("Escape")
+            session.wait_no_window("About Arvelon Tally")
+
+    def test_locales_with_their_own_digits_read_and_step_in_ascii_digits(self):
+        for locale in ("ar_EG.UTF-8", "fa_IR.UTF-8", "bn_BD.UTF-8", "hi_IN.UTF-8"):
+            with self.subTest(locale=locale), evidence(f"locale-{locale}"):
+                window = self.open(extra_env={"LANG": locale, "LC_ALL": locale})
+                self.assertEqual(text_of(window.field()), "100000")
+                session.click(window.count_button())
+                window.wait_results("99991", "9592")
+                session.click(window.field())
+                session.key("Up")
+                wait_for('the field to step to "100001"',
+                         lambda: text_of(window.field()) == "100001", seconds=5)
+
+    def test_screen_reader_reads_each_result_with_its_caption(self):
+        window = self.open()
+        with evidence("screen-reader"):
+            window.count_to("100", "97", "25")
+            accessibles = find_all(window.frame, None)
+            for caption, matches in (("Last Prime Number:", lambda v: v == "97"),
+                                     ("Total Number of Prime Numbers:", lambda v: v == "25"),
+                                     ("Elapsed Time:", lambda v: v.endswith(" s"))):
+                with self.subTest(caption=caption):
+                    readings = [a for a in accessibles
+                                if caption not in (a.name, text_of(a))
+                                and (matches(a.name) or matches(text_of(a))
+                                     or matches(a.name.replace(caption, "").strip()))]
+                    self.assertTrue(
+                        any(caption in labelled_by(a) or caption in a.name for a in readings),
+                        f"no accessible reads the value with its caption {caption!r}")
+
+    def test_field_text_grows_with_the_scale_factor(self):
+        heights = {}
+        for scale in (1, 1.25, 1.5, 2):
+            with self.subTest(scale=scale), evidence(f"scale-{scale}"):
+                window = self.open(extra_env={"QT_SCALE_FACTOR": str(scale)})
+                shot = session.screenshot(f"scale-{scale}")
+                heights[scale] = ink_height(shot, window.field(), scale)
+                window.close()
+                self.windows.remove(window)
+        for scale, height in heights.items():
+            with self.subTest(scale=scale):
+                self.assertAlmostEqual(height, heights[1] * scale, delta=2,
+                                       msg=f"ink heights {heights}")
+
+    def test_alt_f4_during_a_run_ends_the_program_at_once(self):
+        window = self.open()
+        with evidence("alt-f4"):
+            window.choose("Fast")
+            window.choose("Infinite")
+            session.click(window.count_button())
+            window.wait_caption(STOP)
+            session.key("alt+F4")
+            self.assertEqual(window.app.process.wait(5), 0)
+
+
+class Services(PathCase):
+    """The save dialog, the About window and the maker's site on loopback."""
+
+    @classmethod
+    def setUpClass(cls):
+        os.makedirs(options.artefacts, exist_ok=True)
+        cls.server_log = os.path.join(options.artefacts, "maker-server.log")
+        with open(cls.server_log, "w") as log:
+            cls.server = desktop.spawn(
+                [options.server, "--port", str(SERVER_PORT), "--version", "9.9",
+                 "--url", "https://www.quindel.example/download/"],
+                stdout=log, stderr=subprocess.STDOUT)
+        wait_for("the maker server", lambda: "http://" in cls.server_output())
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.terminate()
+        cls.server.wait()
+
+    @classmethod
+    def server_output(cls):
+        with open(cls.server_log) as log:
+            return log.read()
+
+    def save_as(self, window, typed):
+        """Opens the save dialog from "Save to File..." and enters `typed` as the name."""
+        session.click(window.button("Save to File..."))
+        wait_for("the save dialog", lambda: window.app.find(role("DIALOG")))
+        session.type(typed)
+        session.key("Return")
+
+    def test_save_through_the_file_dialog_writes_the_exact_bytes_and_asks_before_replacing(self):
+        folder = tempfile.mkdtemp(dir=session.home)
+        path = os.path.join(folder, "primes.txt")
+        up_to_10 = bytes.fromhex("EFBBBF 320D0A 330D0A 350D0A 370D0A")
+        up_to_20 = up_to_10 + b"11\r\n13\r\n17\r\n19\r\n"
+        window = self.open()
+        with evidence("save"):
+            window.count_to("10", "7", "4")
+            self.save_as(window, path)
+            wait_for("the saved file", lambda: read_bytes(path) == up_to_10)
+            window.count_to("20", "19", "8")
+            for answer, expected in (("No", up_to_10), ("Yes", up_to_20)):
+                with self.subTest(answer=answer):
+                    self.save_as(window, os.path.join(folder, "primes"))
+                    session.wait_window("Confirm Save As")
+                    self.assertEqual(read_bytes(path), up_to_10, "written before the question")
+                    session.click(window.app.wait(role("PUSH_BUTTON"), answer))
+                    session.wait_no_window("Confirm Save As")
+                    if answer == "No":  # the dialog asks for another name
+                        wait_for("the save dialog again", lambda: window.app.find(role("DIALOG")))
+                        session.key("Escape")
+                    wait_for("the dialogs to close", lambda: not window.app.find(role("DIALOG")))
+                    wait_for("the file's content", lambda: read_bytes(path) == expected)
+
+    def test_update_notice_appears_top_right_with_the_version(self):
+        window = self.open(program=options.loopback)
+        with evidence("update-notice"):
+            window.app.wait(role("LABEL"), "Click to download Arvelon Tally 9.9", seconds=10)
+            # Once it has expanded, the notice's 320 x 68 sits 5 pixels from the top and the
+            # right edge of the 1280 pixels wide screen.
+            notice = wait_for("the notice at its full size", lambda: [
+                g for g in program_windows(window) if g[2:] == (320, 68)])
+            self.assertEqual(notice[0][:2], (1280 - 320 - 5, 5))
+
+    def test_feedback_reaches_the_server(self):
+        window = self.open(program=options.loopback)
+        with evidence("feedback"):
+            session.click(window.button("Send Feedback..."))
+            session.wait_window("Arvelon Tally feedback")
+            feedback = window.app.wait(role("DIALOG"), "Arvelon Tally feedback")
+            session.click(window.app.wait(None, "I like it!", feedback))
+            memo = [t for t in find_all(feedback, role("TEXT"))
+                    if has_state(t, desktop.pyatspi.STATE_MULTI_LINE)][0]
+            session.click(memo)
+            session.type("Counts fast")
+            session.click(window.app.wait(role("PUSH_BUTTON"), "Send", feedback))
+            session.wait_window("Success")
+            self.assertIn("feedback = I like it!", self.server_output())
+            self.assertIn("Counts fast", self.server_output())
+            session.key("Return")
+            session.wait_no_window("Arvelon Tally feedback")
+
+    def test_about_window_info_menu_and_close(self):
+        window = self.open()
+        with evidence("about"):
+            session.click(window.button("About..."))
+            about = session.wait_window("About Arvelon Tally")
+            info = window.app.wait(role("PUSH_BUTTON"), "Info")
+            session.click(info)
+            x, y, _, height = extents(info)
+            menu = wait_for("the Info menu", lambda: popup(window))
+            self.assertEqual(menu[:2], (x, y + height), "the menu is not under its button")
+            session.key("Down")
+            session.key("Return")
+            wait_for("the acknowledgements page", lambda: window.app.opened() == [
+                "https://www.quindel.example/blog/credits-and-acknowledgements/"])
+            session.activate(about)
+            session.key("alt+F4")  # the window manager's close action
+            session.wait_no_window("About Arvelon Tally")
+            self.assertIsNone(window.app.process.poll())
+
+
+def read_bytes(path):
+    try:
+        with open(path, "rb") as saved:
+            return saved.read()
+    except FileNotFoundError:
+        return None
+
+def program_windows(window, popups_only=False):
+    """Geometries of the program's visible X windows (only the popups if asked)."""
+    found = []
+    for shown in session.x("xdotool", "search", "--onlyvisible", "--pid",
+                           str(window.app.process.pid), check=False).split():
+        if not popups_only or "Override Redirect State: yes" in session.x("xwininfo", "-id",
+                                                                          shown):
+            found.append(session.geometry(shown))
+    return found
+
+
+def popup(window):
+    """Geometry of the program's open popup menu, or None."""
+    menus = program_windows(window, popups_only=True)
+    return menus[0] if menus else None
+
+
+def find_all(within, kind):
+    return desktop.pyatspi.findAllDescendants(
+        within, lambda a: kind is None or a.getRole() == kind)
+
+def busy_period(app, quiet=0.3):
+    """Waits, without reading the program, until it has used no processor time for `quiet`
+    seconds; returns (seconds from the call to its last busy moment, processor seconds used)."""
+    start = time.monotonic()
+    first = last = app.cpu_ticks()
+    last_busy = start
+    while time.monotonic() - last_busy < quiet:
+        time.sleep(0.02)
+        now = app.cpu_ticks()
+        if now != last:
+            last, last_busy = now, time.monotonic()
+    ticks = os.sysconf("SC_CLK_TCK")
+    return last_busy - start, (last - first) / ticks
+
+
+def measure():
+    """Fast counts to 100000 with the accessibility bridge on and off, three of each. Qt reads
+    the desktop's accessibility status only at start, so the bridge-off copy cannot be read
+    afterwards: both are timed from outside (press to last busy moment, processor time), and
+    the bridge-on copy's own elapsed label is printed after its run."""
+    for accessible in (True, False):
+        for attempt in range(1, 4):
+            window = MainWindow(accessible=accessible)
+            session.activate(window.window)
+            session.key("alt+c")
+            wall, processor = busy_period(window.app)
+            label = ""
+            if accessible:
+                window.wait_results("99991", "9592")
+                label = f", elapsed label {window.results()[2]}"
+            bridge = "on " if accessible else "off"
+            print(f"accessibility {bridge} run {attempt}: busy {wall:.2f} s, processor "
+                  f"{processor:.2f} s{label}", flush=True)
+            window.close()
+
+def main():
+    global session
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--loopback", help="the program built for the loopback server")
+    parser.add_argument("--server", help="the maker-server program")
+    parser.add_argument("--artefacts", default=tempfile.gettempdir())
+    parser.add_argument("--measure", action="store_true")
+    known, rest = parser.parse_known_args(namespace=options)
+    # A terminated run still takes its desktop down (Session.__exit__).
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    with desktop.Session(known.artefacts, "-".join(rest) or "measure") as session:
+        if known.measure:
+            measure()
+            return 0
+        result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
+        return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
