@@ -12,10 +12,12 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "about/AboutBox.h"
 #include "app/Identity.h"
@@ -238,6 +240,10 @@ std::uint64_t TAppForm::SpinEdit1Value() const {
 }
 
 void TAppForm::Button1Click() {
+    if (saving_) {
+        platform::Beep();
+        return;
+    }
     core::Method method = core::Method::Fastest;
     if (RadioButtonSlow->isChecked()) {
         method = core::Method::Slow;
@@ -251,6 +257,14 @@ void TAppForm::Button1Click() {
 }
 
 void TAppForm::BitBtn3Click() {
+    // The writer reads the list while the progress below lets events through, and the progress
+    // blocks input only once it shows: until the save is done, neither a count (whose worker
+    // empties the list) nor a second save may start.
+    if (saving_) {
+        platform::Beep();
+        return;
+    }
+    const QScopedValueRollback savingNow(saving_, true);
     const auto path = platform::PromptSaveFileName(this, {"txt", "Text File (*.txt)", true, {}});
     if (!path) {
         return;
@@ -306,9 +320,10 @@ void TAppForm::BitBtn2Click() {
 void TAppForm::TimerCheckerTimer() {
     if (!CheckStarted) {
         CheckStarted = true;
-        auto* checker = new services::TChecker;
+        auto checker = std::make_unique<services::TChecker>();
         checker->FreeOnTerminate = true;
         checker->Start();
+        checker.release();  // it frees itself when it ends
         return;
     }
     if (!services::CheckerFinished.load(std::memory_order_acquire)) {
@@ -371,20 +386,24 @@ void TAppForm::SetCountButtonCaption(std::string_view caption) {
     Button1->setText(FromStd(caption));
 }
 
-void TAppForm::SetCountButtonEnabled(bool enabled) {
-    if (!enabled && focusWidget() == Button1) {
+void TAppForm::SetEnabledKeepingFocus(QWidget* control, bool enabled) {
+    if (!enabled && focusWidget() == control) {
         // Qt would hand the focus on to the next control, which the user's next key would then
-        // change; no control holds it until the button is back.
-        Button1->clearFocus();
-        countButtonLostFocus_ = true;
+        // change; no control holds it until this one is back, unless the user chooses one.
+        control->clearFocus();
+        parkedFocus_ = control;
     }
-    Button1->setEnabled(enabled);
-    if (enabled && countButtonLostFocus_) {
-        countButtonLostFocus_ = false;
+    control->setEnabled(enabled);
+    if (enabled && parkedFocus_ == control) {
+        parkedFocus_ = nullptr;
         if (focusWidget() == nullptr) {
-            Button1->setFocus();
+            control->setFocus();
         }
     }
+}
+
+void TAppForm::SetCountButtonEnabled(bool enabled) {
+    SetEnabledKeepingFocus(Button1, enabled);
 }
 
 void TAppForm::SetLastPrimeText(std::string_view text) {

@@ -121,8 +121,12 @@ class TAppForm : public QMainWindow, public core::RunView {
 
     ResultTexts results_;
     QTimer* frameTimer_;
-    // The count button had the focus when it was turned off; it takes it back when turned on.
-    bool countButtonLostFocus_ = false;
+    // Turns `control` on or off; a control that loses the focus by going off takes it back
+    // when it comes on again, unless the user has chosen another one meanwhile.
+    void SetEnabledKeepingFocus(QWidget* control, bool enabled);
+    QWidget* parkedFocus_ = nullptr;
+    // A save is writing the list.
+    bool saving_ = false;
 };
 
 // The online help address for a product name: lower-case ASCII letters, spaces as hyphens.

@@ -6,6 +6,7 @@
 
 #include "app/AppForm.h"
 #include "core/RunState.h"
+#include "platform/Application.h"
 #include "platform/ApplicationTitle.h"
 #include "platform/Fonts.h"
 #include "platform/InstanceMarker.h"
@@ -28,7 +29,7 @@ int main(int argc, char* argv[]) {
     const arvelon::platform::InstanceMarker marker("QUINDEL_Arvelon_Tally");
 
     arvelon::platform::ApplyPreferredPlatform();
-    QApplication application(argc, argv);
+    arvelon::platform::Application application(argc, argv);
     QGuiApplication::setDesktopFileName("example.quindel.ArvelonTally");
     QGuiApplication::setWindowIcon(QIcon(":/images/example.quindel.ArvelonTally.svg"));
     arvelon::platform::SetUpFonts();

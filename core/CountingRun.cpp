@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <limits>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -71,13 +72,29 @@ void RequestStop() {
     }
 }
 
+// The window as it was before the press, for a run whose worker could not start.
+void UndoStart() {
+    workerAlive.store(false, std::memory_order_relaxed);
+    workerRunning = false;
+    View().SetElapsedText("0 s");
+    View().SetCountButtonCaption(kCountCaption);
+    View().SetSaveCommandsEnabled(saveAvailable);
+}
+
+// A worker that cannot start (no thread left) leaves the window idle and the error to the caller.
 template <typename Worker>
 void StartWorker() {
     WaitForThePreviousWorker();
     workerAlive.store(true, std::memory_order_relaxed);
-    auto* worker = new Worker;
+    auto worker = std::make_unique<Worker>();
     worker->FreeOnTerminate = true;
-    worker->Start();
+    try {
+        worker->Start();
+    } catch (...) {
+        UndoStart();
+        throw;
+    }
+    worker.release();  // it frees itself when it ends
 }
 
 void StartRun(Method method) {

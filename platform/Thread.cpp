@@ -32,15 +32,22 @@ TThread::~TThread() {
 }
 
 void TThread::Start() {
+    auto& running = Running();
     {
-        std::lock_guard lock(Running().mutex);
-        ++Running().count;
+        std::lock_guard lock(running.mutex);
+        ++running.count;
     }
-    if (FreeOnTerminate) {
-        // The thread may delete this object at once, so nothing here may touch it afterwards.
-        std::thread(&TThread::Run, this).detach();
-    } else {
-        thread_ = std::thread(&TThread::Run, this);
+    try {
+        if (FreeOnTerminate) {
+            // The thread may delete this object at once, so nothing here may touch it afterwards.
+            std::thread(&TThread::Run, this).detach();
+        } else {
+            thread_ = std::thread(&TThread::Run, this);
+        }
+    } catch (...) {
+        std::lock_guard lock(running.mutex);
+        --running.count;
+        throw;
     }
 }
 

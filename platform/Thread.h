@@ -15,7 +15,8 @@ class TThread {
     virtual ~TThread();
 
     // Starts Execute() on a new thread. With FreeOnTerminate set beforehand the object deletes
-    // itself when Execute() returns, and nobody may touch it after Start().
+    // itself when Execute() returns, and nobody may touch it after Start(). When no thread can
+    // be made, throws std::system_error and the caller still owns the object.
     void Start();
     // Waits for Execute() to return; only for threads without FreeOnTerminate.
     void WaitFor();

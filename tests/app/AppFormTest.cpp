@@ -1,6 +1,9 @@
 // The main window driven by clicks and keys, with real widgets on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -495,6 +499,71 @@ TEST_F(AppFormTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
     EXPECT_EQ(ReadBytes(path), "the older list");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AppFormTest, NothingStartsWhileASaveWritesTheList) {
+    CountTo(form->RadioButtonFast, "10");
+    for (std::uint64_t prime = 11; core::PrimeList.size() < 300'000; prime += 2) {
+        core::PrimeList.push_back(prime);
+    }
+    std::string expected = "\xEF\xBB\xBF";
+    for (const std::uint64_t prime : core::PrimeList) {
+        expected += std::to_string(prime) + "\r\n";
+    }
+    const fs::path path = folder / "during.txt";
+    saveAnswer = QString::fromStdString(path.string());
+    // Runs from the save's first turn of the event loop, before its progress blocks any input.
+    QTimer::singleShot(0, form.get(), [this] {
+        Click(form->Button1);
+        PressKey(Qt::Key_C, Qt::AltModifier);
+        Click(form->BitBtn3);
+        form->SavetoFile1->trigger();
+    });
+    Click(form->BitBtn3);
+    WaitForTheButtonToComeUp();
+    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(saveRequests.size(), 1u) << "no second save";
+    EXPECT_TRUE(Idle()) << "no count";
+    EXPECT_EQ(form->Button1->text(), "&Count Prime Numbers");
+    EXPECT_EQ(core::PrimeList.size(), 300'000u);
+    EXPECT_GE(beeps, 3);
+}
+
+// Drops to an unprivileged user that may start no thread at all, as on a system out of them.
+bool ForbidNewThreads(rlimit& saved) {
+    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        return false;
+    }
+    ::getrlimit(RLIMIT_NPROC, &saved);
+    const rlimit none{0, saved.rlim_max};
+    return ::setrlimit(RLIMIT_NPROC, &none) == 0;
+}
+
+TEST_F(AppFormTest, AThreadThatCannotStartIsReportedAndTheProgramGoesOn) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto withoutThreads = [this] {
+        form->TimerChecker->stop();
+        rlimit saved{};
+        if (!ForbidNewThreads(saved)) {
+            std::fputs("could not limit the threads\n", stderr);
+            std::_Exit(2);
+        }
+        Click(form->Button1);
+        const bool reported = messages.size() == 1 && messages[0].caption == "Arvelon Tally" &&
+                              messages[0].icon == platform::MessageIcon::Error;
+        const bool idle = Idle() && platform::TThread::WaitForAll(0ms);
+        CheckStarted = false;
+        form->TimerChecker->start(0);
+        const bool checkReported =
+            test::ProcessEventsUntil([this] { return messages.size() == 2; }, 5000);
+        ::setrlimit(RLIMIT_NPROC, &saved);
+        CountTo(form->RadioButtonFast, "100000");
+        const bool countsAgain = Labels() == "99991 / 9592";
+        std::fprintf(stderr, "reported %d idle %d check reported %d counts again %d\n", reported,
+                     idle, checkReported, countsAgain);
+        std::_Exit(reported && idle && checkReported && countsAgain ? 0 : 1);
+    };
+    EXPECT_EXIT(withoutThreads(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AppFormTest, SaveFromTheMenuBeepsWhileThereIsNothingToSave) {

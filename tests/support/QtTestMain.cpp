@@ -1,11 +1,11 @@
 // Test entry point for tests that need a QApplication: widgets on the offscreen platform.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "platform/Application.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    arvelon::platform::Application application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
