@@ -1,4 +1,5 @@
-// Utf8TextWriter: unbuffered line output to a temporary file, renamed over the target at the end.
+// Utf8TextWriter: unbuffered line output to a temporary file, renamed over the target at the end,
+// or to the target itself where the folder takes no temporary file.
 #include "platform/Utf8TextWriter.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace arvelon::platform {
 
@@ -37,8 +39,8 @@ bool IsExistingNonRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
-// Creates a new file beside the target ("<target>.<pid>-<n>.part"); the umask applies to it as to
-// any new file, and an existing target lends it its mode.
+// Creates a new file beside the target ("<target>.<pid>-<n>.part"), or gives -1 when none can be
+// made; the umask applies to it as to any new file, and an existing target lends it its mode.
 int CreateTemporaryBeside(const std::string& target, std::string& temporaryPath) {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -56,19 +58,21 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporaryPath)
             return fd;
         }
     }
-    errno = EEXIST;
     return -1;
 }
 
 }  // namespace
 
-Utf8TextWriter::Utf8TextWriter(const std::string& path) : fullPath_(FullPathOf(path)) {
-    const std::string target = ResolvedTarget(fullPath_);
-    if (IsExistingNonRegularFile(target)) {
-        writePath_ = target;
-        fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+Utf8TextWriter::Utf8TextWriter(const std::string& path)
+    : fullPath_(FullPathOf(path)), target_(ResolvedTarget(fullPath_)) {
+    if (IsExistingNonRegularFile(target_)) {
+        mode_ = Mode::Stream;
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     } else {
-        fd_ = CreateTemporaryBeside(target, writePath_);
+        fd_ = CreateTemporaryBeside(target_, temporaryPath_);
+        if (fd_ < 0) {
+            OpenInPlace();
+        }
     }
     if (fd_ < 0) {
         throw FileError("Cannot create file \"" + fullPath_ + "\". " + SystemText(errno));
@@ -78,10 +82,17 @@ Utf8TextWriter::Utf8TextWriter(const std::string& path) : fullPath_(FullPathOf(p
 
 Utf8TextWriter::~Utf8TextWriter() {
     if (fd_ >= 0) {
-        ::close(fd_);
-        if (writePath_ != ResolvedTarget(fullPath_)) {
-            ::unlink(writePath_.c_str());
-        }
+        Discard();
+    }
+}
+
+// Whether the file was there decides what an unfinished save leaves: the file emptied, or none.
+void Utf8TextWriter::OpenInPlace() {
+    mode_ = Mode::Overwrite;
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd_ < 0 && errno == ENOENT) {
+        mode_ = Mode::Create;
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     }
 }
 
@@ -105,24 +116,38 @@ void Utf8TextWriter::WriteAll(std::string_view bytes) {
 }
 
 void Utf8TextWriter::Commit() {
-    const std::string target = ResolvedTarget(fullPath_);
-    if (::close(fd_) != 0 && errno != EINTR) {
-        const int error = errno;
-        fd_ = -1;
-        if (writePath_ != target) {
-            ::unlink(writePath_.c_str());
-        }
-        FailWrite(error);
+    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
+        FailWrite(errno);
     }
-    fd_ = -1;
-    if (writePath_ != target && ::rename(writePath_.c_str(), target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(writePath_.c_str());
-        FailWrite(error);
+    if (mode_ == Mode::Replace && ::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
+        FailWrite(errno);
     }
 }
 
-void Utf8TextWriter::FailWrite(int error) const {
+void Utf8TextWriter::Discard() {
+    if (fd_ >= 0) {
+        ::close(std::exchange(fd_, -1));
+    }
+    switch (mode_) {
+        case Mode::Replace:
+            ::unlink(temporaryPath_.c_str());
+            break;
+        case Mode::Overwrite: {
+            // Part of the text could pass for the whole of it: the file keeps nothing instead.
+            std::error_code ignored;
+            std::filesystem::resize_file(target_, 0, ignored);
+            break;
+        }
+        case Mode::Create:
+            ::unlink(target_.c_str());
+            break;
+        case Mode::Stream:
+            break;
+    }
+}
+
+void Utf8TextWriter::FailWrite(int error) {
+    Discard();
     throw FileError("Cannot write file \"" + fullPath_ + "\". " + SystemText(error) +
                     ". The file was not saved.");
 }

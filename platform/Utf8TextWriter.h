@@ -15,7 +15,11 @@ class FileError : public std::runtime_error {
 
 // A regular file is written beside its target under a temporary name and replaces the target
 // only in Commit(), so that a failed or abandoned save leaves any older file of that name as it
-// was. A target that exists and is not a regular file (a device, a pipe) is written directly.
+// was. Where no file can be made beside the target (a folder the user may write the file in but
+// not add to, a name with no room for the temporary suffix), the target itself is written; a save
+// that does not finish then leaves it empty, or removes it if it made it, so that it never holds
+// part of the text. A target that exists and is not a regular file (a device, a pipe) is written
+// directly.
 class Utf8TextWriter {
   public:
     // Starts the file for `path` and writes the byte-order mark.
@@ -23,7 +27,7 @@ class Utf8TextWriter {
     explicit Utf8TextWriter(const std::string& path);
     Utf8TextWriter(const Utf8TextWriter&) = delete;
     Utf8TextWriter& operator=(const Utf8TextWriter&) = delete;
-    // Without Commit(): closes and removes the unfinished file; the target stays as it was.
+    // Without Commit(): closes the unfinished file and discards it as described above.
     ~Utf8TextWriter();
 
     // Writes `line` followed by CR LF straight to the file.
@@ -35,11 +39,25 @@ class Utf8TextWriter {
     const std::string& FullPath() const { return fullPath_; }
 
   private:
-    void WriteAll(std::string_view bytes);
-    [[noreturn]] void FailWrite(int error) const;
+    enum class Mode {
+        Replace,    // a temporary file beside the target, renamed over it in Commit()
+        Overwrite,  // the existing regular target itself
+        Create,     // the target itself, made by this save
+        Stream,     // a device or pipe
+    };
 
-    std::string fullPath_;   // the target, as the user named it
-    std::string writePath_;  // the file being written: a temporary one, or the target itself
+    // Opens the target itself where no file can be made beside it.
+    void OpenInPlace();
+    void WriteAll(std::string_view bytes);
+    // Closes the file if it is still open and undoes the unfinished save.
+    void Discard();
+    // Discards the unfinished file and throws FileError as WriteLine.
+    [[noreturn]] void FailWrite(int error);
+
+    std::string fullPath_;       // the target, as the user named it
+    std::string target_;         // the file the save replaces: the end of a chain of links
+    std::string temporaryPath_;  // the file being written in Mode::Replace
+    Mode mode_ = Mode::Replace;
     int fd_ = -1;
     std::string line_;
 };

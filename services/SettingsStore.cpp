@@ -52,7 +52,10 @@ QString SettingsFile::ReadString(const QString& name) const {
     if (value.typeId() != QMetaType::QString) {
         throw SettingsError("The setting \"" + name.toStdString() + "\" is not plain text.");
     }
-    return value.toString();
+    // The file may hold a NUL as the escape "\0"; a text ends there.
+    const QString text = value.toString();
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
 }
 
 int SettingsFile::ReadInteger(const QString& name, int defaultValue) const {

@@ -18,8 +18,8 @@ class SettingsFile {
   public:
     explicit SettingsFile(QString path);
 
-    // The text of `name`, empty when missing. Raises SettingsError when the value is not plain
-    // text (a list or a typed value) or the file cannot be read.
+    // The text of `name` up to its first NUL, empty when missing. Raises SettingsError when the
+    // value is not plain text (a list or a typed value) or the file cannot be read.
     QString ReadString(const QString& name) const;
     // `name` read as a 32-bit signed decimal number; `defaultValue` when the text is missing,
     // empty or not such a number. Raises as ReadString.

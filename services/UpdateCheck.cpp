@@ -7,8 +7,8 @@
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <typeinfo>
 
@@ -19,6 +19,7 @@
 #include "services/PostForm.h"
 #include "services/ReplyLines.h"
 #include "services/Scrambler.h"
+#include "services/SettingValue.h"
 #include "services/SettingsStore.h"
 
 namespace arvelon::services {
@@ -51,11 +52,9 @@ QString Message(const std::exception& error) {
     return QString::fromUtf8(error.what());
 }
 
-bool IsInteger32(const QString& text) {
-    const QByteArray digits = text.toLatin1();
-    int value = 0;
-    const auto [end, error] = std::from_chars(digits.begin(), digits.end(), value, 10);
-    return !text.isEmpty() && error == std::errc() && end == digits.end();
+// One more start or answer; a count stored at the largest 32-bit number stays there.
+int CountedOnce(int count) {
+    return count < std::numeric_limits<int>::max() ? count + 1 : count;
 }
 
 // Reads a stored value, or gives `fallback` when the store fails.
@@ -112,7 +111,7 @@ QString AskServer(const QStringList& fields) {
 // decides on the notice.
 void TakeGoodReply(const QStringList& lines, const QString& lastCheckDate, int& dayCheckCount) {
     try {
-        dayCheckCount = lastCheckDate != TodayText() ? 1 : dayCheckCount + 1;
+        dayCheckCount = lastCheckDate != TodayText() ? 1 : CountedOnce(dayCheckCount);
         Store().WriteString("LastUpdateCheck", TodayText());
         Store().WriteInteger("LastUpdateCheckCount", dayCheckCount);
     } catch (const std::exception&) {
@@ -131,7 +130,8 @@ void TakeGoodReply(const QStringList& lines, const QString& lastCheckDate, int& 
         }
     } catch (const std::exception&) {
     }
-    if (ServerVersion != app::AppVersion && IsInteger32(QString(ServerVersion).remove('.')) &&
+    if (ServerVersion != app::AppVersion &&
+        ParseSettingInteger(QString(ServerVersion).remove('.')).has_value() &&
         (lastCheckDate != TodayText() || dayCheckCount < kAnswersPerDay)) {
         NewVersionAvailable = true;
     }
@@ -147,7 +147,7 @@ void CountTheStart(const QString& installed) {
     if (installed != app::AppVersion) {
         LaunchCount = 0;
     }
-    ++LaunchCount;
+    LaunchCount = CountedOnce(LaunchCount);
     Store().WriteInteger("HowMany", LaunchCount);
     Store().WriteString("InstalledVersion", app::AppVersion);
 }

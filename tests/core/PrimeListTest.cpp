@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include "core/PrimeList.h"
 #include "core/PrimeListFile.h"
@@ -33,6 +34,11 @@ PrimeStore StoreOf(std::initializer_list<std::uint64_t> primes) {
 std::string ReadBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// A file name with no room left for a temporary suffix within the 255-byte limit on one name.
+std::string LongName() {
+    return std::string(250, 'p');
 }
 
 class PrimeListFileTest : public ::testing::Test {
@@ -143,45 +149,96 @@ TEST_F(PrimeListFileTest, AFailedWriteIsReportedNotPresentedAsSaved) {
     }
 }
 
-// Every save that does not finish leaves the older file exactly as it was, and no debris.
-TEST_F(PrimeListFileTest, AnUnfinishedSaveLeavesTheOldFileAndNothingElse) {
+// A save that does not finish never leaves part of a list: replaced at the end, the older file
+// stays exactly as it was; written in place, the file is left empty, or removed if the save made
+// it. No debris either way.
+TEST_F(PrimeListFileTest, AnUnfinishedSaveLeavesNoPartialList) {
     PrimeStore primes;
     for (std::uint64_t i = 0; i < 5 * kSaveProgressStep; ++i) {
         primes.push_back(i);
     }
-    const auto path = folder / "primes.txt";
+    // A file size limit makes the writes fail part way, as a full disk would.
+    const auto saveWithSizeLimit = [&](const fs::path& path, rlim_t bytes) {
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit saved {};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        struct rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        EXPECT_THROW(WritePrimeListFile(path.string(), primes), platform::FileError);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    };
     const struct {
         const char* name;
-        std::function<void()> save;
-    } cases[] = {
+        std::function<void(const fs::path&)> save;
+    } saves[] = {
         {"cancelled",
-         [&] {
+         [&](const fs::path& path) {
              EXPECT_FALSE(WritePrimeListFile(path.string(), primes,
                                              [](std::size_t written, std::size_t total) {
                                                  EXPECT_LT(written, total);
                                                  return written < 2 * kSaveProgressStep;
                                              }));
          }},
-        {"the disk filled up",
-         [&] {
-             // A file size limit makes the writes fail part way, as a full disk would.
-             const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-             struct rlimit saved {};
-             ::getrlimit(RLIMIT_FSIZE, &saved);
-             struct rlimit limit = saved;
-             limit.rlim_cur = 1000;
-             ::setrlimit(RLIMIT_FSIZE, &limit);
-             EXPECT_THROW(WritePrimeListFile(path.string(), primes), platform::FileError);
-             ::setrlimit(RLIMIT_FSIZE, &saved);
-             std::signal(SIGXFSZ, previous);
-         }},
+        {"the disk filled up", [&](const fs::path& path) { saveWithSizeLimit(path, 1000); }},
+        {"the disk was full from the start",
+         [&](const fs::path& path) { saveWithSizeLimit(path, 1); }},
+    };
+    const struct {
+        const char* name;
+        fs::path path;
+        bool older;
+        std::optional<std::string> after;  // none: no file remains
+    } targets[] = {
+        {"replaced at the end", folder / "primes.txt", true, "the older list"},
+        {"written over in place", folder / LongName(), true, ""},
+        {"made in place", folder / LongName(), false, std::nullopt},
+    };
+    for (const auto& target : targets) {
+        for (const auto& save : saves) {
+            SCOPED_TRACE(std::string(target.name) + ", " + save.name);
+            if (target.older) {
+                std::ofstream(target.path) << "the older list";
+            }
+            save.save(target.path);
+            EXPECT_EQ(
+                fs::exists(target.path) ? std::optional(ReadBytes(target.path)) : std::nullopt,
+                target.after);
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+                      target.after ? 1 : 0);
+            fs::remove(target.path);
+        }
+    }
+}
+
+// Where no file can be made beside the target, the save writes the target itself.
+TEST_F(PrimeListFileTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
+    const struct {
+        const char* name;
+        fs::path path;
+        fs::perms folderPermissions;
+    } cases[] = {
+        // The temporary name would pass the limit on one name, whoever saves.
+        {"a name near the length limit", folder / "long" / LongName(), fs::perms::owner_all},
+        // Root may write anywhere; every other user is kept out of this folder.
+        {"a folder without write permission", folder / "locked" / "primes.txt",
+         fs::perms::owner_read | fs::perms::owner_exec},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(path) << "the older list";
-        c.save();
-        EXPECT_EQ(ReadBytes(path), "the older list");
-        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+        const auto parent = c.path.parent_path();
+        fs::create_directory(parent);
+        std::ofstream(c.path) << std::string(10000, 'x');
+        fs::permissions(c.path, fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(parent, c.folderPermissions);
+        EXPECT_TRUE(WritePrimeListFile(c.path.string(), StoreOf({2, 3})));
+        fs::permissions(parent, fs::perms::owner_all);
+        EXPECT_EQ(ReadBytes(c.path),
+                  "\xEF\xBB\xBF"
+                  "2\r\n3\r\n");
+        EXPECT_EQ(fs::status(c.path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1);
     }
 }
 

@@ -60,7 +60,7 @@ TEST_F(SettingsStoreTest, IntegersAreThirtyTwoBitDecimalsOrTheDefault) {
     WriteRaw(path,
              "[Settings]\n"
              "seven=7\nnegative=-5\nletters=abc\nempty=\nlarge=2147483648\nsmallest=-2147483648\n"
-             "blank=\" 7\"\nplus=+7\nhex=$1F\nfraction=7.5\n");
+             "blank=\" 7\"\nplus=+7\nhex=$1F\nfraction=7.5\nnul=7\\0 8\n");
     const SettingsFile store(path);
     const struct {
         const char* name;
@@ -68,9 +68,25 @@ TEST_F(SettingsStoreTest, IntegersAreThirtyTwoBitDecimalsOrTheDefault) {
     } cases[] = {{"seven", 7},     {"negative", -5}, {"letters", 42},
                  {"empty", 42},    {"large", 42},    {"smallest", -2147483647 - 1},
                  {"blank", 42},    {"plus", 42},     {"hex", 42},
-                 {"fraction", 42}, {"missing", 42}};
+                 {"fraction", 42}, {"missing", 42},  {"nul", 7}};
     for (const auto& c : cases) {
         EXPECT_EQ(store.ReadInteger(c.name, 42), c.value) << c.name;
+    }
+}
+
+// QSettings keeps a NUL in the file as the escape "\0"; a text is read up to it.
+TEST_F(SettingsStoreTest, TextEndsAtTheFirstNul) {
+    const QString path = config.path() + "/nul.ini";
+    WriteRaw(path, "[Settings]\ncut=2.2\\0junk\nfirst=\\0junk\nquoted=\"a b\\0c\"\nnone=2.2\n");
+    SettingsFile store(path);
+    store.WriteString("written", QString("2.2") + QChar(0) + "junk");
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"cut", "2.2"}, {"first", ""}, {"quoted", "a b"}, {"none", "2.2"}, {"written", "2.2"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(store.ReadString(c.name), c.text) << c.name;
     }
 }
 

@@ -127,9 +127,13 @@ TEST_F(UpdateCheckTest, TheStartCounterRestartsWithEachNewVersion) {
         const char* installed;
         const char* howMany;
         int launchCount;
-    } cases[] = {{"2.2", "7", 8}, {"2.1", "7", 1}, {"", "7", 1}, {"2.2", "junk", 1}};
+    } cases[] = {{"2.2", "7", 8},
+                 {"2.1", "7", 1},
+                 {"", "7", 1},
+                 {"2.2", "junk", 1},
+                 {"2.2", "2147483647", 2147483647}};  // the largest count stays
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.installed);
+        SCOPED_TRACE(std::string(c.installed) + " " + c.howMany);
         Store().WriteString("InstalledVersion", c.installed);
         Store().WriteString("HowMany", c.howMany);
         Check();
