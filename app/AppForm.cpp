@@ -386,24 +386,8 @@ void TAppForm::SetCountButtonCaption(std::string_view caption) {
     Button1->setText(FromStd(caption));
 }
 
-void TAppForm::SetEnabledKeepingFocus(QWidget* control, bool enabled) {
-    if (!enabled && focusWidget() == control) {
-        // Qt would hand the focus on to the next control, which the user's next key would then
-        // change; no control holds it until this one is back, unless the user chooses one.
-        control->clearFocus();
-        parkedFocus_ = control;
-    }
-    control->setEnabled(enabled);
-    if (enabled && parkedFocus_ == control) {
-        parkedFocus_ = nullptr;
-        if (focusWidget() == nullptr) {
-            control->setFocus();
-        }
-    }
-}
-
 void TAppForm::SetCountButtonEnabled(bool enabled) {
-    SetEnabledKeepingFocus(Button1, enabled);
+    focusParking_.SetEnabled(Button1, enabled);
 }
 
 void TAppForm::SetLastPrimeText(std::string_view text) {

@@ -9,6 +9,7 @@
 
 #include "app/Identity.h"
 #include "core/RunView.h"
+#include "platform/FocusParking.h"
 
 class QAction;
 class QCheckBox;
@@ -121,10 +122,7 @@ class TAppForm : public QMainWindow, public core::RunView {
 
     ResultTexts results_;
     QTimer* frameTimer_;
-    // Turns `control` on or off; a control that loses the focus by going off takes it back
-    // when it comes on again, unless the user has chosen another one meanwhile.
-    void SetEnabledKeepingFocus(QWidget* control, bool enabled);
-    QWidget* parkedFocus_ = nullptr;
+    platform::FocusParking focusParking_;
     // A save is writing the list.
     bool saving_ = false;
 };

@@ -7,11 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "app/Identity.h"
 #include "app/Translate.h"
@@ -19,6 +23,7 @@
 #include "platform/Fonts.h"
 #include "platform/LinkLabel.h"
 #include "platform/Placement.h"
+#include "platform/Thread.h"
 #include "services/EmailCheck.h"
 
 namespace arvelon::services {
@@ -87,12 +92,29 @@ qsizetype KeptLength(const QString& inserted, int excess) {
     return kept;
 }
 
-// The post blocks the user-interface thread; the busy cursor says so.
-bool DeliverWithBusyCursor(const QString& message, const QString& email) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    return DeliverFeedback(message, email);
-}
+// Delivers one feedback on its own thread and hands the outcome to `ended` on the
+// user-interface thread; it frees itself when done. Its fields and address are made before it
+// starts, so it reads nothing the user-interface thread may change meanwhile.
+class FeedbackPost : public platform::TThread {
+  public:
+    FeedbackPost(QStringList fields, QString endpoint, std::function<void(bool)> ended)
+        : fields_(std::move(fields)), endpoint_(std::move(endpoint)), ended_(std::move(ended)) {
+        FreeOnTerminate = true;
+    }
+
+  protected:
+    // When the program closes the hand-over first, Synchronize raises and the outcome is lost
+    // with the window.
+    void Execute() override {
+        const bool accepted = DeliverFeedback(fields_, endpoint_);
+        Synchronize([this, accepted] { ended_(accepted); });
+    }
+
+  private:
+    const QStringList fields_;
+    const QString endpoint_;
+    const std::function<void(bool)> ended_;
+};
 
 }  // namespace
 
@@ -225,6 +247,9 @@ void TFeedbackForm::LimitMemo(int position, int added) {
 }
 
 void TFeedbackForm::BitBtn1Click() {
+    if (posting_) {
+        return;
+    }
     const QString message = FeedbackText(Choice(), Panel4->text(), Panel5->text(),
                                          MemoLines(Memo1->document()->toRawText()));
     if (message.isEmpty()) {
@@ -237,7 +262,30 @@ void TFeedbackForm::BitBtn1Click() {
                                     platform::MessageIcon::Error});
         return;
     }
-    if (!DeliverWithBusyCursor(message, email)) {
+    StartPost(message, email);
+}
+
+void TFeedbackForm::StartPost(const QString& message, const QString& email) {
+    ShowPosting(true);
+    // The window may be gone when the answer comes, deleted with its owner.
+    auto ended = [window = QPointer<TFeedbackForm>(this)](bool accepted) {
+        if (window) {
+            window->PostEnded(accepted);
+        }
+    };
+    try {
+        auto post = std::make_unique<FeedbackPost>(FeedbackFields(message, email),
+                                                   FeedbackEndpoint(), std::move(ended));
+        post->Start();
+        post.release();  // it frees itself when it ends
+    } catch (const std::exception&) {
+        PostEnded(false);
+    }
+}
+
+void TFeedbackForm::PostEnded(bool accepted) {
+    ShowPosting(false);
+    if (!accepted) {
         platform::MessageBox(
             this, {Translate("Something went wrong. Your feedback could not be delivered.") +
                        "\r\r" + Translate("Please try again later."),
@@ -248,6 +296,26 @@ void TFeedbackForm::BitBtn1Click() {
         this, {Translate("Your feedback is received.") + "\r\r" + Translate("Thank you!"),
                Translate("Success"), platform::MessageIcon::Information});
     close();
+}
+
+void TFeedbackForm::ShowPosting(bool posting) {
+    posting_ = posting;
+    if (posting) {
+        setCursor(Qt::BusyCursor);
+    } else {
+        unsetCursor();
+    }
+    focusParking_.SetEnabled(BitBtn1, !posting);
+    // What is typed meanwhile would not be sent, and a window that closes on success would lose it.
+    Memo1->setReadOnly(posting);
+    Edit1->setReadOnly(posting);
+}
+
+// Escape and the close box wait for the post's answer, which would otherwise find no window.
+void TFeedbackForm::reject() {
+    if (!posting_) {
+        QDialog::reject();
+    }
 }
 
 }  // namespace arvelon::services

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPalette>
 
+#include "platform/FocusParking.h"
 #include "services/FeedbackMessage.h"
 
 class QFrame;
@@ -24,6 +25,10 @@ namespace arvelon::services {
 //
 // The like and dislike choice lives in the two choice panels' appearance alone: a panel in the
 // highlight colour, sunken, is chosen; one in the window colour, raised, is not.
+//
+// Send posts on a worker thread, so the window goes on painting and answering meanwhile. Until
+// the answer is in, Send is off, the window shows a busy cursor, and Escape and the close box
+// wait; the answer reaches the window through TThread::Synchronize, and only while it exists.
 class TFeedbackForm : public QDialog {
     Q_OBJECT
 
@@ -48,6 +53,7 @@ class TFeedbackForm : public QDialog {
     void Image1Click();
     void Image2Click();
     void BitBtn1Click();
+    void reject() override;
 
   private:
     void CreateChoicePanels();
@@ -59,6 +65,12 @@ class TFeedbackForm : public QDialog {
     bool IsChosen(const QLabel* panel) const;
     FeedbackChoice Choice() const;
     void LimitMemo(int position, int added);
+    void StartPost(const QString& message, const QString& email);
+    void PostEnded(bool accepted);
+    void ShowPosting(bool posting);
+
+    bool posting_ = false;
+    platform::FocusParking focusParking_;
 
     // The style's colours as the window opened: a later change of the desktop's colours must not
     // turn an unchosen panel into a chosen one.

@@ -18,16 +18,12 @@ bool IsBlank(QChar c) {
     return c.unicode() <= ' ';
 }
 
-QString PostToFeedbackPage(const QString& scheme, const QStringList& fields) {
-    return PostForm(scheme + "://" + FeedbackEndpoint(), fields, kFeedbackTimeoutMs);
-}
-
 // Only a raised https attempt falls back to http; an answer, whatever it says, is final.
-QString Post(const QStringList& fields) {
+QString Post(const QStringList& fields, const QString& endpoint) {
     try {
-        return PostToFeedbackPage("https", fields);
+        return PostForm("https://" + endpoint, fields, kFeedbackTimeoutMs);
     } catch (const std::exception&) {
-        return PostToFeedbackPage("http", fields);
+        return PostForm("http://" + endpoint, fields, kFeedbackTimeoutMs);
     }
 }
 
@@ -84,9 +80,9 @@ bool IsFeedbackAccepted(const QString& reply) {
     return TrimBlanks(reply) == QLatin1String("OK");
 }
 
-bool DeliverFeedback(const QString& message, const QString& email) {
+bool DeliverFeedback(const QStringList& fields, const QString& endpoint) {
     try {
-        return IsFeedbackAccepted(Post(FeedbackFields(message, email)));
+        return IsFeedbackAccepted(Post(fields, endpoint));
     } catch (const std::exception&) {
         return false;
     }

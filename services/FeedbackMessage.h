@@ -37,9 +37,10 @@ QString FeedbackEndpoint();
 // breaks around it.
 bool IsFeedbackAccepted(const QString& reply);
 
-// Posts the fields over https, and once more over http only when the https attempt raised; an
-// answer other than "OK" is final. True when the feedback was accepted. Never raises: any
-// failure while the fields are built, posted or read counts as not accepted.
-bool DeliverFeedback(const QString& message, const QString& email);
+// Posts `fields` to `endpoint` over https, and once more over http only when the https attempt
+// raised; an answer other than "OK" is final. True when the feedback was accepted. Never raises:
+// any failure while the fields are posted or the answer read counts as not accepted. It reads
+// nothing but its arguments, so it may run on any thread.
+bool DeliverFeedback(const QStringList& fields, const QString& endpoint);
 
 }  // namespace arvelon::services

@@ -1,15 +1,19 @@
 // TFeedbackForm with real widgets and a real server on loopback: choosing, the memo's limit,
-// the keys, and what Send posts and shows for every answer the maker's page can give.
+// the keys, what Send posts and shows for every answer the maker's page can give, and the
+// window's life while the post runs on its worker thread.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +24,8 @@
 #include "app/Translate.h"
 #include "platform/Dialogs.h"
 #include "platform/LinkLabel.h"
+#include "platform/QtDispatcher.h"
+#include "platform/Thread.h"
 #include "services/FeedbackForm.h"
 
 namespace arvelon::services {
@@ -29,11 +35,14 @@ using platform::MessageIcon;
 using test::Listener;
 using test::LoopbackServer;
 using test::Reply;
+using namespace std::chrono_literals;
 
 const std::string kFormStart = "cmd=feedback&appname=QUINDEL+-+Arvelon+Tally&version=2.2";
 const QString kSuccessText = "Your feedback is received.\r\rThank you!";
 const QString kFailureText =
     "Something went wrong. Your feedback could not be delivered.\r\rPlease try again later.";
+// Both attempts at their time-outs, with room to spare.
+constexpr int kLongestPostMs = 20000;
 
 struct ShownBox {
     platform::MessageBoxRequest request;
@@ -47,15 +56,20 @@ class FeedbackFormTest : public ::testing::Test {
         app::AppTitle = "QUINDEL - Arvelon Tally";
         app::AppVersion = "2.2";
         savedHost = app::SiteHost();
+        platform::InstallDispatcher(dispatcher.get());
         platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
-            boxes.push_back({request, QGuiApplication::overrideCursor() != nullptr});
+            boxes.push_back({request, form && form->cursor().shape() == Qt::BusyCursor});
         });
         platform::SetBeepHandler([this] { ++beeps; });
         Open();
     }
 
+    // As the program ends: the hand-over closes before the window goes, and no post outlives it.
     void TearDown() override {
+        dispatcher->Close();
         delete form.data();
+        EXPECT_TRUE(platform::TThread::WaitForAll(std::chrono::milliseconds(kLongestPostMs)));
+        platform::InstallDispatcher(nullptr);
         platform::SetMessageBoxHandler({});
         platform::SetBeepHandler({});
         app::SetSiteHostForTesting(savedHost);
@@ -86,9 +100,18 @@ class FeedbackFormTest : public ::testing::Test {
         form->Edit1->setText(email);
     }
 
-    void SendTo(int port) {
+    // Presses Send and returns while its post runs, if there is one.
+    void StartSending(int port) {
         app::SetSiteHostForTesting("127.0.0.1:" + QString::number(port));
         form->BitBtn1->click();
+    }
+
+    // The window's answer is in, or the window is gone: Send is back on.
+    bool PostEnded() const { return form.isNull() || form->BitBtn1->isEnabled(); }
+
+    void SendTo(int port) {
+        StartSending(port);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return PostEnded(); }, kLongestPostMs));
     }
 
     void ExpectOneBox(const QString& text, const QString& caption, MessageIcon icon) {
@@ -109,6 +132,7 @@ class FeedbackFormTest : public ::testing::Test {
         EXPECT_FALSE(Freed());
     }
 
+    std::unique_ptr<platform::QtDispatcher> dispatcher = std::make_unique<platform::QtDispatcher>();
     QString savedHost;
     QPointer<TFeedbackForm> form;
     std::vector<ShownBox> boxes;
@@ -361,6 +385,121 @@ TEST_F(FeedbackSendTest, ATranslationCaptionsTheWindowAndTheMessageKeepsTheEngli
               kFormStart + "&feedback=I+dislike+it%21+%28Gef%C3%A4llt+mir+nicht%21%29%0Dgut");
     ExpectOneBox("Ihre R\u00fcckmeldung ist angekommen.\r\rDanke!", "Erfolg",
                  MessageIcon::Information);
+}
+
+// Counts the paint events that reach a widget.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+class FeedbackPostingTest : public FeedbackSendTest {
+  protected:
+    // Long enough for the checks below to run while the answer is held back, short enough to
+    // come within the https attempt's time-out.
+    static Reply SlowAnswer(const std::string& answer) {
+        Reply reply = Reply::Text(answer);
+        reply.delay = 3s;
+        return reply;
+    }
+
+    // Focus, and with it every key, reaches only the active window.
+    void ShowActive() {
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+
+    // The post has not ended: no answer shown, Send still off.
+    bool StillPosting() const { return boxes.empty() && !form->BitBtn1->isEnabled(); }
+
+    // Every post's worker has ended, its hand-over served by the events processed meanwhile.
+    static bool WaitForThePostsToEnd() {
+        return QTest::qWaitFor([] { return platform::TThread::WaitForAll(0ms); }, kLongestPostMs);
+    }
+};
+
+TEST_F(FeedbackPostingTest, TheWindowPaintsAndAnswersWhileThePostWaitsForItsReply) {
+    server.SetReply(SlowAnswer("OK"));
+    Fill(&TFeedbackForm::Image1Click, "hello", "me@x.org");
+    StartSending(server.HttpsPort());
+    ASSERT_TRUE(StillPosting()) << "Send returned only after the post";
+    EXPECT_EQ(form->cursor().shape(), Qt::BusyCursor);
+
+    bool timerFired = false;
+    QTimer::singleShot(0, form, [&timerFired] { timerFired = true; });
+    PaintCounter counter(form);
+    form->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timerFired && counter.paints > 0; }));
+    QAccessibleInterface* send = QAccessible::queryAccessibleInterface(form->BitBtn1);
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send->text(QAccessible::Name), "Send");
+    EXPECT_TRUE(send->state().disabled);
+
+    form->BitBtn1Click();
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    QTest::keyClick(form->Memo1, Qt::Key_Escape);
+    EXPECT_FALSE(form->close()) << "the close box";
+    EXPECT_FALSE(Freed());
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_TRUE(StillPosting()) << "the checks above ran after the reply";
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return PostEnded(); }, kLongestPostMs));
+    EXPECT_EQ(server.Requests().size(), 1u) << "a second Send posted again";
+    ExpectAcceptedAndClosed();
+}
+
+TEST_F(FeedbackPostingTest, TheFocusComesBackToWhereItWasWhenThePostEnds) {
+    server.SetReply(Reply::Text("ERROR"));
+    const std::function<QWidget*(TFeedbackForm*)> senders[] = {
+        [](TFeedbackForm* f) { return f->BitBtn1; },  // Space on Send
+        [](TFeedbackForm* f) { return f->Edit1; },    // Enter in the e-mail box
+    };
+    for (const auto& sender : senders) {
+        Open();
+        ShowActive();
+        Fill(&TFeedbackForm::Image1Click, "hello");
+        app::SetSiteHostForTesting("127.0.0.1:" + QString::number(server.HttpsPort()));
+        QWidget* focused = sender(form);
+        focused->setFocus();
+        QTest::keyClick(focused, focused == form->BitBtn1 ? Qt::Key_Space : Qt::Key_Return);
+        ASSERT_TRUE(StillPosting());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return PostEnded(); }, kLongestPostMs));
+        ExpectRefusedAndOpen();
+        EXPECT_EQ(QApplication::focusWidget(), focused) << focused->metaObject()->className();
+    }
+}
+
+TEST_F(FeedbackPostingTest, AWindowDeletedWithItsOwnerMidPostGetsNoAnswer) {
+    server.SetReply(SlowAnswer("OK"));
+    Fill(&TFeedbackForm::Image1Click, "hello");
+    StartSending(server.HttpsPort());
+    ASSERT_TRUE(StillPosting());
+    delete form.data();
+    ASSERT_TRUE(WaitForThePostsToEnd());
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// As main ends the program: the hand-over closes, the windows go, and the post's worker is
+// released when its answer comes, without waiting for the user-interface thread.
+TEST_F(FeedbackPostingTest, TheProgramEndsMidPostWithoutHangingOrShowingAnAnswer) {
+    server.SetReply(SlowAnswer("OK"));
+    Fill(&TFeedbackForm::Image1Click, "hello");
+    StartSending(server.HttpsPort());
+    ASSERT_TRUE(StillPosting());
+    dispatcher->Close();
+    delete form.data();
+    EXPECT_TRUE(platform::TThread::WaitForAll(std::chrono::milliseconds(kLongestPostMs)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

@@ -163,6 +163,7 @@ class LoopbackServer::Impl {
         std::unique_lock lock(mutex_);
         requests_.push_back(Record(listener, request));
         const Reply reply = replies_[static_cast<size_t>(listener)];
+        stopped_.wait_for(lock, reply.delay, [this] { return stopping_; });
         switch (reply.kind) {
             case Reply::Kind::Answer:
                 Answer(reply, response);

@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ struct Reply {
     std::string contentType = "text/plain; charset=utf-8";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;  // further headers, e.g. Location
+    // How long an answer is held back after the request has arrived (cut short when the server
+    // stops), for a client that must stay responsive while it waits.
+    std::chrono::milliseconds delay{0};
 
     // An answer with `body`.
     static Reply Text(std::string body, int status = 200,

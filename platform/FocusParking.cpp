@@ -1,0 +1,20 @@
+// FocusParking: the focus kept aside while its control is off.
+#include "platform/FocusParking.h"
+
+namespace arvelon::platform {
+
+void FocusParking::SetEnabled(QWidget* control, bool enabled) {
+    if (!enabled && control->window()->focusWidget() == control) {
+        control->clearFocus();
+        parked_ = control;
+    }
+    control->setEnabled(enabled);
+    if (enabled && parked_ == control) {
+        parked_ = nullptr;
+        if (control->window()->focusWidget() == nullptr) {
+            control->setFocus();
+        }
+    }
+}
+
+}  // namespace arvelon::platform
