@@ -87,12 +87,12 @@ void SlowUpTo(benchmark::State& state, std::uint64_t limit) {
     });
 }
 
-// The Fastest method's tests below `limit`: every odd integer from 3, without the run's
-// clock and texts.
-void FastestBelow(benchmark::State& state, std::uint64_t limit) {
-    Compare(state, IsPrimeFast, PlainFast, [limit](Test test) {
+// The Fastest method's tests over the odd integers of [`first`, `end`), without the run's clock
+// and texts: from 3, a whole count; from 10^9, the candidates a long run spends its time on.
+void FastestOver(benchmark::State& state, std::uint64_t first, std::uint64_t end) {
+    Compare(state, IsPrimeFast, PlainFast, [first, end](Test test) {
         std::uint64_t primes = 0;
-        for (std::uint64_t n = 3; n < limit; n += 2) {
+        for (std::uint64_t n = first | 1; n < end; n += 2) {
             primes += test(n);
         }
         return primes;
@@ -118,7 +118,11 @@ BENCHMARK_CAPTURE(SlowUpTo, 1e5, 100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK_CAPTURE(FastestBelow, 1e7, 10000000)
+BENCHMARK_CAPTURE(FastestOver, below_1e7, 3, 10000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(FastestOver, 1e9_plus_2e6, 1000000000, 1002000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
