@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/AppForm.h"
 #include "core/RunState.h"
+#include "online/MachineDescription.h"
 #include "platform/Application.h"
 #include "platform/ApplicationTitle.h"
 #include "platform/Fonts.h"
@@ -14,7 +14,7 @@
 #include "platform/SessionPlatform.h"
 #include "platform/StyleManager.h"
 #include "platform/Thread.h"
-#include "services/MachineDescription.h"
+#include "ui/AppForm.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName("example.quindel.ArvelonTally");
     QGuiApplication::setWindowIcon(QIcon(":/images/example.quindel.ArvelonTally.svg"));
     arvelon::platform::SetUpFonts();
-    arvelon::services::LocaleCode();  // the locale as it is at start, for the whole run
+    arvelon::online::LocaleCode();  // the locale as it is at start, for the whole run
     arvelon::platform::QtDispatcher dispatcher;
     arvelon::platform::InstallDispatcher(&dispatcher);
 
@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
 
     int exitCode = 0;
     {
-        arvelon::app::TAppForm appForm;
+        arvelon::ui::TAppForm appForm;
         appForm.show();
         exitCode = QApplication::exec();
 

@@ -10,12 +10,12 @@
 #include <QThread>
 #include <QWidget>
 
-#include "app/AppForm.h"
 #include "core/CountingRun.h"
 #include "platform/Dialogs.h"
 #include "platform/QtDispatcher.h"
 #include "platform/SpinEdit.h"
 #include "platform/Thread.h"
+#include "ui/AppForm.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void StraightforwardPort(benchmark::State& state, core::Method method) {
 void MainWindow(benchmark::State& state, core::Method method) {
     platform::QtDispatcher dispatcher;
     platform::InstallDispatcher(&dispatcher);
-    app::TAppForm form;
+    ui::TAppForm form;
     form.show();
     (method == core::Method::Slow ? form.RadioButtonSlow : form.RadioButtonFast)->setChecked(true);
     form.SpinEdit1->setValue(100000);

@@ -13,16 +13,16 @@
 #include <span>
 #include <vector>
 
-#include "app/ElfSection.h"
-#include "app/OsError.h"
-#include "app/VersionBlock.h"
-#include "app/VersionInfo.h"
 #include "fuzz/FuzzCheck.h"
+#include "identity/ElfSection.h"
+#include "identity/VersionBlock.h"
+#include "identity/VersionInfo.h"
+#include "platform/OsError.h"
 
 namespace {
 
-using arvelon::app::OsError;
 using arvelon::fuzz::Check;
+using arvelon::platform::OsError;
 
 class MemoryFile {
   public:
@@ -59,7 +59,7 @@ bool IsContentError(const OsError& error, bool blockRead) {
 bool CheckSection(const QString& name, std::span<const unsigned char> input) {
     try {
         const std::vector<unsigned char> section =
-            arvelon::app::ReadElfSection(name, arvelon::app::kVersionSectionName);
+            arvelon::identity::ReadElfSection(name, arvelon::identity::kVersionSectionName);
         Check(!section.empty(), "a found section is not empty");
         Check(
             std::search(input.begin(), input.end(), section.begin(), section.end()) != input.end(),
@@ -73,8 +73,8 @@ bool CheckSection(const QString& name, std::span<const unsigned char> input) {
 
 void CheckVersionData(const QString& name) {
     try {
-        arvelon::app::TEXEVersionData data;
-        arvelon::app::ReadVersionData(name, data);
+        arvelon::identity::TEXEVersionData data;
+        arvelon::identity::ReadVersionData(name, data);
     } catch (const OsError& error) {
         Check(IsContentError(error, true), "the reader fails only on the file's contents");
     }

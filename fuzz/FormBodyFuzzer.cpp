@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "fuzz/FuzzCheck.h"
-#include "services/FormBody.h"
+#include "online/FormBody.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected.append(fields.constLast().contains(u'=') ? fields.constLast()
                                                           : fields.constLast() + "=");
     }
-    const QByteArray body = arvelon::services::EncodeFormBody(fields);
+    const QByteArray body = arvelon::online::EncodeFormBody(fields);
     CheckAlphabet(body);
     Check(DecodeBody(body) == expected, "decoding the body gives the fields back");
     return 0;

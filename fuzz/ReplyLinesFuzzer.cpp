@@ -11,14 +11,14 @@
 #include <cstdint>
 
 #include "fuzz/FuzzCheck.h"
-#include "services/ReplyLines.h"
-#include "services/UpdateCheck.h"
+#include "online/ReplyLines.h"
+#include "online/UpdateCheck.h"
 
 namespace {
 
 using arvelon::fuzz::Check;
-using arvelon::services::SplitReplyLines;
-using arvelon::services::TagValue;
+using arvelon::online::SplitReplyLines;
+using arvelon::online::TagValue;
 
 QString FromUtf8(const std::string& bytes) {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));

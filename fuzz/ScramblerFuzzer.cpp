@@ -5,13 +5,13 @@
 #include <cstdint>
 
 #include "fuzz/FuzzCheck.h"
-#include "services/Scrambler.h"
+#include "online/Scrambler.h"
 
 namespace {
 
 using arvelon::fuzz::Check;
-using arvelon::services::ScrambleToHex;
-using arvelon::services::UnscrambleFromHex;
+using arvelon::online::ScrambleToHex;
+using arvelon::online::UnscrambleFromHex;
 
 bool IsUpperHexDigit(QChar c) {
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "fuzz/FuzzCheck.h"
-#include "services/SettingValue.h"
+#include "online/SettingValue.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ std::optional<int> ReferenceInteger(const QString& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text =
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    arvelon::fuzz::Check(arvelon::services::ParseSettingInteger(text) == ReferenceInteger(text),
+    arvelon::fuzz::Check(arvelon::online::ParseSettingInteger(text) == ReferenceInteger(text),
                          "the setting reader agrees with the reference reading");
     return 0;
 }

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/VersionBlock.h"
 #include "fuzz/FuzzCheck.h"
+#include "identity/VersionBlock.h"
 
 namespace {
 
-using arvelon::app::DecodeVersionBlock;
-using arvelon::app::EncodeVersionBlock;
-using arvelon::app::VersionBlock;
 using arvelon::fuzz::Check;
+using arvelon::identity::DecodeVersionBlock;
+using arvelon::identity::EncodeVersionBlock;
+using arvelon::identity::VersionBlock;
 
 // Bytes 8 to 27 hold the fixed part, which carries no meaning while its flag is clear.
 constexpr std::size_t kFixedPartBegin = 8;

@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "services/PostForm.h"
+#include "online/PostForm.h"
 #include "tools/maker-server/DevHttpsServer.h"
 #include "tools/maker-server/ServerThread.h"
 
@@ -120,12 +120,12 @@ class LoopbackServer::Impl {
         Serve(https_.Server(), Listener::Https);
         httpThread_.emplace(http_, 0);
         httpsThread_.emplace(https_.Server(), 0);
-        services::SetCertificateAuthorityForTesting(caFile_);
+        online::SetCertificateAuthorityForTesting(caFile_);
     }
 
     // Silent handlers wait for this before the servers stop, since stopping waits for them.
     ~Impl() {
-        services::SetCertificateAuthorityForTesting(QString());
+        online::SetCertificateAuthorityForTesting(QString());
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;

@@ -8,8 +8,8 @@
 namespace arvelon::tools {
 namespace {
 
-using app::VersionBlock;
-using app::VersionQuad;
+using identity::VersionBlock;
+using identity::VersionQuad;
 
 // Splits off the first space-delimited word; `rest` keeps what follows the single separator.
 std::string_view NextWord(std::string_view& rest) {
@@ -41,12 +41,12 @@ VersionQuad ParseVersion(std::string_view text) {
     throw std::runtime_error("version has more than four parts");
 }
 
-app::VersionFileType ParseFileType(std::string_view text) {
+identity::VersionFileType ParseFileType(std::string_view text) {
     if (text == "application") {
-        return app::VersionFileType::Application;
+        return identity::VersionFileType::Application;
     }
     if (text == "unknown") {
-        return app::VersionFileType::Unknown;
+        return identity::VersionFileType::Unknown;
     }
     throw std::runtime_error("unknown file type '" + std::string(text) + "'");
 }
@@ -57,7 +57,7 @@ void ParseDirective(std::string_view line, VersionBlock& block) {
     if (directive == "fixed") {
         const VersionQuad fileVersion = ParseVersion(NextWord(rest));
         const VersionQuad productVersion = ParseVersion(NextWord(rest));
-        block.fixed = app::FixedVersion{fileVersion, productVersion, ParseFileType(rest)};
+        block.fixed = identity::FixedVersion{fileVersion, productVersion, ParseFileType(rest)};
     } else if (directive == "translation") {
         const std::uint16_t language = ParseNumber(NextWord(rest), 16);
         block.translations.push_back({language, ParseNumber(rest, 16)});
@@ -76,7 +76,7 @@ void ParseDirective(std::string_view line, VersionBlock& block) {
 
 }  // namespace
 
-app::VersionBlock ParseVersionDescription(std::string_view text) {
+identity::VersionBlock ParseVersionDescription(std::string_view text) {
     VersionBlock block;
     int lineNumber = 0;
     while (!text.empty()) {

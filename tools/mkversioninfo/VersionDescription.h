@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/VersionBlock.h"
+#include "identity/VersionBlock.h"
 
 namespace arvelon::tools {
 
@@ -17,6 +17,6 @@ namespace arvelon::tools {
 //
 // Versions have one to four dot-separated numbers up to 65535; missing parts are 0. The file
 // type is "application" or "unknown". Throws std::runtime_error naming the offending line.
-app::VersionBlock ParseVersionDescription(std::string_view text);
+identity::VersionBlock ParseVersionDescription(std::string_view text);
 
 }  // namespace arvelon::tools

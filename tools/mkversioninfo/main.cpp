@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/VersionBlock.h"
+#include "identity/VersionBlock.h"
 #include "tools/mkversioninfo/VersionDescription.h"
 
 namespace {
@@ -32,7 +32,7 @@ std::string CppSource(const std::vector<unsigned char>& bytes, const char* descr
         << "#else\n"
         << "#define ARVELON_VERSION_KEEP [[gnu::used]]\n"
         << "#endif\n"
-        << "ARVELON_VERSION_KEEP [[gnu::section(\"" << arvelon::app::kVersionSectionName
+        << "ARVELON_VERSION_KEEP [[gnu::section(\"" << arvelon::identity::kVersionSectionName
         << "\")]] static const unsigned char kVersionInfo[" << bytes.size() << "] = {";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         out << (i % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(bytes[i]) << ',';
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     }
     try {
         const auto block = arvelon::tools::ParseVersionDescription(ReadFile(argv[1]));
-        WriteFile(argv[2], CppSource(arvelon::app::EncodeVersionBlock(block), argv[1]));
+        WriteFile(argv[2], CppSource(arvelon::identity::EncodeVersionBlock(block), argv[1]));
     } catch (const std::exception& error) {
         std::cerr << argv[1] << ": " << error.what() << '\n';
         return 1;

@@ -1,0 +1,42 @@
+// Reads the version information that an executable carries in its ".arvelon_version" section.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace arvelon::identity {
+
+// The twelve version strings, in the order the reader fills them.
+struct TEXEVersionData {
+    QString CompanyName;
+    QString FileDescription;
+    QString FileVersion;
+    QString InternalName;
+    QString LegalCopyright;
+    QString LegalTrademarks;
+    QString OriginalFileName;
+    QString ProductName;
+    QString ProductVersion;
+    QString Comments;
+    QString PrivateBuild;
+    QString SpecialBuild;
+};
+
+// Fills `data` from the string table that the first translation entry names (key "LLLLCCCC":
+// language then code page, upper-case hexadecimal). A string the table lacks leaves its field
+// as it was. Fields are looked up by exact name; "OriginalFileName" is spelt differently from
+// the "OriginalFilename" that version blocks conventionally carry, so that field usually keeps
+// its value.
+//
+// Throws OsError, having set no field, when the information can't be read:
+// - the errno of a failed open or read (ENOENT when the file does not exist);
+// - ENOEXEC when the file is not a well-formed 64-bit ELF file;
+// - ENODATA when it has no version section, or the block has no translation entry;
+// - EBADMSG when the section does not hold a well-formed block.
+void ReadVersionData(const QString& fileName, TEXEVersionData& data);
+
+// The most significant 32 bits of the fixed file version: major in the upper 16 bits, minor in
+// the lower 16. 0xFFFFFFFF when the file has no readable fixed version.
+quint32 GetFileVersion(const QString& fileName);
+
+}  // namespace arvelon::identity

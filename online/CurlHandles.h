@@ -1,0 +1,32 @@
+// Owners of the libcurl objects that PostForm creates: each is freed by exactly one holder.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <new>
+
+namespace arvelon::online {
+
+struct CurlEasyCleanup {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using CurlEasy = std::unique_ptr<CURL, CurlEasyCleanup>;
+
+struct CurlHeaderListFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlHeaderList = std::unique_ptr<curl_slist, CurlHeaderListFree>;
+
+// Appends one header line. curl_slist_append returns the head of the list, which is the old
+// head or, for an empty list, the new node; on failure the old list stays intact and owned.
+inline void AppendHeader(CurlHeaderList& list, const char* line) {
+    curl_slist* head = curl_slist_append(list.get(), line);
+    if (head == nullptr) {
+        throw std::bad_alloc();
+    }
+    (void)list.release();
+    list.reset(head);
+}
+
+}  // namespace arvelon::online

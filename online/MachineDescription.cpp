@@ -1,0 +1,187 @@
+// The machine's description from os-release, uname, Qt's system locale and the machine id.
+#include "online/MachineDescription.h"
+
+#include <sys/utsname.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QMessageAuthenticationCode>
+#include <QRegularExpression>
+
+namespace arvelon::online {
+
+namespace {
+
+// The application key that makes the machine identifier ours: a build setting
+// (ARVELON_MACHINE_ID_KEY in services/CMakeLists.txt). It is a secret only as far as the build
+// keeps it one; the default in the sources is public.
+constexpr char kMachineIdKey[] = ARVELON_MACHINE_ID_KEY;
+
+// An os-release value without its quotes; inside double quotes a backslash escapes the next
+// character.
+QByteArray Unquote(const QByteArray& value) {
+    if (value.size() < 2 || value.front() != value.back() ||
+        (value.front() != '"' && value.front() != '\'')) {
+        return value;
+    }
+    const QByteArray inner = value.mid(1, value.size() - 2);
+    if (value.front() == '\'') {
+        return inner;
+    }
+    QByteArray text;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        if (inner[i] == '\\' && i + 1 < inner.size()) {
+            ++i;
+        }
+        text.append(inner[i]);
+    }
+    return text;
+}
+
+// The value of `key` in os-release text, made of KEY=value lines.
+QString OsReleaseValue(const QByteArray& osRelease, const QByteArray& key) {
+    for (const QByteArray& line : osRelease.split('\n')) {
+        if (line.trimmed().startsWith(key + '=')) {
+            return QString::fromUtf8(Unquote(line.trimmed().mid(key.size() + 1)));
+        }
+    }
+    return {};
+}
+
+QByteArray ReadOsRelease() {
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        QFile file(QString::fromLatin1(path));
+        if (file.open(QIODevice::ReadOnly)) {
+            return file.readAll();
+        }
+    }
+    return {};
+}
+
+bool IsSixtyFourBit(const QString& machine) {
+    return machine.contains(QLatin1String("64")) || machine == QLatin1String("s390x");
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+QString GuidText(const QByteArray& bytes) {
+    const QByteArray hex = bytes.left(16).toHex();
+    return QString::fromLatin1(hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' +
+                               hex.mid(16, 4) + '-' + hex.mid(20, 12));
+}
+
+struct MachineIdSetting {
+    std::mutex mutex;
+    QString path;
+};
+
+MachineIdSetting& TestMachineIdFile() {
+    static MachineIdSetting setting;
+    return setting;
+}
+
+QString MachineIdFile() {
+    MachineIdSetting& setting = TestMachineIdFile();
+    const std::lock_guard lock(setting.mutex);
+    return setting.path.isEmpty() ? QStringLiteral("/etc/machine-id") : setting.path;
+}
+
+QByteArray ReadMachineIdFile(QFile& file) {
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw MachineIdError("Cannot read the machine id: " + file.errorString().toStdString());
+    }
+    // Anything longer than an id and its newline is not one; no need to read more.
+    QByteArray content = file.read(34);
+    if (file.error() != QFileDevice::NoError) {
+        throw MachineIdError("Cannot read the machine id: " + file.errorString().toStdString());
+    }
+    return content;
+}
+
+}  // namespace
+
+QString FormatOsDescription(const OsVersion& os) {
+    const QString edition =
+        os.is64Bit ? QStringLiteral("64-bit Edition") : QStringLiteral("32-bit Edition");
+    const QString servicePack = os.servicePackMajor == 0
+                                    ? QString()
+                                    : QStringLiteral(" Service Pack %1").arg(os.servicePackMajor);
+    return QStringLiteral("%1%2 (Version %3.%4, Build %5, %6)")
+        .arg(os.name, servicePack, QString::number(os.major), QString::number(os.minor),
+             QString::number(os.build), edition);
+}
+
+OsVersion ReadOsVersion(const QByteArray& osRelease, const QString& kernelRelease,
+                        const QString& machine) {
+    OsVersion os;
+    os.name = OsReleaseValue(osRelease, "NAME");
+    if (os.name.isEmpty()) {
+        os.name = QStringLiteral("Linux");
+    }
+    const QString versionId = OsReleaseValue(osRelease, "VERSION_ID");
+    if (!versionId.isEmpty()) {
+        os.name += u' ' + versionId;
+    }
+    static const QRegularExpression kNumbers(QStringLiteral(R"(^(\d+)(?:\.(\d+))?(?:\.(\d+))?)"));
+    const QRegularExpressionMatch numbers = kNumbers.match(kernelRelease);
+    os.major = numbers.captured(1).toInt();
+    os.minor = numbers.captured(2).toInt();
+    os.build = numbers.captured(3).toInt();
+    os.is64Bit = IsSixtyFourBit(machine);
+    return os;
+}
+
+QString OsDescription() {
+    // Should uname fail, its fields stay empty and the description reads version 0.0.
+    utsname system{};
+    (void)::uname(&system);
+    return FormatOsDescription(ReadOsVersion(ReadOsRelease(), QString::fromUtf8(system.release),
+                                             QString::fromUtf8(system.machine)));
+}
+
+QString LocaleCodeFor(const QLocale& locale) {
+    const QString language = QLocale::languageToCode(locale.language());
+    const QString territory = QLocale::territoryToCode(locale.territory());
+    if (locale.language() == QLocale::C || language.isEmpty() || territory.isEmpty()) {
+        return QStringLiteral("xx");
+    }
+    return language + u'-' + territory;
+}
+
+QString LocaleCode() {
+    static const QString code = LocaleCodeFor(QLocale::system());
+    return code;
+}
+
+QString MachineId() {
+    QFile file(MachineIdFile());
+    if (!file.exists()) {
+        return {};
+    }
+    QByteArray id = ReadMachineIdFile(file);
+    if (id.isEmpty()) {
+        return {};
+    }
+    if (id.endsWith('\n')) {
+        id.chop(1);
+    }
+    if (id.size() != 32 || !std::all_of(id.begin(), id.end(), IsHexDigit)) {
+        throw MachineIdError("The machine id file does not hold a machine id");
+    }
+    const QByteArray code = QMessageAuthenticationCode::hash(
+        QByteArray::fromHex(id), QByteArray(kMachineIdKey), QCryptographicHash::Sha256);
+    return GuidText(code);
+}
+
+void SetMachineIdFileForTesting(const QString& path) {
+    MachineIdSetting& setting = TestMachineIdFile();
+    const std::lock_guard lock(setting.mutex);
+    setting.path = path;
+}
+
+}  // namespace arvelon::online

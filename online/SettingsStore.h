@@ -1,0 +1,47 @@
+// SettingsStore: the per-user settings of the online services, one INI file per product.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+namespace arvelon::online {
+
+class SettingsError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The group [Settings] of one INI file. Every value is stored as text; each operation opens
+// the file, works on it and lets it go, and every write replaces the file atomically.
+class SettingsFile {
+  public:
+    explicit SettingsFile(QString path);
+
+    // The text of `name` up to its first NUL, empty when missing. Raises SettingsError when the
+    // value is not plain text (a list or a typed value) or the file cannot be read.
+    QString ReadString(const QString& name) const;
+    // `name` read as a 32-bit signed decimal number; `defaultValue` when the text is missing,
+    // empty or not such a number. Raises as ReadString.
+    int ReadInteger(const QString& name, int defaultValue) const;
+    // Raise SettingsError when the file cannot be written.
+    void WriteString(const QString& name, const QString& value);
+    void WriteInteger(const QString& name, int value);
+
+    const QString& Path() const { return path_; }
+
+  private:
+    QString path_;
+};
+
+// $XDG_CONFIG_HOME/ServiceModules/<digest>.ini (XDG default ~/.config).
+QString SettingsFilePath(const QString& digest);
+
+// The store of this run: opened by the update check, then kept until the program ends.
+extern std::unique_ptr<SettingsFile> SettingsStore;
+void OpenSettingsStore(const QString& digest);
+
+// Stores the update-notification switch as 1 or 0. Raises SettingsError when it can't.
+void SetShowUpdate(bool on);
+
+}  // namespace arvelon::online

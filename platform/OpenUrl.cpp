@@ -1,0 +1,17 @@
+// OpenUrl: the desktop's URL handler, failures swallowed.
+#include "platform/OpenUrl.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace arvelon::platform {
+
+void OpenUrl(const QString& target) {
+    try {
+        QDesktopServices::openUrl(QUrl(target));
+    } catch (...) {
+        // Opening a page is a courtesy; a failure changes nothing for the caller.
+    }
+}
+
+}  // namespace arvelon::platform

@@ -1,0 +1,52 @@
+// PopupUnderButton: the guard against instant reopening and the popup itself.
+#include "platform/PopupUnderButton.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <chrono>
+
+namespace arvelon::platform {
+
+namespace {
+
+// One memory for the whole program: only one menu can be open at a time.
+PopupMemory lastPopup;
+TickClock testClock;
+
+std::uint32_t Now() {
+    return testClock ? testClock() : TickCount();
+}
+
+}  // namespace
+
+std::uint32_t TickCount() {
+    const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+bool PopupGuardSwallows(PopupMemory& memory, QObject* button, QObject* menu, std::uint32_t now) {
+    if (memory.button != button || memory.menu != menu ||
+        static_cast<std::uint32_t>(now - memory.tick) >= kPopupGuardMs) {
+        return false;
+    }
+    memory = {};
+    return true;
+}
+
+void PopupUnderButton(QAbstractButton* button, QMenu* menu) {
+    if (PopupGuardSwallows(lastPopup, button, menu, Now())) {
+        return;
+    }
+    // The menu's handlers may close the button's window before exec returns.
+    const QPointer<QAbstractButton> guardedButton = button;
+    const QPointer<QMenu> guardedMenu = menu;
+    menu->exec(button->mapToGlobal(QPoint(0, button->height())));
+    lastPopup = {guardedButton.data(), guardedMenu.data(), Now()};
+}
+
+void SetTickClockForTesting(TickClock clock) {
+    testClock = std::move(clock);
+}
+
+}  // namespace arvelon::platform

@@ -1,0 +1,45 @@
+// What the feedback message sends for each choice and memo.
+#include <gtest/gtest.h>
+
+#include "online/FeedbackMessage.h"
+
+namespace arvelon::online {
+namespace {
+
+TEST(FeedbackTextTest, PhraseAndOneCarriageReturnThenTheTrimmedMemo) {
+    const QString like = "I like it!";
+    const QString dislike = "I dislike it!";
+    const struct {
+        FeedbackChoice choice;
+        QString likeCaption;
+        QString dislikeCaption;
+        QString memo;
+        QString message;
+    } cases[] = {
+        {FeedbackChoice::None, like, dislike, "", ""},
+        {FeedbackChoice::None, like, dislike, " \r\n\t\r\n ", ""},
+        {FeedbackChoice::Like, like, dislike, "", "I like it!\r"},
+        {FeedbackChoice::Like, like, dislike, "hello", "I like it!\rhello"},
+        {FeedbackChoice::Dislike, like, dislike, "\r\n first\r\nsecond \r\n\r\n",
+         "I dislike it!\rfirst\r\nsecond"},
+        {FeedbackChoice::None, like, dislike, "\x01\x1fplain\x7f", "plain\x7f"},
+        {FeedbackChoice::None, like, dislike, QString::fromUtf8("\u00a0kept\u00a0"),
+         QString::fromUtf8("\u00a0kept\u00a0")},
+        {FeedbackChoice::Like, QString::fromUtf8("Gef\u00e4llt mir!"), dislike, "x",
+         QString::fromUtf8("I like it! (Gef\u00e4llt mir!)\rx")},
+        {FeedbackChoice::Dislike, like, "Nope!", "", "I dislike it! (Nope!)\r"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FeedbackText(c.choice, c.likeCaption, c.dislikeCaption, c.memo), c.message)
+            << c.memo.toStdString();
+    }
+}
+
+TEST(FeedbackTextTest, MemoLinesAreJoinedByCarriageReturnAndLineFeed) {
+    const QString document =
+        QString("one") + QChar::ParagraphSeparator + "two" + QChar::LineSeparator + "three";
+    EXPECT_EQ(MemoLines(document), "one\r\ntwo\r\nthree");
+}
+
+}  // namespace
+}  // namespace arvelon::online

@@ -1,0 +1,150 @@
+// The settings file, its name, and the scrambling of the stored address.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include "online/Md5Hex.h"
+#include "online/Scrambler.h"
+#include "online/SettingsStore.h"
+
+namespace arvelon::online {
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(config.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    }
+    void WriteRaw(const QString& path, const QByteArray& content) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QTemporaryDir config;
+};
+
+TEST_F(SettingsStoreTest, AFirstRunReadsDefaultsAndTheFirstWriteCreatesTheFile) {
+    const QString digest = Md5Hex("QUINDEL - Arvelon Tally");
+    const QString path = SettingsFilePath(digest);
+    EXPECT_EQ(path, config.path() + "/ServiceModules/C3380BCDB01A3125F534F31DD84F8F1A.ini");
+    OpenSettingsStore(digest);
+    EXPECT_EQ(SettingsStore->ReadInteger("ShowUpdate", 1), 1);
+    EXPECT_EQ(SettingsStore->ReadInteger("HowMany", 0), 0);
+    EXPECT_EQ(SettingsStore->ReadString("CurrentURL"), "");
+    EXPECT_FALSE(QFile::exists(path));
+
+    SetShowUpdate(false);
+    SettingsStore->WriteString("LastUpdateCheck", "17.12.2026");
+    SettingsStore->WriteString("CurrentVersion", "2.3, beta = \"new\"");
+    const SettingsFile again(path);  // as the next start reads it
+    EXPECT_EQ(again.ReadInteger("ShowUpdate", 1), 0);
+    EXPECT_EQ(again.ReadString("LastUpdateCheck"), "17.12.2026");
+    EXPECT_EQ(again.ReadString("CurrentVersion"), "2.3, beta = \"new\"");
+    SetShowUpdate(true);
+    EXPECT_EQ(again.ReadString("ShowUpdate"), "1");
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    EXPECT_TRUE(content.startsWith("[Settings]")) << content.constData();
+    EXPECT_TRUE(content.contains("LastUpdateCheck=17.12.2026")) << content.constData();
+}
+
+TEST_F(SettingsStoreTest, IntegersAreThirtyTwoBitDecimalsOrTheDefault) {
+    const QString path = config.path() + "/s.ini";
+    WriteRaw(path,
+             "[Settings]\n"
+             "seven=7\nnegative=-5\nletters=abc\nempty=\nlarge=2147483648\nsmallest=-2147483648\n"
+             "blank=\" 7\"\nplus=+7\nhex=$1F\nfraction=7.5\nnul=7\\0 8\n");
+    const SettingsFile store(path);
+    const struct {
+        const char* name;
+        int value;
+    } cases[] = {{"seven", 7},     {"negative", -5}, {"letters", 42},
+                 {"empty", 42},    {"large", 42},    {"smallest", -2147483647 - 1},
+                 {"blank", 42},    {"plus", 42},     {"hex", 42},
+                 {"fraction", 42}, {"missing", 42},  {"nul", 7}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(store.ReadInteger(c.name, 42), c.value) << c.name;
+    }
+}
+
+// QSettings keeps a NUL in the file as the escape "\0"; a text is read up to it.
+TEST_F(SettingsStoreTest, TextEndsAtTheFirstNul) {
+    const QString path = config.path() + "/nul.ini";
+    WriteRaw(path, "[Settings]\ncut=2.2\\0junk\nfirst=\\0junk\nquoted=\"a b\\0c\"\nnone=2.2\n");
+    SettingsFile store(path);
+    store.WriteString("written", QString("2.2") + QChar(0) + "junk");
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"cut", "2.2"}, {"first", ""}, {"quoted", "a b"}, {"none", "2.2"}, {"written", "2.2"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(store.ReadString(c.name), c.text) << c.name;
+    }
+}
+
+TEST_F(SettingsStoreTest, AValueThatIsNotPlainTextRaises) {
+    const QString path = config.path() + "/typed.ini";
+    WriteRaw(path, "[Settings]\nHowMany=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)\nlist=1, 2\n");
+    const SettingsFile store(path);
+    EXPECT_THROW(store.ReadInteger("HowMany", 0), SettingsError);
+    EXPECT_THROW(store.ReadString("list"), SettingsError);
+}
+
+TEST_F(SettingsStoreTest, AWriteThatCannotReachTheFileRaises) {
+    WriteRaw(config.path() + "/ServiceModules", "a file where the folder should be");
+    OpenSettingsStore("ABC");
+    EXPECT_THROW(SetShowUpdate(false), SettingsError);
+    EXPECT_EQ(SettingsStore->ReadInteger("ShowUpdate", 1), 1);
+}
+
+TEST(Md5HexTest, KnownDigests) {
+    const struct {
+        QString text;
+        const char* digest;
+    } cases[] = {
+        {"", "D41D8CD98F00B204E9800998ECF8427E"},
+        {"QUINDEL - Arvelon Tally", "C3380BCDB01A3125F534F31DD84F8F1A"},
+        {QString::fromUtf8("é"), "D1457B72C3FB323A2671125AEF3EAB5D"},  // as "?"
+        {QString::fromUtf8("😀"), "EA03FCB8C47822BCE772CF6C07D0EBBB"},  // two units: "??"
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Md5Hex(c.text), c.digest) << c.text.toStdString();
+    }
+}
+
+TEST(ScramblerTest, EveryTextComesBackAndTheHexIsTwoUpperCaseDigitsPerByte) {
+    const QString texts[] = {"", "h", "https://www.quindel.example/download/arvelon-tally/",
+                             QString::fromUtf8("Grüße, 世界 😀"), QString(300, 'a')};
+    for (const QString& text : texts) {
+        const QString hex = ScrambleToHex(text);
+        EXPECT_EQ(hex.size(), 2 * text.toUtf8().size());
+        EXPECT_TRUE(QRegularExpression("^[0-9A-F]*$").match(hex).hasMatch()) << hex.toStdString();
+        EXPECT_EQ(UnscrambleFromHex(hex), text);
+        EXPECT_EQ(UnscrambleFromHex(hex.toLower()), text);
+    }
+    // The running key depends on every earlier byte, so equal letters scramble differently.
+    const QString hex = ScrambleToHex("aaaa");
+    EXPECT_NE(hex.mid(0, 2), hex.mid(2, 2));
+}
+
+TEST(ScramblerTest, MalformedInputGivesTheEmptyTextAndAnOddLastDigitIsIgnored) {
+    const QString hex = ScrambleToHex("abc");
+    EXPECT_EQ(UnscrambleFromHex(hex + "F"), "abc");
+    EXPECT_EQ(UnscrambleFromHex(hex.left(2) + "G1" + hex.mid(4)), "");
+    EXPECT_EQ(UnscrambleFromHex(" " + hex), "");
+    EXPECT_EQ(UnscrambleFromHex("0x12"), "");
+    // Letters whose capitals are hexadecimal digits ("ﬀ" becomes "FF") are not digits.
+    EXPECT_EQ(UnscrambleFromHex(QString::fromUtf8("\uFB00") + hex), "");
+    EXPECT_EQ(UnscrambleFromHex(hex + QString::fromUtf8("\u00DF")), "abc") << "an odd last letter";
+}
+
+}  // namespace
+}  // namespace arvelon::online

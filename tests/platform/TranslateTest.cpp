@@ -1,0 +1,31 @@
+// Translate: identity while no translation is active, the table's rules once one is.
+#include <gtest/gtest.h>
+
+#include "platform/Translate.h"
+
+namespace arvelon::platform {
+namespace {
+
+TEST(TranslateTest, WithoutATranslationEveryTextIsItsOwn) {
+    for (const QString& text : {QString(), QString("OK"), QString("{OK}x")}) {
+        EXPECT_EQ(Translate(text), text);
+    }
+}
+
+TEST(TranslateTest, TheFirstMatchingLineWinsAndAnEmptyTranslationKeepsTheSource) {
+    TranslationName = "Deutsch";
+    TranslationTable = {"{Cancel}Abbrechen", "{OK}", "{OK}Gut", "{Send}Senden", "{Send}Schicken"};
+    const struct {
+        const char* source;
+        const char* result;
+    } cases[] = {{"Send", "Senden"},   {"OK", "OK"},       {"Cancel", "Abbrechen"},
+                 {"cancel", "cancel"}, {"Close", "Close"}, {"Can", "Can"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Translate(c.source), c.result) << c.source;
+    }
+    TranslationName.clear();
+    TranslationTable.clear();
+}
+
+}  // namespace
+}  // namespace arvelon::platform

@@ -1,0 +1,298 @@
+// TAboutBox with real widgets: captions, the Info menu and its addresses, the licence file,
+// closing and reopening, the animation around the panel, and which controls drag the window.
+#include "ui/AboutBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "EventWaits.h"
+#include "MouseEvents.h"
+#include "UrlRecorder.h"
+#include "identity/Identity.h"
+#include "identity/SiteHost.h"
+#include "platform/Translate.h"
+#include "platform/Dialogs.h"
+#include "platform/LinkLabel.h"
+
+namespace arvelon::ui {
+namespace {
+
+class AboutBoxTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        identity::ProductName = "Arvelon Tally";
+        identity::AppVersion = "2.2";
+        savedHost = identity::SiteHost();
+        identity::SetSiteHostForTesting("site.test:8080");
+        platform::SetMessageBoxHandler(
+            [this](const platform::MessageBoxRequest& request) { messages.push_back(request); });
+    }
+
+    void TearDown() override {
+        delete box.data();
+        platform::SetMessageBoxHandler({});
+        identity::SetSiteHostForTesting(savedHost);
+    }
+
+    TAboutBox* Show() {
+        box = new TAboutBox;
+        box->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
+        return box;
+    }
+
+    QString savedHost;
+    test::UrlRecorder urls;
+    std::vector<platform::MessageBoxRequest> messages;
+    QPointer<TAboutBox> box;
+};
+
+TEST_F(AboutBoxTest, EveryCaptionIsTranslatedAndTheTitleNamesTheProduct) {
+    platform::TranslationName = "Test";
+    platform::TranslationTable = {"{About %s}%s: about",
+                             "{OK}Fine",
+                             "{Info}More",
+                             "{Acknowledgements...}Thanks...",
+                             "{How to uninstall...}Removal...",
+                             "{License...}Terms..."};
+    Show();
+    platform::TranslationName.clear();
+    platform::TranslationTable.clear();
+
+    EXPECT_EQ(box->windowTitle(), "Arvelon Tally: about");
+    EXPECT_EQ(box->Label2->text(), "Arvelon Tally 2.2");
+    EXPECT_EQ(box->BitBtn1->text(), "Fine");
+    EXPECT_EQ(box->BitBtn2->text(), "More");
+    QStringList entries;
+    for (const QAction* action : box->PopupMenu1->actions()) {
+        entries << action->text();
+    }
+    EXPECT_EQ(entries, QStringList({"Thanks...", "Removal...", "Terms..."}));
+    EXPECT_EQ(box->Label5->text(), "site.test:8080");
+    EXPECT_EQ(box->Label5->toolTip(), "http://site.test:8080/");
+}
+
+TEST_F(AboutBoxTest, InfoDropsItsMenuFromUnderTheButton) {
+    Show();
+    int shown = 0;
+    QPoint shownAt;
+    QObject::connect(box->PopupMenu1, &QMenu::aboutToShow, box->PopupMenu1, [&] {
+        ++shown;
+        QTimer::singleShot(0, box->PopupMenu1, [&] {
+            shownAt = box->PopupMenu1->pos();
+            box->PopupMenu1->close();
+        });
+    });
+    QTest::mouseClick(box->BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(shownAt, box->BitBtn2->mapToGlobal(QPoint(0, box->BitBtn2->height())));
+}
+
+TEST_F(AboutBoxTest, MenuEntriesAndTheLinkOpenTheirPagesOnTheSite) {
+    Show();
+    const struct {
+        const char* name;
+        std::function<void()> choose;
+        const char* address;
+    } cases[] = {
+        {"Acknowledgements", [this] { box->Credits1->trigger(); },
+         "https://site.test:8080/blog/credits-and-acknowledgements/"},
+        {"How to uninstall", [this] { box->Howtouninstall1->trigger(); },
+         "http://site.test:8080/blog/how-to-uninstall-quindel-software/"},
+        {"site link", [this] { QTest::mouseClick(box->Label5, Qt::LeftButton); },
+         "http://site.test:8080/"},
+    };
+    for (const auto& c : cases) {
+        urls.opened.clear();
+        c.choose();
+        EXPECT_EQ(urls.opened, QList<QUrl>{QUrl(c.address)}) << c.name;
+    }
+    EXPECT_TRUE(box->isVisible());
+}
+
+// Puts (or leaves out) license.txt beside the test program and removes it afterwards.
+class LicenceBesideProgram {
+  public:
+    using Make = std::function<void(const QString& path, const QString& folder)>;
+
+    explicit LicenceBesideProgram(const Make& make)
+        : folder_(QCoreApplication::applicationDirPath()), path_(folder_ + "/license.txt") {
+        Remove();
+        make(path_, folder_);
+    }
+    ~LicenceBesideProgram() {
+        Remove();
+        QFile::remove(folder_ + "/license-target.txt");
+    }
+
+    const QString& Path() const { return path_; }
+
+  private:
+    void Remove() {
+        QFile::remove(path_);
+        QDir(folder_).rmdir("license.txt");
+    }
+
+    QString folder_;
+    QString path_;
+};
+
+void WriteFile(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Licence terms\n");
+}
+
+TEST_F(AboutBoxTest, LicenseOpensTheFileBesideTheProgramOrSaysItIsMissing) {
+    Show();
+    const struct {
+        const char* name;
+        LicenceBesideProgram::Make make;
+        bool opens;
+    } cases[] = {
+        {"a file", [](const QString& path, const QString&) { WriteFile(path); }, true},
+        {"a link to a file",
+         [](const QString& path, const QString& folder) {
+             WriteFile(folder + "/license-target.txt");
+             ASSERT_TRUE(QFile::link(folder + "/license-target.txt", path));
+         },
+         true},
+        {"nothing", [](const QString&, const QString&) {}, false},
+        {"a link to nothing",
+         [](const QString& path, const QString& folder) {
+             ASSERT_TRUE(QFile::link(folder + "/license-missing.txt", path));
+         },
+         false},
+        {"a folder",
+         [](const QString&, const QString& folder) { QDir(folder).mkdir("license.txt"); }, false},
+    };
+    for (const auto& c : cases) {
+        const LicenceBesideProgram licence(c.make);
+        urls.opened.clear();
+        messages.clear();
+        box->LicensePrivacyPolicy1->trigger();
+        if (c.opens) {
+            EXPECT_EQ(urls.opened, QList<QUrl>{QUrl::fromLocalFile(licence.Path())}) << c.name;
+            EXPECT_TRUE(messages.empty()) << c.name;
+        } else {
+            EXPECT_TRUE(urls.opened.empty()) << c.name;
+            ASSERT_EQ(messages.size(), 1u) << c.name;
+            EXPECT_EQ(messages[0].text, "File not found!");
+            EXPECT_EQ(messages[0].caption, "License");
+            EXPECT_EQ(messages[0].icon, platform::MessageIcon::Error);
+        }
+        EXPECT_TRUE(box->isVisible()) << c.name;
+    }
+}
+
+// Each opening is a new modal window that animates from its first tick and is freed on close.
+TEST_F(AboutBoxTest, EveryOpeningIsAFreshWindowThatEveryWayOfClosingFrees) {
+    const struct {
+        const char* name;
+        std::function<void(TAboutBox*)> close;
+    } cases[] = {
+        {"OK", [](TAboutBox* b) { QTest::mouseClick(b->BitBtn1, Qt::LeftButton); }},
+        {"Escape on OK",
+         [](TAboutBox* b) {
+             b->BitBtn1->setFocus();
+             QTest::keyClick(b->BitBtn1, Qt::Key_Escape);
+         }},
+        {"Escape on Info",
+         [](TAboutBox* b) {
+             b->BitBtn2->setFocus();
+             QTest::keyClick(b->BitBtn2, Qt::Key_Escape);
+         }},
+        {"close box", [](TAboutBox* b) { b->close(); }},
+    };
+    for (const auto& c : cases) {
+        auto* opened = new TAboutBox;
+        const QPointer<TAboutBox> guard = opened;
+        EXPECT_EQ(opened->Matrix().FrameCounter(), 0) << c.name;
+        EXPECT_TRUE(opened->tmTimer->isActive()) << c.name;
+        QElapsedTimer waited;
+        waited.start();
+        auto* poll = new QTimer(opened);
+        QObject::connect(poll, &QTimer::timeout, opened, [&, opened, poll] {
+            if (opened->Matrix().FrameCounter() >= 3 || waited.elapsed() > 10000) {
+                poll->stop();
+                c.close(opened);
+            }
+        });
+        poll->start(10);
+        opened->exec();
+        EXPECT_LT(waited.elapsed(), 10000) << c.name << ": the animation did not tick";
+        EXPECT_TRUE(guard.isNull()) << c.name;
+        delete guard.data();
+    }
+}
+
+TEST_F(AboutBoxTest, CharactersFallInTheFrameAroundThePanelAndNeverOnIt) {
+    Show();
+    ASSERT_TRUE(test::ProcessEventsUntil([this] { return box->Matrix().FrameCounter() >= 40; }));
+    const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect panel = box->Panel1->geometry();
+    // Inside the panel, a strip between the product label and the buttons holds no control.
+    const QRect blank(panel.left() + 10, panel.top() + 170, panel.width() - 20, 45);
+    const qreal ratio = shot.devicePixelRatio();
+    int greenInFrame = 0;
+    int litOnPanel = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const QPoint at = (QPointF(x, y) / ratio).toPoint();
+            if (!panel.contains(at) && c.green() > c.red() && c.green() > c.blue()) {
+                ++greenInFrame;
+            }
+            if (blank.contains(at) && c != Qt::black) {
+                ++litOnPanel;
+            }
+        }
+    }
+    EXPECT_GT(greenInFrame, 100);
+    EXPECT_EQ(litOnPanel, 0);
+}
+
+TEST_F(AboutBoxTest, ThePanelIconLogoProductLabelAndSurfaceDragTheWindowOtherControlsDoNot) {
+    Show();
+    const QPoint travel(23, 17);
+    const struct {
+        const char* name;
+        std::function<QWidget*()> control;
+        QPoint at;  // in the control; (-1, -1): its centre
+        bool moves;
+    } cases[] = {
+        {"panel", [this] { return box->Panel1; }, {200, 190}, true},
+        {"icon", [this] { return box->Image1; }, {-1, -1}, true},
+        {"logo", [this] { return box->Image2; }, {-1, -1}, true},
+        {"product label", [this] { return box->Label2; }, {-1, -1}, true},
+        {"window surface", [this] { return box.data(); }, {10, 10}, true},
+        {"site link", [this] { return box->Label5; }, {-1, -1}, false},
+        {"icon frame", [this] { return box->Bevel1; }, {0, 0}, false},
+    };
+    for (const auto& c : cases) {
+        QWidget* control = c.control();
+        const QPoint local = c.at == QPoint(-1, -1) ? control->rect().center() : c.at;
+        const QPoint before = box->pos();
+        arvelon::testing::Drag(control, control, control->mapToGlobal(local), travel);
+        EXPECT_EQ(box->pos() - before, c.moves ? travel : QPoint()) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace arvelon::ui
