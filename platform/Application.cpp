@@ -3,18 +3,9 @@
 
 #include <exception>
 
-#include "platform/ApplicationTitle.h"
 #include "platform/Dialogs.h"
 
 namespace arvelon::platform {
-
-namespace {
-
-void ReportEscapedError(const QString& text) {
-    MessageBox(nullptr, {text, ApplicationTitle(), MessageIcon::Error});
-}
-
-}  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -22,9 +13,9 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        ReportEscapedError(QString::fromLocal8Bit(error.what()));
+        ShowErrorBox(nullptr, QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        ReportEscapedError(QStringLiteral("An unexpected error occurred."));
+        ShowErrorBox(nullptr, QStringLiteral("An unexpected error occurred."));
     }
     return false;
 }

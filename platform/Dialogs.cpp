@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "platform/ApplicationTitle.h"
+
 namespace arvelon::platform {
 
 namespace {
@@ -62,6 +64,10 @@ void MessageBox(QWidget* parent, const MessageBoxRequest& request) {
         request.icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Information;
     QMessageBox box(icon, request.caption, request.text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+void ShowErrorBox(QWidget* parent, const QString& text) {
+    MessageBox(parent, {text, ApplicationTitle(), MessageIcon::Error});
 }
 
 bool AskYesNo(QWidget* parent, const QuestionRequest& request) {

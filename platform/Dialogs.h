@@ -24,6 +24,9 @@ struct MessageBoxRequest {
 // Shows a modal message box with one OK button.
 void MessageBox(QWidget* parent, const MessageBoxRequest& request);
 
+// An error message box captioned with the program's title.
+void ShowErrorBox(QWidget* parent, const QString& text);
+
 // The desktop's default beep.
 void Beep();
 

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-#include "platform/ApplicationTitle.h"
 #include "platform/Dialogs.h"
 
 namespace arvelon::platform {
@@ -87,10 +86,6 @@ std::optional<QString> LoadStyle(const QString& name, QString& sheet, QPalette& 
     return std::nullopt;
 }
 
-void ShowError(const QString& text) {
-    MessageBox(nullptr, {text, ApplicationTitle(), MessageIcon::Error});
-}
-
 }  // namespace
 
 bool TrySetStyle(const QString& name, bool showErrorDialog) {
@@ -99,7 +94,7 @@ bool TrySetStyle(const QString& name, bool showErrorDialog) {
     QString sheet;
     if (const auto error = LoadStyle(name, sheet, palette)) {
         if (showErrorDialog) {
-            ShowError(*error);
+            ShowErrorBox(nullptr, *error);
         }
         return false;
     }
