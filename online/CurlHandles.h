@@ -6,17 +6,12 @@
 #include <memory>
 #include <new>
 
+#include "platform/FreeWith.h"
+
 namespace arvelon::online {
 
-struct CurlEasyCleanup {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-using CurlEasy = std::unique_ptr<CURL, CurlEasyCleanup>;
-
-struct CurlHeaderListFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using CurlHeaderList = std::unique_ptr<curl_slist, CurlHeaderListFree>;
+using CurlEasy = std::unique_ptr<CURL, platform::FreeWith<curl_easy_cleanup>>;
+using CurlHeaderList = std::unique_ptr<curl_slist, platform::FreeWith<curl_slist_free_all>>;
 
 // Appends one header line. curl_slist_append returns the head of the list, which is the old
 // head or, for an empty list, the new node; on failure the old list stays intact and owned.

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/FreeWith.h"
+
 namespace arvelon::online {
 
 namespace {
@@ -19,20 +21,14 @@ namespace {
 // so each byte of a non-ASCII letter's UTF-8 form falls outside all of them.
 constexpr char kPattern[] = R"(^[a-zA-Z0-9_.+-]+@[a-zA-Z0-9-]+\.[a-zA-Z0-9-.]*[a-zA-Z0-9]+$)";
 
-struct Pcre2Free {
-    void operator()(pcre2_code* code) const { pcre2_code_free(code); }
-    void operator()(pcre2_match_data* matchData) const { pcre2_match_data_free(matchData); }
-};
+using PatternPtr = std::unique_ptr<pcre2_code, platform::FreeWith<pcre2_code_free>>;
+using MatchDataPtr = std::unique_ptr<pcre2_match_data, platform::FreeWith<pcre2_match_data_free>>;
 
-template <typename T>
-using Pcre2Owner = std::unique_ptr<T, Pcre2Free>;
-
-Pcre2Owner<pcre2_code> Compile() {
+PatternPtr Compile() {
     int error = 0;
     PCRE2_SIZE errorOffset = 0;
-    Pcre2Owner<pcre2_code> code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern),
-                                              PCRE2_ZERO_TERMINATED, 0, &error, &errorOffset,
-                                              nullptr));
+    PatternPtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(kPattern), PCRE2_ZERO_TERMINATED, 0,
+                                  &error, &errorOffset, nullptr));
     if (!code) {
         std::array<PCRE2_UCHAR, 256> message{};
         pcre2_get_error_message(error, message.data(), message.size());
@@ -43,7 +39,7 @@ Pcre2Owner<pcre2_code> Compile() {
 }
 
 const pcre2_code* Pattern() {
-    static const Pcre2Owner<pcre2_code> pattern = Compile();
+    static const PatternPtr pattern = Compile();
     return pattern.get();
 }
 
@@ -52,8 +48,7 @@ const pcre2_code* Pattern() {
 bool IsValidEmail(const QString& text) {
     const pcre2_code* pattern = Pattern();
     // Match data of its own for each call, so that any thread may test at any time.
-    const Pcre2Owner<pcre2_match_data> matchData(
-        pcre2_match_data_create_from_pattern(pattern, nullptr));
+    const MatchDataPtr matchData(pcre2_match_data_create_from_pattern(pattern, nullptr));
     if (!matchData) {
         throw std::bad_alloc();
     }

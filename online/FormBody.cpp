@@ -5,23 +5,10 @@ namespace arvelon::online {
 
 namespace {
 
-bool PassesUnchanged(char byte) {
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-           (byte >= '0' && byte <= '9') || byte == '*' || byte == '-' || byte == '.' || byte == '_';
-}
-
+// Qt leaves "-._~" and the letters and digits as they are; the form keeps "*" too but escapes
+// "~". The space passes here only to become "+": a "+" of the text itself is escaped by then.
 void AppendEncoded(QByteArray& body, const QString& text) {
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
-    for (const char byte : text.toUtf8()) {
-        if (PassesUnchanged(byte)) {
-            body.append(byte);
-        } else if (byte == ' ') {
-            body.append('+');
-        } else {
-            const auto value = static_cast<unsigned char>(byte);
-            body.append('%').append(kHexDigits[value >> 4]).append(kHexDigits[value & 0x0F]);
-        }
-    }
+    body.append(text.toUtf8().toPercentEncoding("* ", "~").replace(' ', '+'));
 }
 
 }  // namespace

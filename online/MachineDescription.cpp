@@ -1,15 +1,14 @@
-// The machine's description from os-release, uname, Qt's system locale and the machine id.
+// The machine's description from os-release, QSysInfo, Qt's system locale and the machine id.
 #include "online/MachineDescription.h"
 
-#include <sys/utsname.h>
-
 #include <algorithm>
-#include <mutex>
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
+#include <QSysInfo>
+#include <QUuid>
 
 namespace arvelon::online {
 
@@ -69,28 +68,6 @@ bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-QString GuidText(const QByteArray& bytes) {
-    const QByteArray hex = bytes.left(16).toHex();
-    return QString::fromLatin1(hex.left(8) + '-' + hex.mid(8, 4) + '-' + hex.mid(12, 4) + '-' +
-                               hex.mid(16, 4) + '-' + hex.mid(20, 12));
-}
-
-struct MachineIdSetting {
-    std::mutex mutex;
-    QString path;
-};
-
-MachineIdSetting& TestMachineIdFile() {
-    static MachineIdSetting setting;
-    return setting;
-}
-
-QString MachineIdFile() {
-    MachineIdSetting& setting = TestMachineIdFile();
-    const std::lock_guard lock(setting.mutex);
-    return setting.path.isEmpty() ? QStringLiteral("/etc/machine-id") : setting.path;
-}
-
 QByteArray ReadMachineIdFile(QFile& file) {
     if (!file.open(QIODevice::ReadOnly)) {
         throw MachineIdError("Cannot read the machine id: " + file.errorString().toStdString());
@@ -137,11 +114,9 @@ OsVersion ReadOsVersion(const QByteArray& osRelease, const QString& kernelReleas
 }
 
 QString OsDescription() {
-    // Should uname fail, its fields stay empty and the description reads version 0.0.
-    utsname system{};
-    (void)::uname(&system);
-    return FormatOsDescription(ReadOsVersion(ReadOsRelease(), QString::fromUtf8(system.release),
-                                             QString::fromUtf8(system.machine)));
+    // Where the system cannot tell them, both are empty and the description reads version 0.0.
+    return FormatOsDescription(ReadOsVersion(ReadOsRelease(), QSysInfo::kernelVersion(),
+                                             QSysInfo::currentCpuArchitecture()));
 }
 
 QString LocaleCodeFor(const QLocale& locale) {
@@ -158,8 +133,8 @@ QString LocaleCode() {
     return code;
 }
 
-QString MachineId() {
-    QFile file(MachineIdFile());
+QString MachineId(const QString& machineIdFile) {
+    QFile file(machineIdFile);
     if (!file.exists()) {
         return {};
     }
@@ -175,13 +150,7 @@ QString MachineId() {
     }
     const QByteArray code = QMessageAuthenticationCode::hash(
         QByteArray::fromHex(id), QByteArray(kMachineIdKey), QCryptographicHash::Sha256);
-    return GuidText(code);
-}
-
-void SetMachineIdFileForTesting(const QString& path) {
-    MachineIdSetting& setting = TestMachineIdFile();
-    const std::lock_guard lock(setting.mutex);
-    setting.path = path;
+    return QUuid::fromRfc4122(code.left(16)).toString(QUuid::WithoutBraces);
 }
 
 }  // namespace arvelon::online

@@ -29,7 +29,8 @@ QString FormatOsDescription(const OsVersion& os);
 OsVersion ReadOsVersion(const QByteArray& osRelease, const QString& kernelRelease,
                         const QString& machine);
 
-// FormatOsDescription of this machine: /etc/os-release (else /usr/lib/os-release) and uname.
+// FormatOsDescription of this machine: /etc/os-release (else /usr/lib/os-release), the kernel
+// release and the processor architecture.
 QString OsDescription();
 
 // "language-COUNTRY" of `locale` ("en-US"; a region code such as "001" where the locale has no
@@ -45,15 +46,15 @@ class MachineIdError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Where the system keeps its machine id.
+inline constexpr char kMachineIdFile[] = "/etc/machine-id";
+
 // An identifier of this machine for this program, derived from the machine id in
-// /etc/machine-id with HMAC-SHA256 under the program's own key, so that the raw machine id
+// `machineIdFile` with HMAC-SHA256 under the program's own key, so that the raw machine id
 // never leaves the machine: the first 16 bytes of the code as a GUID text
 // (8-4-4-4-12 lower-case hexadecimal digits). Empty when the file does not exist or is empty (a
 // system that has not set its id yet); raises MachineIdError when the file cannot be read or
 // does not hold 32 hexadecimal digits, optionally followed by one newline.
-QString MachineId();
-
-// Tests only: MachineId reads `path` instead of /etc/machine-id; empty restores that file.
-void SetMachineIdFileForTesting(const QString& path);
+QString MachineId(const QString& machineIdFile = QString::fromLatin1(kMachineIdFile));
 
 }  // namespace arvelon::online

@@ -152,7 +152,7 @@ void CountTheStart(const QString& installed) {
     Store().WriteString("InstalledVersion", identity::AppVersion);
 }
 
-void Check() {
+void Check(const QString& machineIdFile) {
     ClearCheckErrors();
     QString digest;
     try {
@@ -162,7 +162,7 @@ void Check() {
     }
     QString guid;
     try {
-        guid = MachineId();
+        guid = MachineId(machineIdFile);
     } catch (const std::exception&) {
         AppendCheckError("Error: GUID generate problem!");
     }
@@ -213,9 +213,9 @@ void TChecker::Execute() {
     RunUpdateCheck();
 }
 
-void RunUpdateCheck() {
+void RunUpdateCheck(const QString& machineIdFile) {
     CheckerFinished.store(false, std::memory_order_relaxed);
-    Check();
+    Check(machineIdFile);
     CheckerFinished.store(true, std::memory_order_release);
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <atomic>
 
+#include "online/MachineDescription.h"
 #include "platform/Thread.h"
 
 namespace arvelon::online {
@@ -29,8 +30,8 @@ class TChecker : public platform::TThread {
     void Execute() override;
 };
 
-// The whole check, on the calling thread.
-void RunUpdateCheck();
+// The whole check, on the calling thread, with the machine id read from `machineIdFile`.
+void RunUpdateCheck(const QString& machineIdFile = QString::fromLatin1(kMachineIdFile));
 
 // "https://" or "http://" is put before it.
 QString UpdateEndpoint();

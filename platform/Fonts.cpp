@@ -45,6 +45,10 @@ QFont Face(const QString& family, int pixelSize, bool bold, bool underline) {
     return font;
 }
 
+QFont Tahoma(int pixelSize, bool bold, bool underline) {
+    return Face(kTahoma, pixelSize, bold, underline);
+}
+
 void SetUpFonts() {
     // The MS Sans Serif of the same folder is a bitmap face and is left out on purpose.
     const QDir folder("/usr/share/wine/fonts");

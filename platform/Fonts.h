@@ -11,6 +11,12 @@ namespace arvelon::platform {
 // that only has bitmap strikes is passed over for its substitutes.
 QFont Face(const QString& family, int pixelSize, bool bold = false, bool underline = false);
 
+// The family of the windows' own texts.
+inline constexpr char kTahoma[] = "Tahoma";
+
+// Face(kTahoma, ...), at the usual dialog text height unless told otherwise.
+QFont Tahoma(int pixelSize = 11, bool bold = false, bool underline = false);
+
 // Loads the Tahoma faces shipped for Windows compatibility layers, when present, and lets
 // "MS Sans Serif" fall back to Tahoma, then to the desktop's sans-serif face. Keeps the
 // application's font (menus, message boxes) to outline faces as well, and hands each window's

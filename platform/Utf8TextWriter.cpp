@@ -1,5 +1,9 @@
 // Utf8TextWriter: unbuffered line output to a temporary file, renamed over the target at the end,
 // or to the target itself where the folder takes no temporary file.
+//
+// QSaveFile does not serve here: over an existing file whose name leaves no room for its
+// temporary suffix its commit fails, and where it writes the target directly an unfinished save
+// leaves part of the text behind.
 #include "platform/Utf8TextWriter.h"
 
 #include <fcntl.h>

@@ -37,9 +37,9 @@ using platform::Translate;
 constexpr QSize kClientSize(446, 374);
 constexpr QSize kLogoSize(344, 105);
 constexpr int kTickMs = 50;
-const char* const kFace = "Tahoma";
 
 using platform::Face;
+using platform::Tahoma;
 
 // Black behind, white text: the colours of the panel and the product label.
 QPalette BlackPalette() {
@@ -60,7 +60,7 @@ QFrame* Frame(QWidget* parent, QRect geometry, int style) {
 
 QPushButton* Button(QWidget* parent, QRect geometry) {
     auto* button = Place<QPushButton>(parent, geometry);
-    button->setFont(Face(kFace, 16));
+    button->setFont(Tahoma(16));
     return button;
 }
 
@@ -73,12 +73,12 @@ QString SiteAddress(const QString& scheme, const QString& path) {
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      canvas_(kFace) {
+      canvas_(platform::kTahoma) {
     setObjectName("AboutBox");
     setAttribute(Qt::WA_DeleteOnClose);
     // The animation's black surface covers the whole client area on every repaint.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFont(Face(kFace, 11));
+    setFont(Tahoma(11));
     setFixedSize(kClientSize);
     platform::CentreOnScreen(this, parent);
     CreateControls();
@@ -104,7 +104,7 @@ void TAboutBox::CreateControls() {
     Image1->setAlignment(Qt::AlignCenter);
 
     Label2 = Place<QLabel>(Panel1, {49, 122, 290, 40});
-    Label2->setFont(Face(kFace, 16));
+    Label2->setFont(Tahoma(16));
     Label2->setPalette(BlackPalette());
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);

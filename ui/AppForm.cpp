@@ -54,9 +54,7 @@ constexpr int kResultWidth = kClientWidth - kResultLeft - 8;
 
 using platform::Place;
 
-QFont Tahoma() {
-    return platform::Face("Tahoma", 11);
-}
+using platform::Tahoma;
 
 QFont DialogFont() {
     return platform::Face("MS Sans Serif", 11);

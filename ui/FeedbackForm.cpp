@@ -39,9 +39,7 @@ constexpr QSize kFaceSize(32, 32);
 constexpr int kMemoMaxLength = 10000;
 constexpr int kEmailMaxLength = 100;
 
-QFont Tahoma(int pixels, bool bold = false) {
-    return platform::Face("Tahoma", pixels, bold);
-}
+using platform::Tahoma;
 
 QLabel* Label(QWidget* parent, QRect geometry, const QFont& font) {
     auto* label = Place<QLabel>(parent, geometry);

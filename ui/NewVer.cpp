@@ -32,9 +32,7 @@ constexpr int kHeight = 68;
 constexpr int kScreenMargin = 5;
 constexpr int kAnimationMs = 100;
 
-QFont Tahoma(int pixelSize, bool bold = false, bool underline = false) {
-    return platform::Face("Tahoma", pixelSize, bold, underline);
-}
+using platform::Tahoma;
 
 QFrame* Frame(QWidget* parent, QRect geometry, QFrame::Shape shape) {
     auto* frame = new QFrame(parent);

@@ -88,8 +88,6 @@ TEST(LocaleCodeTest, JoinsLanguageAndCountry) {
 
 class MachineIdTest : public ::testing::Test {
   protected:
-    void TearDown() override { SetMachineIdFileForTesting(QString()); }
-
     // MachineId of a machine id file holding `content`.
     QString MachineIdOf(const QByteArray& content) {
         const QString path = folder.filePath(QStringLiteral("machine-id-%1").arg(++files));
@@ -97,12 +95,7 @@ class MachineIdTest : public ::testing::Test {
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
         file.close();
-        return MachineIdAt(path);
-    }
-
-    static QString MachineIdAt(const QString& path) {
-        SetMachineIdFileForTesting(path);
-        return MachineId();
+        return MachineId(path);
     }
 
     QTemporaryDir folder;
@@ -119,7 +112,7 @@ TEST_F(MachineIdTest, DerivesAStableGuidThatHidesTheRawId) {
 }
 
 TEST_F(MachineIdTest, IsEmptyWithoutAnId) {
-    EXPECT_EQ(MachineIdAt(folder.filePath("no-such-file")), QString());
+    EXPECT_EQ(MachineId(folder.filePath("no-such-file")), QString());
     EXPECT_EQ(MachineIdOf(""), QString());
 }
 
@@ -138,7 +131,7 @@ TEST_F(MachineIdTest, RaisesForAFileWithoutAValidId) {
     for (const QByteArray& content : cases) {
         EXPECT_THROW(MachineIdOf(content), MachineIdError) << content.toStdString();
     }
-    EXPECT_THROW(MachineIdAt(folder.path()), MachineIdError) << "a folder, not a file";
+    EXPECT_THROW(MachineId(folder.path()), MachineIdError) << "a folder, not a file";
 }
 
 TEST(MachineIdOfThisMachineTest, NeverShowsTheRawId) {

@@ -48,15 +48,12 @@ class UpdateCheckTest : public ::testing::Test {
         ClearCheckErrors();
         Answer(Reply("<version>2.3</version>"));
     }
-    void TearDown() override { SetMachineIdFileForTesting({}); }
-
     void WriteMachineId(const QByteArray& content) {
-        const QString path = config.path() + "/machine-id";
-        QFile file(path);
+        QFile file(MachineIdFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
-        SetMachineIdFileForTesting(path);
     }
+    QString MachineIdFile() const { return config.path() + "/machine-id"; }
     static void WriteFile(const QString& path, const QByteArray& content) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -67,11 +64,13 @@ class UpdateCheckTest : public ::testing::Test {
     // first attempt, the http listener's port only the second.
     void Check(int port) {
         identity::SetSiteHostForTesting("127.0.0.1:" + QString::number(port));
-        RunUpdateCheck();
+        RunUpdateCheck(MachineIdFile());
     }
     void Check() { Check(server.HttpsPort()); }
 
-    SettingsFile Store() const { return SettingsFile(SettingsFilePath(Md5Hex(identity::AppTitle))); }
+    SettingsFile Store() const {
+        return SettingsFile(SettingsFilePath(Md5Hex(identity::AppTitle)));
+    }
     std::map<QString, QString> LastRequestFields() const {
         const auto requests = server.Requests();
         std::map<QString, QString> fields;
@@ -105,7 +104,7 @@ TEST_F(UpdateCheckTest, AFirstRunCountsTheStartAsksTheServerAndAnnouncesAnotherR
     EXPECT_EQ(fields.at("howmany"), "1");
     EXPECT_EQ(fields.at("os"), OsDescription());
     EXPECT_EQ(fields.at("local"), LocaleCode());
-    EXPECT_EQ(fields.at("guid"), MachineId());
+    EXPECT_EQ(fields.at("guid"), MachineId(MachineIdFile()));
     EXPECT_NE(fields.at("guid"), "0123456789abcdef0123456789abcdef");
 
     EXPECT_EQ(LaunchCount, 1);

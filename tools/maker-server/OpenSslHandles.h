@@ -7,26 +7,13 @@
 
 #include <memory>
 
+#include "platform/FreeWith.h"
+
 namespace arvelon::devserver {
 
-struct KeyFree {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
-
-struct CertificateFree {
-    void operator()(X509* certificate) const { X509_free(certificate); }
-};
-using CertificatePtr = std::unique_ptr<X509, CertificateFree>;
-
-struct ExtensionFree {
-    void operator()(X509_EXTENSION* extension) const { X509_EXTENSION_free(extension); }
-};
-using ExtensionPtr = std::unique_ptr<X509_EXTENSION, ExtensionFree>;
-
-struct BioFree {
-    void operator()(BIO* bio) const { BIO_free_all(bio); }
-};
-using BioPtr = std::unique_ptr<BIO, BioFree>;
+using KeyPtr = std::unique_ptr<EVP_PKEY, platform::FreeWith<EVP_PKEY_free>>;
+using CertificatePtr = std::unique_ptr<X509, platform::FreeWith<X509_free>>;
+using ExtensionPtr = std::unique_ptr<X509_EXTENSION, platform::FreeWith<X509_EXTENSION_free>>;
+using BioPtr = std::unique_ptr<BIO, platform::FreeWith<BIO_free_all>>;
 
 }  // namespace arvelon::devserver
