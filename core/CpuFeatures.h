@@ -3,8 +3,9 @@
 
 namespace arvelon::core {
 
-// Slowest first. The program is built for plain x86-64; the faster sets are used only where the
-// processor reports them at run time.
+// Slowest first. On x86-64 the program is built for the plain instruction set, and the faster
+// sets are used only where the processor reports them at run time; other processors have the
+// portable set alone.
 enum class InstructionSet {
     kPortable,  // plain C++, any processor
     kAvx2Fma,   // 256-bit integer and floating-point vectors with fused multiply-add

@@ -49,8 +49,7 @@ InstructionSet KernelSet(DivisorKernel kernel) {
 
 bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std::uint64_t last) {
     switch (kernel) {
-        case DivisorKernel::kRemainder:
-            return RemainderHasDivisor(n, first, last);
+#ifdef ARVELON_AVX2_KERNELS
         case DivisorKernel::kFloatQuotient:
             return avx2::FloatQuotientHasDivisor(n, first, last);
         case DivisorKernel::kReciprocal:
@@ -61,6 +60,11 @@ bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std:
             return avx2::ResidualHasDivisor(n, first, last);
         case DivisorKernel::kWideResidual:
             return avx2::WideResidualHasDivisor(n, first, last);
+#else
+        default:  // no vector kernels for this processor: the remainder is exact for every n
+#endif
+        case DivisorKernel::kRemainder:
+            return RemainderHasDivisor(n, first, last);
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 set(versioninfo_fixture_dir ${CMAKE_CURRENT_BINARY_DIR}/versioninfo-fixtures)
 add_library(versioninfo_fixture_main OBJECT VersionInfoFixtureMain.cpp)
+target_link_libraries(versioninfo_fixture_main PRIVATE arvelon_warnings)
 set_target_properties(versioninfo_fixture_main PROPERTIES AUTOMOC OFF)
 
 # Builds <fixture dir>/<name>; extra arguments go to arvelon_embed_version_info, and "NONE"
@@ -12,6 +13,7 @@ function(add_versioninfo_fixture name)
         OUTPUT_NAME ${name}
         RUNTIME_OUTPUT_DIRECTORY ${versioninfo_fixture_dir}
         AUTOMOC OFF)
+    target_link_libraries(versioninfo_fixture_${name} PRIVATE arvelon_warnings)
     if(NOT ARGN STREQUAL "NONE")
         arvelon_embed_version_info(versioninfo_fixture_${name} ${ARGN})
     endif()
