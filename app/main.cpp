@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/RunState.h"
+#include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
 #include "platform/Application.h"
 #include "platform/ApplicationTitle.h"
@@ -43,7 +44,7 @@ int main(int argc, char* argv[]) {
 
     int exitCode = 0;
     {
-        arvelon::ui::TAppForm appForm;
+        arvelon::ui::TAppForm appForm(arvelon::identity::BuiltInSite());
         appForm.show();
         exitCode = QApplication::exec();
 

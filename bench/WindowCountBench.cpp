@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "core/CountingRun.h"
+#include "identity/SiteHost.h"
 #include "platform/Dialogs.h"
 #include "platform/QtDispatcher.h"
 #include "platform/SpinEdit.h"
@@ -86,7 +87,7 @@ void StraightforwardPort(benchmark::State& state, core::Method method) {
 void MainWindow(benchmark::State& state, core::Method method) {
     platform::QtDispatcher dispatcher;
     platform::InstallDispatcher(&dispatcher);
-    ui::TAppForm form;
+    ui::TAppForm form(identity::BuiltInSite());
     form.show();
     (method == core::Method::Slow ? form.RadioButtonSlow : form.RadioButtonFast)->setChecked(true);
     form.SpinEdit1->setValue(100000);

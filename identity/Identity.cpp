@@ -7,19 +7,16 @@
 
 namespace arvelon::identity {
 
-QString CompanyName;
-QString ProductName;
-QString AppTitle;
-QString AppVersion;
-
-void RunIdentityStep(const QString& executablePath) {
+Identity RunIdentityStep(const QString& executablePath) {
     TEXEVersionData data;
     ReadVersionData(executablePath, data);
-    CompanyName = data.CompanyName;
-    ProductName = data.ProductName;
+    Identity identity;
+    identity.CompanyName = data.CompanyName;
+    identity.ProductName = data.ProductName;
     const quint32 version = GetFileVersion(executablePath);
-    AppVersion = QStringLiteral("%1.%2").arg(version >> 16).arg(version & 0xFFFF);
-    AppTitle = CompanyName + QStringLiteral(" - ") + ProductName;
+    identity.AppVersion = QStringLiteral("%1.%2").arg(version >> 16).arg(version & 0xFFFF);
+    identity.AppTitle = identity.CompanyName + QStringLiteral(" - ") + identity.ProductName;
+    return identity;
 }
 
 QString OwnExecutablePath() {

@@ -5,15 +5,18 @@
 
 namespace arvelon::identity {
 
-// Empty until RunIdentityStep succeeds; only read afterwards.
-extern QString CompanyName;
-extern QString ProductName;
-extern QString AppTitle;    // CompanyName + " - " + ProductName
-extern QString AppVersion;  // "<major>.<minor>" of the fixed file version
+// Made once, while the main window is created, and handed to what shows or sends it. All four
+// texts are empty when the executable's version information could not be read.
+struct Identity {
+    QString CompanyName;
+    QString ProductName;
+    QString AppTitle;    // CompanyName + " - " + ProductName
+    QString AppVersion;  // "<major>.<minor>" of the fixed file version
+};
 
-// Sets the four identity texts from the executable's version information. Throws OsError when
-// the strings can't be read, and then sets none of them.
-void RunIdentityStep(const QString& executablePath);
+// The four identity texts from the executable's version information. Throws OsError when the
+// strings can't be read.
+Identity RunIdentityStep(const QString& executablePath);
 
 // The running program's own file: the target of /proc/self/exe, or that link itself when the
 // target is gone (the file was replaced or deleted while running) and only the link still opens it.

@@ -1,21 +1,10 @@
-// The maker's web site host.
+// The maker's web site as the build configured it.
 #include "identity/SiteHost.h"
 
 namespace arvelon::identity {
 
-namespace {
-QString& Host() {
-    static QString host = QStringLiteral(ARVELON_MAKER_SITE_HOST);
-    return host;
-}
-}  // namespace
-
-QString SiteHost() {
-    return Host();
-}
-
-void SetSiteHostForTesting(const QString& host) {
-    Host() = host;
+Site BuiltInSite() {
+    return {QStringLiteral(ARVELON_MAKER_SITE_HOST), {}};
 }
 
 }  // namespace arvelon::identity

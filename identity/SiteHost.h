@@ -1,14 +1,19 @@
-// The maker's web site host, a build setting shared by every address the program opens or posts to.
+// The maker's web site, shared by every address the program opens or posts to.
 #pragma once
 
 #include <QString>
 
 namespace arvelon::identity {
 
-// Host name, optionally with ":port", as configured by MAKER_SITE_HOST at build time.
-QString SiteHost();
+struct Site {
+    // Host name, optionally with ":port".
+    QString Host;
+    // The certificate authorities its HTTPS answers are checked against: the system's when
+    // empty, else only those in this PEM file (a test server's own authority).
+    QString CaBundlePath;
+};
 
-// Points every address at another host; tests use it to reach a server on loopback.
-void SetSiteHostForTesting(const QString& host);
+// The site configured by MAKER_SITE_HOST at build time, trusted through the system's authorities.
+Site BuiltInSite();
 
 }  // namespace arvelon::identity

@@ -1,11 +1,10 @@
-// The feedback message and its delivery: phrases, trimming, fields, https then http.
+// The feedback message and its delivery: phrases, fields, https then http.
 #include "online/FeedbackMessage.h"
 
 #include <exception>
 
-#include "identity/Identity.h"
-#include "identity/SiteHost.h"
 #include "online/PostForm.h"
+#include "platform/AsciiText.h"
 
 namespace arvelon::online {
 
@@ -14,32 +13,7 @@ namespace {
 const QString kLikePhrase = QStringLiteral("I like it!");
 const QString kDislikePhrase = QStringLiteral("I dislike it!");
 
-bool IsBlank(QChar c) {
-    return c.unicode() <= ' ';
-}
-
-// Only a raised https attempt falls back to http; an answer, whatever it says, is final.
-QString Post(const QStringList& fields, const QString& endpoint) {
-    try {
-        return PostForm("https://" + endpoint, fields, kFeedbackTimeoutMs);
-    } catch (const std::exception&) {
-        return PostForm("http://" + endpoint, fields, kFeedbackTimeoutMs);
-    }
-}
-
 }  // namespace
-
-QString TrimBlanks(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && IsBlank(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsBlank(text[end - 1])) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
 
 QString MemoLines(const QString& documentText) {
     QString lines = documentText;
@@ -60,29 +34,28 @@ QString FeedbackText(FeedbackChoice choice, const QString& likeCaption,
     } else if (choice == FeedbackChoice::Dislike) {
         message = ChoicePhrase(kDislikePhrase, dislikeCaption) + '\r';
     }
-    return message + TrimBlanks(memoText);
+    return message + platform::TrimBlanks(memoText);
 }
 
-QStringList FeedbackFields(const QString& message, const QString& email) {
-    QStringList fields{"cmd=feedback", "appname=" + identity::AppTitle,
-                       "version=" + identity::AppVersion, "feedback=" + message};
+QStringList FeedbackFields(const identity::Identity& identity, const QString& message,
+                           const QString& email) {
+    QStringList fields{"cmd=feedback", "appname=" + identity.AppTitle,
+                       "version=" + identity.AppVersion, "feedback=" + message};
     if (!email.isEmpty()) {
         fields.append("email=" + email);
     }
     return fields;
 }
 
-QString FeedbackEndpoint() {
-    return identity::SiteHost() + "/php/feedback.php";
-}
-
 bool IsFeedbackAccepted(const QString& reply) {
-    return TrimBlanks(reply) == QLatin1String("OK");
+    return platform::TrimBlanks(reply) == QLatin1String("OK");
 }
 
-bool DeliverFeedback(const QStringList& fields, const QString& endpoint) {
+bool DeliverFeedback(const QStringList& fields, const identity::Site& site) {
     try {
-        return IsFeedbackAccepted(Post(fields, endpoint));
+        return IsFeedbackAccepted(PostSecureThenPlain(site.Host + "/php/feedback.php", fields,
+                                                      kFeedbackTimeoutMs, site.CaBundlePath,
+                                                      [](const std::exception&) {}));
     } catch (const std::exception&) {
         return false;
     }

@@ -4,16 +4,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "identity/Identity.h"
+#include "identity/SiteHost.h"
+
 namespace arvelon::online {
 
 enum class FeedbackChoice { None, Like, Dislike };
 
 // Connection and reply time-out of each delivery attempt, in milliseconds.
 inline constexpr int kFeedbackTimeoutMs = 3000;
-
-// `text` without the characters of code 32 or less (spaces, line breaks, other control
-// characters) at either end; other blanks, such as the no-break space, stay.
-QString TrimBlanks(const QString& text);
 
 // A multi-line text box's raw document text with its paragraph and line separators as CR LF.
 QString MemoLines(const QString& documentText);
@@ -28,19 +27,17 @@ QString FeedbackText(FeedbackChoice choice, const QString& likeCaption,
                      const QString& dislikeCaption, const QString& memoText);
 
 // The form fields in the order the feedback page reads them; "email" only when there is one.
-QStringList FeedbackFields(const QString& message, const QString& email);
-
-// The feedback page's address without its scheme.
-QString FeedbackEndpoint();
+QStringList FeedbackFields(const identity::Identity& identity, const QString& message,
+                           const QString& email);
 
 // The page took the feedback: its answer is "OK" (case-sensitive) apart from blanks and line
 // breaks around it.
 bool IsFeedbackAccepted(const QString& reply);
 
-// Posts `fields` to `endpoint` over https, and once more over http only when the https attempt
-// raised; an answer other than "OK" is final. True when the feedback was accepted. Never raises:
-// any failure while the fields are posted or the answer read counts as not accepted. It reads
-// nothing but its arguments, so it may run on any thread.
-bool DeliverFeedback(const QStringList& fields, const QString& endpoint);
+// Posts `fields` to the site's feedback page over https, and once more over http only when the
+// https attempt raised; an answer other than "OK" is final. True when the feedback was accepted.
+// Never raises: any failure while the fields are posted or the answer read counts as not
+// accepted. It reads nothing but its arguments, so it may run on any thread.
+bool DeliverFeedback(const QStringList& fields, const identity::Site& site);
 
 }  // namespace arvelon::online

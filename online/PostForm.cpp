@@ -1,7 +1,6 @@
 // PostForm: the secure and the plain path, each a fresh libcurl handle configured per call.
 #include "online/PostForm.h"
 
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -14,22 +13,6 @@ namespace arvelon::online {
 namespace {
 
 constexpr char kFormType[] = "Content-Type: application/x-www-form-urlencoded";
-
-struct TestSettings {
-    std::mutex mutex;
-    std::string caBundlePath;
-};
-
-TestSettings& Settings() {
-    static TestSettings settings;
-    return settings;
-}
-
-std::string TestCaBundlePath() {
-    TestSettings& settings = Settings();
-    const std::lock_guard lock(settings.mutex);
-    return settings.caBundlePath;
-}
 
 // The maker's replies are a few lines; a longer one is refused before it can fill the memory.
 constexpr qsizetype kLongestReply = 1 << 20;
@@ -95,17 +78,18 @@ void SetTransport(CurlTransfer& transfer, const std::string& caBundlePath) {
 
 }  // namespace
 
-QString PostForm(const QString& url, const QStringList& fields, int timeoutMs) {
+QString PostForm(const QString& url, const QStringList& fields, int timeoutMs,
+                 const QString& caBundlePath) {
     const bool secure = url.startsWith(QLatin1String("https://"), Qt::CaseSensitive);
     const QByteArray address = url.toUtf8();
     const QByteArray body = EncodeFormBody(fields);
-    const std::string caBundlePath = TestCaBundlePath();
+    const std::string caBundle = caBundlePath.toStdString();
     const CurlHeaderList headers = RequestHeaders(secure);
     Reply reply;
 
     CurlTransfer transfer;
     transfer.Set(CURLOPT_URL, address.constData());
-    SetTransport(transfer, caBundlePath);
+    SetTransport(transfer, caBundle);
     SetTimeouts(transfer, timeoutMs);
     transfer.Set(CURLOPT_HTTPHEADER, headers.get());
     transfer.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -129,10 +113,15 @@ QString PostForm(const QString& url, const QStringList& fields, int timeoutMs) {
     return ReplyText(reply.body, transfer.ContentType());
 }
 
-void SetCertificateAuthorityForTesting(const QString& caBundlePath) {
-    TestSettings& settings = Settings();
-    const std::lock_guard lock(settings.mutex);
-    settings.caBundlePath = caBundlePath.toStdString();
+QString PostSecureThenPlain(const QString& endpoint, const QStringList& fields, int timeoutMs,
+                            const QString& caBundlePath,
+                            const std::function<void(const std::exception&)>& secureFailed) {
+    try {
+        return PostForm("https://" + endpoint, fields, timeoutMs, caBundlePath);
+    } catch (const std::exception& error) {
+        secureFailed(error);
+    }
+    return PostForm("http://" + endpoint, fields, timeoutMs, caBundlePath);
 }
 
 }  // namespace arvelon::online

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <functional>
 #include <stdexcept>
 
 namespace arvelon::online {
@@ -24,17 +26,23 @@ class PostFormError : public std::runtime_error {
 // returned whatever the status. Every other url takes the plain path: the bare form type, and a
 // 4xx or 5xx status raises with the status line. Neither path follows redirects.
 //
+// `caBundlePath` empty: the system's certificate authorities and curl's proxy defaults.
+// Otherwise only the authorities in that PEM file are trusted, and 127.0.0.1 and localhost are
+// reached directly whatever proxy the environment names, for a server on loopback.
+//
 // `timeoutMs` bounds the connection, TLS handshake included. libcurl has no per-read time-out
 // for HTTP (its low-speed limit counts whole seconds over a moving average, so a silent server
 // could hold a call for several seconds), so the whole transfer is limited to twice
 // `timeoutMs`: the connection may take its full `timeoutMs` and still leave at least that long
 // for the reply, and a server that accepts and never answers ends the call within 2 x timeoutMs.
-QString PostForm(const QString& url, const QStringList& fields, int timeoutMs);
+QString PostForm(const QString& url, const QStringList& fields, int timeoutMs,
+                 const QString& caBundlePath);
 
-// Tests only: trust `caBundlePath` instead of the system's certificate authorities, and reach
-// 127.0.0.1 and localhost directly whatever proxy the environment names, so that tests talk to
-// their own loopback server. An empty path restores the system's trust and curl's proxy
-// defaults. Applies to calls that start afterwards.
-void SetCertificateAuthorityForTesting(const QString& caBundlePath);
+// Posts to "https://" + `endpoint`, and only when that raises, to "http://" + `endpoint`: an
+// answer on the secure path, whatever it says, is final. `secureFailed` hears the secure
+// attempt's error before the plain one starts. Raises what the plain attempt raises.
+QString PostSecureThenPlain(const QString& endpoint, const QStringList& fields, int timeoutMs,
+                            const QString& caBundlePath,
+                            const std::function<void(const std::exception&)>& secureFailed);
 
 }  // namespace arvelon::online

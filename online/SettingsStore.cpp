@@ -36,8 +36,6 @@ ino_t FileIdentity(const QString& path) {
 
 }  // namespace
 
-std::unique_ptr<SettingsFile> SettingsStore;
-
 SettingsFile::SettingsFile(QString path) : path_(std::move(path)) {}
 
 QString SettingsFile::ReadString(const QString& name) const {
@@ -87,15 +85,11 @@ QString SettingsFilePath(const QString& digest) {
            "/ServiceModules/" + digest + ".ini";
 }
 
-void OpenSettingsStore(const QString& digest) {
-    SettingsStore = std::make_unique<SettingsFile>(SettingsFilePath(digest));
-}
-
-void SetShowUpdate(bool on) {
-    if (!SettingsStore) {
+void SetShowUpdate(std::optional<SettingsFile>& store, bool on) {
+    if (!store) {
         throw SettingsError("The settings are not open yet.");
     }
-    SettingsStore->WriteInteger("ShowUpdate", on ? 1 : 0);
+    store->WriteInteger("ShowUpdate", on ? 1 : 0);
 }
 
 }  // namespace arvelon::online

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <QString>
-#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace arvelon::online {
@@ -37,11 +37,8 @@ class SettingsFile {
 // $XDG_CONFIG_HOME/ServiceModules/<digest>.ini (XDG default ~/.config).
 QString SettingsFilePath(const QString& digest);
 
-// The store of this run: opened by the update check, then kept until the program ends.
-extern std::unique_ptr<SettingsFile> SettingsStore;
-void OpenSettingsStore(const QString& digest);
-
-// Stores the update-notification switch as 1 or 0. Raises SettingsError when it can't.
-void SetShowUpdate(bool on);
+// Stores the update-notification switch as 1 or 0 in `store`, the settings the update check
+// opened. Raises SettingsError when it can't, or when there are none yet.
+void SetShowUpdate(std::optional<SettingsFile>& store, bool on);
 
 }  // namespace arvelon::online

@@ -6,32 +6,20 @@
 #include <QDate>
 #include <QLocale>
 #include <QStringList>
-#include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <memory>
 #include <typeinfo>
+#include <utility>
 
-#include "identity/Identity.h"
-#include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
 #include "online/Md5Hex.h"
 #include "online/PostForm.h"
 #include "online/ReplyLines.h"
 #include "online/Scrambler.h"
 #include "online/SettingValue.h"
-#include "online/SettingsStore.h"
+#include "platform/AsciiText.h"
 
 namespace arvelon::online {
-
-std::atomic<bool> CheckerFinished{false};
-bool NewVersionAvailable = false;
-QString ServerVersion;
-QString ServerUrl;
-int ShowUpdate = 0;
-int LaunchCount = 0;
-QString CheckErrors;
-bool CheckFailed = false;
 
 namespace {
 
@@ -67,115 +55,132 @@ Value ReadOr(Read read, Value fallback) {
     }
 }
 
-bool IsBlank(const QString& line) {
-    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() <= ' '; });
-}
+// One run of the check, writing its result as it goes.
+class Check {
+  public:
+    Check(const identity::Identity& identity, const identity::Site& site)
+        : identity_(identity), site_(site) {}
 
-SettingsFile& Store() {
-    if (!SettingsStore) {
+    CheckResult Run(const QString& machineIdFile);
+
+  private:
+    // Runs one step; a step that raises adds `failure` to the log (a blank one adds nothing),
+    // and the check goes on.
+    template <typename Step>
+    void Try(const QString& failure, Step step) {
+        try {
+            step();
+        } catch (const std::exception&) {
+            result_.AppendCheckError(failure);
+        }
+    }
+    void LogFailure(const std::exception& error) {
+        result_.AppendCheckError(TypeName(error) + " Error:\r" + Message(error));
+    }
+    SettingsFile& Store();
+    QStringList RequestFields(const QString& guid);
+    QString AskServer(const QStringList& fields);
+    void TakeGoodReply(const QStringList& lines, const QString& lastCheckDate, int& dayCheckCount);
+    int StoredShowUpdate();
+    void CountTheStart(const QString& installed);
+
+    const identity::Identity& identity_;
+    const identity::Site& site_;
+    CheckResult result_;
+};
+
+SettingsFile& Check::Store() {
+    if (!result_.Settings) {
         throw SettingsError("The settings could not be opened.");
     }
-    return *SettingsStore;
+    return *result_.Settings;
 }
 
-QStringList RequestFields(const QString& guid) {
-    QStringList fields{"cmd=check", "appname=" + identity::AppTitle,
-                       "version=" + identity::AppVersion, "os=" + OsDescription()};
-    try {
-        fields.append("local=" + LocaleCode());
-    } catch (const std::exception&) {
-        AppendCheckError("Error: LocaleName2 problem!");
-    }
+QStringList Check::RequestFields(const QString& guid) {
+    QStringList fields{"cmd=check", "appname=" + identity_.AppTitle,
+                       "version=" + identity_.AppVersion, "os=" + OsDescription()};
+    Try("Error: LocaleName2 problem!", [&] { fields.append("local=" + LocaleCode()); });
     fields.append("guid=" + guid);
-    fields.append("howmany=" + QString::number(LaunchCount));
+    fields.append("howmany=" + QString::number(result_.LaunchCount));
     return fields;
 }
 
-QString AskServer(const QStringList& fields) {
+// An answer over http empties the log, the failed https attempt's line included.
+QString Check::AskServer(const QStringList& fields) {
+    bool plain = false;
     try {
-        return PostForm("https://" + UpdateEndpoint(), fields, kTimeoutMs);
-    } catch (const std::exception& error) {
-        AppendCheckError("HTTPS Response:\r" + Message(error));
-    }
-    try {
-        QString reply = PostForm("http://" + UpdateEndpoint(), fields, kTimeoutMs);
-        ClearCheckErrors();
+        QString reply =
+            PostSecureThenPlain(site_.Host + "/php/check2.php", fields, kTimeoutMs,
+                                site_.CaBundlePath, [this, &plain](const std::exception& error) {
+                                    plain = true;
+                                    result_.AppendCheckError("HTTPS Response:\r" + Message(error));
+                                });
+        if (plain) {
+            result_.ClearCheckErrors();
+        }
         return reply;
     } catch (const std::exception& error) {
-        AppendCheckError("HTTP Response:\r" + Message(error));
+        result_.AppendCheckError("HTTP Response:\r" + Message(error));
         return {};
     }
 }
 
-// Step 18: a good reply updates the day's counter, the stored version and address, and
-// decides on the notice.
-void TakeGoodReply(const QStringList& lines, const QString& lastCheckDate, int& dayCheckCount) {
-    try {
+// A good reply updates the day's counter, the stored version and address, and decides on the
+// notice.
+void Check::TakeGoodReply(const QStringList& lines, const QString& lastCheckDate,
+                          int& dayCheckCount) {
+    Try({}, [&] {
         dayCheckCount = lastCheckDate != TodayText() ? 1 : CountedOnce(dayCheckCount);
         Store().WriteString("LastUpdateCheck", TodayText());
         Store().WriteInteger("LastUpdateCheckCount", dayCheckCount);
-    } catch (const std::exception&) {
-    }
-    try {
+    });
+    Try({}, [&] {
         if (!lines.isEmpty()) {
-            ServerVersion = TagValue(lines[0], "version");
-            Store().WriteString("CurrentVersion", ServerVersion);
+            result_.ServerVersion = TagValue(lines[0], "version");
+            Store().WriteString("CurrentVersion", result_.ServerVersion);
         }
-    } catch (const std::exception&) {
-    }
-    try {
+    });
+    Try({}, [&] {
         if (lines.size() >= 2) {
-            ServerUrl = TagValue(lines[1], "url");
-            Store().WriteString("CurrentURL", ScrambleToHex(ServerUrl));
+            result_.ServerUrl = TagValue(lines[1], "url");
+            Store().WriteString("CurrentURL", ScrambleToHex(result_.ServerUrl));
         }
-    } catch (const std::exception&) {
-    }
-    if (ServerVersion != identity::AppVersion &&
-        ParseSettingInteger(QString(ServerVersion).remove('.')).has_value() &&
+    });
+    if (result_.ServerVersion != identity_.AppVersion &&
+        ParseSettingInteger(QString(result_.ServerVersion).remove('.')).has_value() &&
         (lastCheckDate != TodayText() || dayCheckCount < kAnswersPerDay)) {
-        NewVersionAvailable = true;
+        result_.NewVersionAvailable = true;
     }
 }
 
 // The update-notification switch as stored, 1 when it cannot be read.
-int StoredShowUpdate() {
-    return ReadOr([] { return Store().ReadInteger("ShowUpdate", 1); }, 1);
+int Check::StoredShowUpdate() {
+    return ReadOr([this] { return Store().ReadInteger("ShowUpdate", 1); }, 1);
 }
 
-void CountTheStart(const QString& installed) {
-    LaunchCount = Store().ReadInteger("HowMany", 0);
-    if (installed != identity::AppVersion) {
-        LaunchCount = 0;
+void Check::CountTheStart(const QString& installed) {
+    result_.LaunchCount = Store().ReadInteger("HowMany", 0);
+    if (installed != identity_.AppVersion) {
+        result_.LaunchCount = 0;
     }
-    LaunchCount = CountedOnce(LaunchCount);
-    Store().WriteInteger("HowMany", LaunchCount);
-    Store().WriteString("InstalledVersion", identity::AppVersion);
+    result_.LaunchCount = CountedOnce(result_.LaunchCount);
+    Store().WriteInteger("HowMany", result_.LaunchCount);
+    Store().WriteString("InstalledVersion", identity_.AppVersion);
 }
 
-void Check(const QString& machineIdFile) {
-    ClearCheckErrors();
+CheckResult Check::Run(const QString& machineIdFile) {
     QString digest;
-    try {
-        digest = Md5Hex(identity::AppTitle);
-    } catch (const std::exception&) {
-        AppendCheckError("Error: MD5 generate problem!");
-    }
+    Try("Error: MD5 generate problem!", [&] { digest = Md5Hex(identity_.AppTitle); });
     QString guid;
-    try {
-        guid = MachineId(machineIdFile);
-    } catch (const std::exception&) {
-        AppendCheckError("Error: GUID generate problem!");
-    }
-    try {
-        OpenSettingsStore(digest);
-    } catch (const std::exception&) {
-        AppendCheckError("Error: Registry open problem!");
-    }
+    Try("Error: GUID generate problem!", [&] { guid = MachineId(machineIdFile); });
+    Try("Error: Registry open problem!",
+        [&] { result_.Settings.emplace(SettingsFilePath(digest)); });
     const QString lastCheckDate =
-        ReadOr([] { return Store().ReadString("LastUpdateCheck"); }, QString());
-    int dayCheckCount = ReadOr([] { return Store().ReadInteger("LastUpdateCheckCount", 0); }, 0);
+        ReadOr([this] { return Store().ReadString("LastUpdateCheck"); }, QString());
+    int dayCheckCount =
+        ReadOr([this] { return Store().ReadInteger("LastUpdateCheckCount", 0); }, 0);
     const QString installed =
-        ReadOr([] { return Store().ReadString("InstalledVersion"); }, QString());
+        ReadOr([this] { return Store().ReadString("InstalledVersion"); }, QString());
 
     // A settings file that cannot count the start ends the check early, but finished and with
     // its reason in the log, so that the main window does not wait for it forever. The switch
@@ -183,69 +188,73 @@ void Check(const QString& machineIdFile) {
     try {
         CountTheStart(installed);
     } catch (const std::exception& error) {
-        AppendCheckError(TypeName(error) + " Error:\r" + Message(error));
-        ShowUpdate = StoredShowUpdate();
-        return;
+        LogFailure(error);
+        result_.ShowUpdate = StoredShowUpdate();
+        return std::move(result_);
     }
 
-    ServerUrl =
-        UnscrambleFromHex(ReadOr([] { return Store().ReadString("CurrentURL"); }, QString()));
-    ShowUpdate = StoredShowUpdate();
-    if (ShowUpdate == 0 || (lastCheckDate == TodayText() && dayCheckCount >= kAnswersPerDay)) {
-        return;
+    result_.ServerUrl =
+        UnscrambleFromHex(ReadOr([this] { return Store().ReadString("CurrentURL"); }, QString()));
+    result_.ShowUpdate = StoredShowUpdate();
+    if (result_.ShowUpdate == 0 ||
+        (lastCheckDate == TodayText() && dayCheckCount >= kAnswersPerDay)) {
+        return std::move(result_);
     }
     try {
         const QString reply = AskServer(RequestFields(guid));
         if (reply.startsWith("ERROR")) {
-            AppendCheckError("INVALIDSERVERRESPONSE");
+            result_.AppendCheckError("INVALIDSERVERRESPONSE");
         }
-        if (!CheckFailed) {
+        if (!result_.CheckFailed) {
             TakeGoodReply(SplitReplyLines(reply), lastCheckDate, dayCheckCount);
         }
     } catch (const std::exception& error) {
-        AppendCheckError(TypeName(error) + " Error:\r" + Message(error));
+        LogFailure(error);
     }
+    return std::move(result_);
 }
 
 }  // namespace
 
-void TChecker::Execute() {
-    RunUpdateCheck();
-}
-
-void RunUpdateCheck(const QString& machineIdFile) {
-    CheckerFinished.store(false, std::memory_order_relaxed);
-    Check(machineIdFile);
-    CheckerFinished.store(true, std::memory_order_release);
-}
-
-QString UpdateEndpoint() {
-    return identity::SiteHost() + "/php/check2.php";
-}
-
-void AppendCheckError(const QString& line) {
-    if (IsBlank(line)) {
+void CheckResult::AppendCheckError(const QString& line) {
+    if (platform::TrimBlanks(line).isEmpty()) {
         return;
     }
     CheckFailed = true;
     CheckErrors = CheckErrors.isEmpty() ? line : CheckErrors + "\r\r" + line;
 }
 
-void ClearCheckErrors() {
+void CheckResult::ClearCheckErrors() {
     CheckErrors.clear();
     CheckFailed = false;
+}
+
+void CheckOutcome::Publish(CheckResult result) {
+    result_ = std::move(result);
+    checkerFinished_.store(true, std::memory_order_release);
+}
+
+TChecker::TChecker(identity::Identity identity, identity::Site site,
+                   std::shared_ptr<CheckOutcome> outcome, QString machineIdFile)
+    : identity_(std::move(identity)),
+      site_(std::move(site)),
+      outcome_(std::move(outcome)),
+      machineIdFile_(std::move(machineIdFile)) {}
+
+void TChecker::Execute() {
+    outcome_->Publish(RunUpdateCheck(identity_, site_, machineIdFile_));
+}
+
+CheckResult RunUpdateCheck(const identity::Identity& identity, const identity::Site& site,
+                           const QString& machineIdFile) {
+    return Check(identity, site).Run(machineIdFile);
 }
 
 QString TagValue(const QString& line, const QString& tag) {
     if (line.isEmpty() || tag.isEmpty()) {
         return {};
     }
-    QString lowerTag = tag;
-    for (QChar& c : lowerTag) {
-        if (c >= 'A' && c <= 'Z') {
-            c = QChar(c.unicode() + ('a' - 'A'));
-        }
-    }
+    const QString lowerTag = platform::AsciiLower(tag);
     const QString open = "<" + lowerTag + ">";
     const QString close = "</" + lowerTag + ">";
     if (line.size() >= open.size() + close.size() && line.startsWith(open) &&

@@ -2,42 +2,76 @@
 //
 // It counts the start of the installed version, asks the maker's update server (https first,
 // http on failure) unless the user turned checks off or today's five answers are used up,
-// stores what the server said, and decides whether the update notice is to be shown. Its
-// results are published by CheckerFinished: every result is written before the flag is set
-// (release), and the user-interface thread reads them only after seeing it set (acquire).
+// stores what the server said, and decides whether the update notice is to be shown. It hands
+// its result to the user-interface thread through a CheckOutcome.
 #pragma once
 
 #include <QString>
 #include <atomic>
+#include <memory>
+#include <optional>
 
+#include "identity/Identity.h"
+#include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
+#include "online/SettingsStore.h"
 #include "platform/Thread.h"
 
 namespace arvelon::online {
 
-extern std::atomic<bool> CheckerFinished;
-extern bool NewVersionAvailable;
-extern QString ServerVersion;
-extern QString ServerUrl;
-extern int ShowUpdate;
-extern int LaunchCount;
-// The error log: lines separated by two CR characters; kept in memory only.
-extern QString CheckErrors;
-extern bool CheckFailed;
+// What one check found out.
+struct CheckResult {
+    bool NewVersionAvailable = false;
+    QString ServerVersion;
+    QString ServerUrl;
+    int ShowUpdate = 0;
+    int LaunchCount = 0;
+    // The error log: lines separated by two CR characters; kept in memory only.
+    QString CheckErrors;
+    bool CheckFailed = false;
+    // The settings file the check opened; the notification switch is stored there afterwards.
+    std::optional<SettingsFile> Settings;
+
+    // Adds `line` to the log and marks the check failed; a blank line adds nothing.
+    void AppendCheckError(const QString& line);
+    void ClearCheckErrors();
+};
+
+// The hand-over of one check's result from the checker's thread to the user-interface thread.
+// The result is written completely before CheckerFinished is set (release), and it is read only
+// after an acquire load has seen it set.
+class CheckOutcome {
+  public:
+    // The checker's last act; once per outcome.
+    void Publish(CheckResult result);
+    bool CheckerFinished() const { return checkerFinished_.load(std::memory_order_acquire); }
+    // Only once CheckerFinished() has returned true.
+    const CheckResult& Result() const { return result_; }
+
+  private:
+    CheckResult result_;
+    std::atomic<bool> checkerFinished_{false};
+};
 
 class TChecker : public platform::TThread {
+  public:
+    TChecker(identity::Identity identity, identity::Site site,
+             std::shared_ptr<CheckOutcome> outcome,
+             QString machineIdFile = QString::fromLatin1(kMachineIdFile));
+
   protected:
     void Execute() override;
+
+  private:
+    const identity::Identity identity_;
+    const identity::Site site_;
+    const std::shared_ptr<CheckOutcome> outcome_;
+    const QString machineIdFile_;
 };
 
 // The whole check, on the calling thread, with the machine id read from `machineIdFile`.
-void RunUpdateCheck(const QString& machineIdFile = QString::fromLatin1(kMachineIdFile));
-
-// "https://" or "http://" is put before it.
-QString UpdateEndpoint();
-
-void AppendCheckError(const QString& line);
-void ClearCheckErrors();
+CheckResult RunUpdateCheck(const identity::Identity& identity, const identity::Site& site,
+                           const QString& machineIdFile = QString::fromLatin1(kMachineIdFile));
 
 // The value between "<tag>" and "</tag>" when the line is exactly those marks around it,
 // else the empty text. The tag is lower-cased; the line is compared as it stands.

@@ -1,17 +1,14 @@
-// Translate: lookup in the active translation table.
+// Translate: lookup in a translation table.
 #include "platform/Translate.h"
 
 namespace arvelon::platform {
 
-QString TranslationName;
-QStringList TranslationTable;
-
-QString Translate(const QString& source) {
-    if (TranslationName.isEmpty()) {
+QString Translate(const QString& source, const Translation& translation) {
+    if (translation.Name.isEmpty()) {
         return source;
     }
     const QString key = "{" + source + "}";
-    for (const QString& line : TranslationTable) {
+    for (const QString& line : translation.Table) {
         if (line.startsWith(key)) {
             const QString translated = line.mid(line.indexOf('}') + 1);
             return translated.isEmpty() ? source : translated;

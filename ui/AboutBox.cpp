@@ -15,23 +15,19 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
+#include <utility>
 
-#include "identity/Identity.h"
-#include "identity/SiteHost.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/LinkLabel.h"
 #include "platform/OpenUrl.h"
 #include "platform/Placement.h"
 #include "platform/PopupUnderButton.h"
-#include "platform/Translate.h"
 #include "platform/WindowDrag.h"
 
 namespace arvelon::ui {
 
 namespace {
-
-using platform::Translate;
 
 // Client area in logical pixels (96 dpi); Qt scales it for the screen.
 constexpr QSize kClientSize(446, 374);
@@ -64,15 +60,15 @@ QPushButton* Button(QWidget* parent, QRect geometry) {
     return button;
 }
 
-QString SiteAddress(const QString& scheme, const QString& path) {
-    return scheme + "://" + identity::SiteHost() + path;
-}
-
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget* parent)
+TAboutBox::TAboutBox(identity::Identity identity, identity::Site site, QWidget* parent,
+                     platform::Translation translation)
     : QDialog(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      identity_(std::move(identity)),
+      site_(std::move(site)),
+      translation_(std::move(translation)),
       canvas_(platform::kTahoma) {
     setObjectName("AboutBox");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -118,7 +114,7 @@ void TAboutBox::CreateControls() {
     BitBtn2->setLayoutDirection(Qt::RightToLeft);
     connect(BitBtn2, &QPushButton::clicked, this, &TAboutBox::BitBtn2Click);
 
-    Label5 = Place<platform::LinkLabel>(Panel1, {4, 274, 342, 13}, identity::SiteHost());
+    Label5 = Place<platform::LinkLabel>(Panel1, {4, 274, 342, 13}, site_.Host);
     QFont linkFont = Face("MS Sans Serif", 11);
     linkFont.setUnderline(true);
     Label5->setFont(linkFont);
@@ -148,11 +144,11 @@ void TAboutBox::FormCreate() {
     StartMatrix();
     QString caption = Translate("About %s");
     if (const qsizetype at = caption.indexOf("%s"); at >= 0) {
-        caption.replace(at, 2, identity::ProductName);
+        caption.replace(at, 2, identity_.ProductName);
     }
     setWindowTitle(caption);
     Image1->setPixmap(QApplication::windowIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
-    Label2->setText(identity::ProductName + " " + identity::AppVersion);
+    Label2->setText(identity_.ProductName + " " + identity_.AppVersion);
     BitBtn1->setText(Translate("OK"));
     BitBtn2->setText(Translate("Info"));
     Credits1->setText(Translate("Acknowledgements..."));
@@ -261,6 +257,14 @@ void TAboutBox::LicensePrivacyPolicy1Click() {
     }
     platform::MessageBox(
         this, {Translate("File not found!"), Translate("License"), platform::MessageIcon::Error});
+}
+
+QString TAboutBox::SiteAddress(const QString& scheme, const QString& path) const {
+    return scheme + "://" + site_.Host + path;
+}
+
+QString TAboutBox::Translate(const QString& source) const {
+    return platform::Translate(source, translation_);
 }
 
 }  // namespace arvelon::ui

@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <memory>
 
+#include "identity/Identity.h"
+#include "identity/SiteHost.h"
+#include "platform/Translate.h"
 #include "ui/MatrixCanvas.h"
 #include "ui/MatrixRain.h"
 
@@ -28,7 +31,9 @@ class TAboutBox : public QDialog {
     Q_OBJECT
 
   public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    // Names `identity`'s product and links to `site`; its captions go through `translation`.
+    TAboutBox(identity::Identity identity, identity::Site site, QWidget* parent = nullptr,
+              platform::Translation translation = {});
     ~TAboutBox() override;
 
     // Renders the maker's logo for the screen the window is on.
@@ -72,7 +77,12 @@ class TAboutBox : public QDialog {
     void ResetMatrix();
     void FormAfterMonitorDpiChanged();
     void WatchScreen(QScreen* screen);
+    QString SiteAddress(const QString& scheme, const QString& path) const;
+    QString Translate(const QString& source) const;
 
+    const identity::Identity identity_;
+    const identity::Site site_;
+    const platform::Translation translation_;
     MatrixRain matrix_;
     MatrixCanvas canvas_;
     std::unique_ptr<platform::WindowDrag> drag_;

@@ -18,16 +18,14 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "core/CountingRun.h"
 #include "core/LimitText.h"
 #include "core/PrimeList.h"
 #include "core/PrimeListFile.h"
-#include "identity/Identity.h"
-#include "identity/SiteHost.h"
-#include "online/SettingsStore.h"
-#include "online/UpdateCheck.h"
 #include "platform/ApplicationTitle.h"
+#include "platform/AsciiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/OpenUrl.h"
@@ -98,20 +96,16 @@ QString FromStd(std::string_view text) {
 
 }  // namespace
 
-QString HelpAddress(const QString& productName) {
-    QString name = productName;
-    for (QChar& c : name) {
-        if (c >= 'A' && c <= 'Z') {
-            c = QChar(c.unicode() + ('a' - 'A'));
-        }
-    }
+QString HelpAddress(const QString& siteHost, const QString& productName) {
+    QString name = platform::AsciiLower(productName);
     name.replace(' ', '-');
-    return "http://" + identity::SiteHost() + "/help/" + name + "/";
+    return "http://" + siteHost + "/help/" + name + "/";
 }
 
-TAppForm::TAppForm(const QString& executablePath, QWidget* parent)
+TAppForm::TAppForm(identity::Site site, const QString& executablePath, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      site_(std::move(site)) {
     setObjectName("AppForm");
     setFont(DialogFont());
     CreateControls();
@@ -221,8 +215,8 @@ void TAppForm::CreateMenus() {
 
 void TAppForm::FormCreate(const QString& executablePath) {
     try {
-        identity::RunIdentityStep(executablePath);
-        setWindowTitle(identity::AppTitle);
+        identity_ = identity::RunIdentityStep(executablePath);
+        setWindowTitle(identity_.AppTitle);
     } catch (const platform::OsError& error) {
         ShowError(QString::fromUtf8(error.what()));
     }
@@ -300,46 +294,49 @@ void TAppForm::Exit1Click() {
 }
 
 void TAppForm::Help2Click() {
-    platform::OpenUrl(HelpAddress(identity::ProductName));
+    platform::OpenUrl(HelpAddress(site_.Host, identity_.ProductName));
 }
 
 // A new feedback window for each opening; it deletes itself when it closes.
 void TAppForm::BitBtn1Click() {
-    auto* feedbackForm = new ui::TFeedbackForm(this);
+    auto* feedbackForm = new ui::TFeedbackForm(identity_, site_, this);
     feedbackForm->exec();
 }
 
 // A new About window for each opening; it deletes itself when it closes.
 void TAppForm::BitBtn2Click() {
-    auto* aboutBox = new ui::TAboutBox(this);
+    auto* aboutBox = new ui::TAboutBox(identity_, site_, this);
     aboutBox->exec();
 }
 
 void TAppForm::TimerCheckerTimer() {
     if (!CheckStarted) {
         CheckStarted = true;
-        auto checker = std::make_unique<online::TChecker>();
+        UpdateCheck = std::make_shared<online::CheckOutcome>();
+        auto checker = std::make_unique<online::TChecker>(identity_, site_, UpdateCheck);
         checker->FreeOnTerminate = true;
         checker->Start();
         checker.release();  // it frees itself when it ends
         return;
     }
-    if (!online::CheckerFinished.load(std::memory_order_acquire)) {
+    if (!UpdateCheck->CheckerFinished()) {
         return;
     }
+    const online::CheckResult& check = UpdateCheck->Result();
+    settings_ = check.Settings;
     TimerChecker->stop();
     UpdateNotifications1->setVisible(true);
     UpdateNotifications1->setEnabled(true);
-    UpdateNotifications1->setChecked(online::ShowUpdate != 0);
-    if (online::NewVersionAvailable && NewVer == nullptr) {
-        NewVer = new ui::TNewVer(this);
+    UpdateNotifications1->setChecked(check.ShowUpdate != 0);
+    if (check.NewVersionAvailable && NewVer == nullptr) {
+        NewVer = new ui::TNewVer(this, identity_, site_, check);
     }
 }
 
 void TAppForm::UpdateNotifications1Click() {
     // The item is a check item: the click has already turned the mark over.
     try {
-        online::SetShowUpdate(UpdateNotifications1->isChecked());
+        online::SetShowUpdate(settings_, UpdateNotifications1->isChecked());
     } catch (const online::SettingsError& error) {
         ShowError(QString::fromUtf8(error.what()));
     }

@@ -6,9 +6,13 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
+#include <optional>
 
 #include "core/RunView.h"
 #include "identity/Identity.h"
+#include "identity/SiteHost.h"
+#include "online/UpdateCheck.h"
 #include "platform/FocusParking.h"
 
 class QAction;
@@ -35,9 +39,14 @@ class TAppForm : public QMainWindow, public core::RunView {
     Q_OBJECT
 
   public:
-    // Reads the product identity from `executablePath`: the running program's own file.
-    explicit TAppForm(const QString& executablePath = identity::OwnExecutablePath(),
+    // Reads the product identity from `executablePath`: the running program's own file. The
+    // maker's `site` is where it checks for updates, sends feedback and finds its help.
+    explicit TAppForm(identity::Site site,
+                      const QString& executablePath = identity::OwnExecutablePath(),
                       QWidget* parent = nullptr);
+
+    // The product identity as the window's creation read it; empty texts when it could not.
+    const identity::Identity& ProductIdentity() const { return identity_; }
 
     // The limit field's text read as the count's upper limit (0 when it is not a number).
     std::uint64_t SpinEdit1Value() const;
@@ -86,6 +95,8 @@ class TAppForm : public QMainWindow, public core::RunView {
 
     // Starts the update check a second after creation and takes up its outcome.
     QTimer* TimerChecker;
+    // The outcome of the update check, shared with the checker's thread; each check gets its own.
+    std::shared_ptr<online::CheckOutcome> UpdateCheck = std::make_shared<online::CheckOutcome>();
     // The update notice, created at most once, when the check found another release.
     ui::TNewVer* NewVer = nullptr;
 
@@ -120,6 +131,10 @@ class TAppForm : public QMainWindow, public core::RunView {
     void CreateMenus();
     void ShowError(const QString& text);
 
+    identity::Identity identity_;
+    const identity::Site site_;
+    // The settings the finished check opened, where the notification switch is stored.
+    std::optional<online::SettingsFile> settings_;
     ResultTexts results_;
     QTimer* frameTimer_;
     platform::FocusParking focusParking_;
@@ -127,7 +142,8 @@ class TAppForm : public QMainWindow, public core::RunView {
     bool saving_ = false;
 };
 
-// The online help address for a product name: lower-case ASCII letters, spaces as hyphens.
-QString HelpAddress(const QString& productName);
+// The online help address on `siteHost` for a product name: lower-case ASCII letters, spaces as
+// hyphens.
+QString HelpAddress(const QString& siteHost, const QString& productName);
 
 }  // namespace arvelon::ui

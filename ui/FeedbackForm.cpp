@@ -17,21 +17,19 @@
 #include <memory>
 #include <utility>
 
-#include "identity/Identity.h"
 #include "online/EmailCheck.h"
+#include "platform/AsciiText.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/LinkLabel.h"
 #include "platform/Placement.h"
 #include "platform/Thread.h"
-#include "platform/Translate.h"
 
 namespace arvelon::ui {
 
 namespace {
 
 using platform::Place;
-using platform::Translate;
 
 // Client area in logical pixels (96 dpi); Qt scales it for the screen.
 constexpr QSize kClientSize(525, 326);
@@ -91,12 +89,12 @@ qsizetype KeptLength(const QString& inserted, int excess) {
 }
 
 // Delivers one feedback on its own thread and hands the outcome to `ended` on the
-// user-interface thread; it frees itself when done. Its fields and address are made before it
+// user-interface thread; it frees itself when done. Its fields and site are copied before it
 // starts, so it reads nothing the user-interface thread may change meanwhile.
 class FeedbackPost : public platform::TThread {
   public:
-    FeedbackPost(QStringList fields, QString endpoint, std::function<void(bool)> ended)
-        : fields_(std::move(fields)), endpoint_(std::move(endpoint)), ended_(std::move(ended)) {
+    FeedbackPost(QStringList fields, identity::Site site, std::function<void(bool)> ended)
+        : fields_(std::move(fields)), site_(std::move(site)), ended_(std::move(ended)) {
         FreeOnTerminate = true;
     }
 
@@ -104,21 +102,25 @@ class FeedbackPost : public platform::TThread {
     // When the program closes the hand-over first, Synchronize raises and the outcome is lost
     // with the window.
     void Execute() override {
-        const bool accepted = online::DeliverFeedback(fields_, endpoint_);
+        const bool accepted = online::DeliverFeedback(fields_, site_);
         Synchronize([this, accepted] { ended_(accepted); });
     }
 
   private:
     const QStringList fields_;
-    const QString endpoint_;
+    const identity::Site site_;
     const std::function<void(bool)> ended_;
 };
 
 }  // namespace
 
-TFeedbackForm::TFeedbackForm(QWidget* parent)
+TFeedbackForm::TFeedbackForm(identity::Identity identity, identity::Site site, QWidget* parent,
+                             platform::Translation translation)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      identity_(std::move(identity)),
+      site_(std::move(site)),
+      translation_(std::move(translation)),
       styleColours_(QApplication::palette()) {
     setObjectName("FeedbackForm");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -176,7 +178,7 @@ void TFeedbackForm::CreateBottomPanels() {
 }
 
 void TFeedbackForm::FormCreate() {
-    setWindowTitle(identity::ProductName + " " + Translate("feedback"));
+    setWindowTitle(identity_.ProductName + " " + Translate("feedback"));
     Label1->setText(Translate("We would really appreciate your feedback."));
     Label2->setText(Translate("What did you like or dislike?"));
     Label3->setText(Translate("Include my e-mail:"));
@@ -254,7 +256,7 @@ void TFeedbackForm::BitBtn1Click() {
         platform::Beep();
         return;
     }
-    const QString email = online::TrimBlanks(Edit1->text());
+    const QString email = platform::TrimBlanks(Edit1->text());
     if (!email.isEmpty() && !online::IsValidEmail(email)) {
         platform::MessageBox(this, {Translate("Invalid e-mail address!"), Translate("Failure"),
                                     platform::MessageIcon::Error});
@@ -272,8 +274,8 @@ void TFeedbackForm::StartPost(const QString& message, const QString& email) {
         }
     };
     try {
-        auto post = std::make_unique<FeedbackPost>(online::FeedbackFields(message, email),
-                                                   online::FeedbackEndpoint(), std::move(ended));
+        auto post = std::make_unique<FeedbackPost>(
+            online::FeedbackFields(identity_, message, email), site_, std::move(ended));
         post->Start();
         post.release();  // it frees itself when it ends
     } catch (const std::exception&) {
@@ -307,6 +309,10 @@ void TFeedbackForm::ShowPosting(bool posting) {
     // What is typed meanwhile would not be sent, and a window that closes on success would lose it.
     Memo1->setReadOnly(posting);
     Edit1->setReadOnly(posting);
+}
+
+QString TFeedbackForm::Translate(const QString& source) const {
+    return platform::Translate(source, translation_);
 }
 
 // Escape and the close box wait for the post's answer, which would otherwise find no window.

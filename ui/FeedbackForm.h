@@ -5,8 +5,11 @@
 #include <QDialog>
 #include <QPalette>
 
+#include "identity/Identity.h"
+#include "identity/SiteHost.h"
 #include "online/FeedbackMessage.h"
 #include "platform/FocusParking.h"
+#include "platform/Translate.h"
 
 class QFrame;
 class QLabel;
@@ -33,7 +36,10 @@ class TFeedbackForm : public QDialog {
     Q_OBJECT
 
   public:
-    explicit TFeedbackForm(QWidget* parent = nullptr);
+    // Sends as `identity`'s product to `site`'s feedback page; its captions and messages go
+    // through `translation`.
+    TFeedbackForm(identity::Identity identity, identity::Site site, QWidget* parent = nullptr,
+                  platform::Translation translation = {});
 
     QFrame* Panel3;
     platform::LinkLabel* Panel4;  // the like choice
@@ -68,7 +74,11 @@ class TFeedbackForm : public QDialog {
     void StartPost(const QString& message, const QString& email);
     void PostEnded(bool accepted);
     void ShowPosting(bool posting);
+    QString Translate(const QString& source) const;
 
+    const identity::Identity identity_;
+    const identity::Site site_;
+    const platform::Translation translation_;
     bool posting_ = false;
     platform::FocusParking focusParking_;
 

@@ -12,9 +12,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "identity/Identity.h"
-#include "identity/SiteHost.h"
-#include "online/UpdateCheck.h"
 #include "platform/Fonts.h"
 #include "platform/LinkLabel.h"
 #include "platform/OpenUrl.h"
@@ -22,8 +19,6 @@
 #include "platform/WindowDrag.h"
 
 namespace arvelon::ui {
-
-std::int64_t NoticeCountdown = 11;
 
 namespace {
 
@@ -55,15 +50,17 @@ QString NoticeLinkTarget(const QString& serverUrl, const QString& siteHost) {
     return "http://" + siteHost;
 }
 
-TNewVer::TNewVer(QWidget* mainWindow)
-    : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TNewVer::TNewVer(QWidget* mainWindow, const identity::Identity& identity,
+                 const identity::Site& site, const online::CheckResult& check)
+    : QWidget(mainWindow, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      linkTarget_(NoticeLinkTarget(check.ServerUrl, site.Host)) {
     setObjectName("NewVer");
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFont(Tahoma(11));
     resize(kWidth, kHeight);
     CreateControls();
     CreateTimers();
-    FormCreate();
+    FormCreate(identity.ProductName, check.ServerVersion);
 }
 
 TNewVer::~TNewVer() = default;
@@ -116,14 +113,14 @@ void TNewVer::CreateTimers() {
     }
 }
 
-void TNewVer::FormCreate() {
+void TNewVer::FormCreate(const QString& productName, const QString& serverVersion) {
     Image1->setPixmap(QGuiApplication::windowIcon().pixmap(48, 48));
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect display = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
     move(NoticeTopLeft(display));
     Label1->setText(platform::Translate("UPDATE AVAILABLE"));
-    Label2->setText(platform::Translate("Click to download") + " " + identity::ProductName + " " +
-                    online::ServerVersion);
+    Label2->setText(platform::Translate("Click to download") + " " + productName + " " +
+                    serverVersion);
 }
 
 void TNewVer::AnimateFromCentre(bool expand, const std::function<void()>& finished) {
@@ -163,7 +160,7 @@ void TNewVer::TimerLinkTimer() {
 }
 
 void TNewVer::TimerCloseTimer() {
-    if (--NoticeCountdown != 0) {
+    if (--noticeCountdown_ != 0) {
         return;
     }
     TimerClose->stop();
@@ -171,7 +168,7 @@ void TNewVer::TimerCloseTimer() {
 }
 
 void TNewVer::Label2Click() {
-    platform::OpenUrl(NoticeLinkTarget(online::ServerUrl, identity::SiteHost()));
+    platform::OpenUrl(linkTarget_);
     close();
 }
 

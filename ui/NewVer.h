@@ -10,6 +10,10 @@
 #include <functional>
 #include <memory>
 
+#include "identity/Identity.h"
+#include "identity/SiteHost.h"
+#include "online/UpdateCheck.h"
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -22,9 +26,6 @@ class WindowDrag;
 
 namespace arvelon::ui {
 
-// Remaining ticks of the notice's close timer, for the whole program.
-extern std::int64_t NoticeCountdown;
-
 // Top-left corner of the notice: 5 pixels from the top and right edges of `display`.
 QPoint NoticeTopLeft(const QRect& display);
 
@@ -36,9 +37,15 @@ class TNewVer : public QWidget {
     Q_OBJECT
 
   public:
-    // Owned by `mainWindow`, which gets the keyboard focus back once the notice is shown.
-    explicit TNewVer(QWidget* mainWindow);
+    // Owned by `mainWindow`, which gets the keyboard focus back once the notice is shown. It
+    // names `identity`'s product and the version `check` found, and links to `check`'s address
+    // or else to `site`.
+    TNewVer(QWidget* mainWindow, const identity::Identity& identity, const identity::Site& site,
+            const online::CheckResult& check);
     ~TNewVer() override;
+
+    // Remaining ticks of the close timer.
+    std::int64_t NoticeCountdown() const { return noticeCountdown_; }
 
     QFrame* Panel1;
     QLabel* Image1;
@@ -59,7 +66,7 @@ class TNewVer : public QWidget {
     void Button1Click();
 
   private:
-    void FormCreate();
+    void FormCreate(const QString& productName, const QString& serverVersion);
     void CreateControls();
     void CreateTimers();
     // Grows from (showing the window) or shrinks to its centre in 100 ms, then runs `finished`
@@ -67,6 +74,10 @@ class TNewVer : public QWidget {
     void AnimateFromCentre(bool expand, const std::function<void()>& finished);
 
     std::unique_ptr<platform::WindowDrag> drag_;
+    const QString linkTarget_;
+    // The notice is made at most once per run and its closing only hides it, so this is the
+    // program's one countdown: it is not reset by an early close.
+    std::int64_t noticeCountdown_ = 11;
 };
 
 }  // namespace arvelon::ui

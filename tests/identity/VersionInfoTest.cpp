@@ -34,16 +34,15 @@ QString Fixture(const char* name) {
 // Each test starts from identity texts that a failed step must leave alone.
 class VersionInfoIdentity : public ::testing::Test {
   protected:
-    void SetUp() override {
-        CompanyName = ProductName = AppTitle = AppVersion = QStringLiteral("unset");
+    void ExpectIdentity(const char* company, const char* product, const char* title,
+                        const char* version) const {
+        EXPECT_EQ(identity.CompanyName, QString::fromUtf8(company));
+        EXPECT_EQ(identity.ProductName, QString::fromUtf8(product));
+        EXPECT_EQ(identity.AppTitle, QString::fromUtf8(title));
+        EXPECT_EQ(identity.AppVersion, QString::fromUtf8(version));
     }
-    static void ExpectIdentity(const char* company, const char* product, const char* title,
-                               const char* version) {
-        EXPECT_EQ(CompanyName, QString::fromUtf8(company));
-        EXPECT_EQ(ProductName, QString::fromUtf8(product));
-        EXPECT_EQ(AppTitle, QString::fromUtf8(title));
-        EXPECT_EQ(AppVersion, QString::fromUtf8(version));
-    }
+
+    Identity identity{"unset", "unset", "unset", "unset"};
 };
 
 struct IdentityCase {
@@ -74,7 +73,7 @@ class VersionInfoIdentityTable : public VersionInfoIdentity,
 
 TEST_P(VersionInfoIdentityTable, SetsTheFourTexts) {
     const IdentityCase& c = GetParam();
-    RunIdentityStep(Fixture(c.fixture));
+    identity = RunIdentityStep(Fixture(c.fixture));
     ExpectIdentity(c.company, c.product, c.title, c.version);
 }
 
@@ -86,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, VersionInfoIdentityTable, ::testing::ValuesIn
                          });
 
 TEST_F(VersionInfoIdentity, RunningProgramReadsItself) {
-    RunIdentityStep(OwnExecutablePath());
+    identity = RunIdentityStep(OwnExecutablePath());
     ExpectIdentity("QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2");
 }
 
@@ -98,7 +97,7 @@ TEST_F(VersionInfoIdentity, SurvivesStripping) {
     const QString copy = dir.filePath(QStringLiteral("stripped"));
     ASSERT_TRUE(QFile::copy(Fixture("program"), copy));
     ASSERT_EQ(QProcess::execute(QStringLiteral(VERSIONINFO_STRIP), {"--strip-all", copy}), 0);
-    RunIdentityStep(copy);
+    identity = RunIdentityStep(copy);
     ExpectIdentity("QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2");
 }
 
@@ -128,7 +127,7 @@ TEST_P(VersionInfoFailure, RaisesTheSystemErrorAndSetsNothing) {
     EXPECT_EQ(data.CompanyName, QStringLiteral("before"));
     EXPECT_TRUE(data.ProductName.isNull());
 
-    EXPECT_THROW(RunIdentityStep(GetParam().path), platform::OsError);
+    EXPECT_THROW(identity = RunIdentityStep(GetParam().path), platform::OsError);
     ExpectIdentity("unset", "unset", "unset", "unset");
 }
 

@@ -49,9 +49,9 @@ QString UrlFor(const LoopbackServer& server, std::string_view scheme,
 }
 
 // The message of the failure that PostForm raises; a test failure when it raises none.
-std::string FailureOf(const QString& url, int timeoutMs) {
+std::string FailureOf(const QString& url, int timeoutMs, const QString& caBundlePath) {
     try {
-        PostForm(url, {"cmd=check"}, timeoutMs);
+        PostForm(url, {"cmd=check"}, timeoutMs, caBundlePath);
     } catch (const PostFormError& error) {
         return error.what();
     }
@@ -84,7 +84,8 @@ TEST(PostFormTest, SendsTheFormBodyByteForByteOnEveryPath) {
     for (const char* scheme : kSchemes) {
         for (const auto& row : cases) {
             SCOPED_TRACE(std::string(scheme) + ": " + row.name);
-            PostForm(UrlFor(server, scheme), row.fields, kTimeoutMs);
+            PostForm(UrlFor(server, scheme), row.fields, kTimeoutMs,
+                     server.CertificateAuthorityFile());
             ASSERT_FALSE(server.Requests().empty());
             EXPECT_EQ(server.Requests().back().body, row.body);
         }
@@ -104,7 +105,8 @@ TEST(PostFormTest, SetsTheHeadersOfEachPath) {
     LoopbackServer server;
     for (const auto& row : cases) {
         SCOPED_TRACE(row.scheme);
-        PostForm(UrlFor(server, row.scheme), {"cmd=check"}, kTimeoutMs);
+        PostForm(UrlFor(server, row.scheme), {"cmd=check"}, kTimeoutMs,
+                 server.CertificateAuthorityFile());
         const RecordedRequest request = server.Requests().back();
         EXPECT_EQ(request.listener, ListenerFor(row.scheme));
         EXPECT_EQ(request.method, "POST");
@@ -145,9 +147,12 @@ TEST(PostFormTest, ReturnsTheBodyOrRaisesTheStatusLineByPath) {
         server.SetReply(reply);
         const size_t requestsBefore = server.Requests().size();
         if (row.error) {
-            EXPECT_EQ(FailureOf(UrlFor(server, row.scheme), kTimeoutMs), *row.error);
+            EXPECT_EQ(FailureOf(UrlFor(server, row.scheme), kTimeoutMs,
+                                server.CertificateAuthorityFile()),
+                      *row.error);
         } else {
-            EXPECT_EQ(PostForm(UrlFor(server, row.scheme), {"cmd=check"}, kTimeoutMs),
+            EXPECT_EQ(PostForm(UrlFor(server, row.scheme), {"cmd=check"}, kTimeoutMs,
+                               server.CertificateAuthorityFile()),
                       QString::fromStdString(reply.body));
         }
         EXPECT_EQ(server.Requests().size(), requestsBefore + 1);
@@ -179,7 +184,9 @@ TEST(PostFormTest, DecodesTheReplyWithItsCharset) {
         for (const auto& row : cases) {
             SCOPED_TRACE(std::string(scheme) + ": " + row.name);
             server.SetReply(Reply::Text(row.body, 200, row.contentType));
-            EXPECT_EQ(PostForm(UrlFor(server, scheme), {}, kTimeoutMs), row.text);
+            EXPECT_EQ(
+                PostForm(UrlFor(server, scheme), {}, kTimeoutMs, server.CertificateAuthorityFile()),
+                row.text);
         }
     }
 }
@@ -211,7 +218,8 @@ TEST(PostFormTest, RaisesWhenTheServerFailsToAnswer) {
             const QString url =
                 row.behaviour ? UrlFor(server, scheme) : refusing.Url(scheme, "/php/check2.php");
             const auto start = std::chrono::steady_clock::now();
-            EXPECT_THAT(FailureOf(url, kShortTimeoutMs), HasSubstr(row.message));
+            EXPECT_THAT(FailureOf(url, kShortTimeoutMs, server.CertificateAuthorityFile()),
+                        HasSubstr(row.message));
             const auto elapsed = std::chrono::steady_clock::now() - start;
             EXPECT_GE(elapsed, row.atLeast);
             EXPECT_LE(elapsed, kAtMost);
@@ -219,14 +227,16 @@ TEST(PostFormTest, RaisesWhenTheServerFailsToAnswer) {
     }
 }
 
-void ExpectCertificateRefused(const LoopbackServer& server, const char* reason) {
-    EXPECT_THAT(FailureOf(server.HttpsUrl("/php/check2.php"), kTimeoutMs), HasSubstr(reason));
+void ExpectCertificateRefused(const LoopbackServer& server, const QString& caBundlePath,
+                              const char* reason) {
+    EXPECT_THAT(FailureOf(server.HttpsUrl("/php/check2.php"), kTimeoutMs, caBundlePath),
+                HasSubstr(reason));
     EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST(PostFormTest, RefusesACertificateForAnotherHost) {
     const LoopbackServer server({"www.quindel.example"});
-    ExpectCertificateRefused(server, "subject name");
+    ExpectCertificateRefused(server, server.CertificateAuthorityFile(), "subject name");
 }
 
 TEST(PostFormTest, RefusesACertificateFromAnUntrustedAuthority) {
@@ -234,8 +244,7 @@ TEST(PostFormTest, RefusesACertificateFromAnUntrustedAuthority) {
     const QTemporaryDir folder;
     const QString otherAuthority = folder.filePath("other-ca.pem");
     devserver::CertificateAuthority("Another CA").WritePem(otherAuthority.toStdString());
-    SetCertificateAuthorityForTesting(otherAuthority);
-    ExpectCertificateRefused(server, "certificate problem");
+    ExpectCertificateRefused(server, otherAuthority, "certificate problem");
 }
 
 // Calls from several threads at once share nothing: each request arrives whole.
@@ -246,8 +255,9 @@ TEST(PostFormTest, PostsFromSeveralThreadsAtOnce) {
     std::vector<std::future<QString>> replies;
     for (int call = 0; call < kCalls; ++call) {
         const QString url = UrlFor(server, call % 2 == 0 ? "https" : "http");
-        replies.push_back(std::async(std::launch::async, [url, call] {
-            return PostForm(url, {QStringLiteral("call=%1").arg(call)}, kTimeoutMs);
+        replies.push_back(std::async(std::launch::async, [url, call, &server] {
+            return PostForm(url, {QStringLiteral("call=%1").arg(call)}, kTimeoutMs,
+                            server.CertificateAuthorityFile());
         }));
     }
     for (auto& reply : replies) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "online/Md5Hex.h"
 #include "online/Scrambler.h"
@@ -32,20 +33,20 @@ TEST_F(SettingsStoreTest, AFirstRunReadsDefaultsAndTheFirstWriteCreatesTheFile) 
     const QString digest = Md5Hex("QUINDEL - Arvelon Tally");
     const QString path = SettingsFilePath(digest);
     EXPECT_EQ(path, config.path() + "/ServiceModules/C3380BCDB01A3125F534F31DD84F8F1A.ini");
-    OpenSettingsStore(digest);
-    EXPECT_EQ(SettingsStore->ReadInteger("ShowUpdate", 1), 1);
-    EXPECT_EQ(SettingsStore->ReadInteger("HowMany", 0), 0);
-    EXPECT_EQ(SettingsStore->ReadString("CurrentURL"), "");
+    std::optional<SettingsFile> store(path);
+    EXPECT_EQ(store->ReadInteger("ShowUpdate", 1), 1);
+    EXPECT_EQ(store->ReadInteger("HowMany", 0), 0);
+    EXPECT_EQ(store->ReadString("CurrentURL"), "");
     EXPECT_FALSE(QFile::exists(path));
 
-    SetShowUpdate(false);
-    SettingsStore->WriteString("LastUpdateCheck", "17.12.2026");
-    SettingsStore->WriteString("CurrentVersion", "2.3, beta = \"new\"");
+    SetShowUpdate(store, false);
+    store->WriteString("LastUpdateCheck", "17.12.2026");
+    store->WriteString("CurrentVersion", "2.3, beta = \"new\"");
     const SettingsFile again(path);  // as the next start reads it
     EXPECT_EQ(again.ReadInteger("ShowUpdate", 1), 0);
     EXPECT_EQ(again.ReadString("LastUpdateCheck"), "17.12.2026");
     EXPECT_EQ(again.ReadString("CurrentVersion"), "2.3, beta = \"new\"");
-    SetShowUpdate(true);
+    SetShowUpdate(store, true);
     EXPECT_EQ(again.ReadString("ShowUpdate"), "1");
 
     QFile file(path);
@@ -100,9 +101,11 @@ TEST_F(SettingsStoreTest, AValueThatIsNotPlainTextRaises) {
 
 TEST_F(SettingsStoreTest, AWriteThatCannotReachTheFileRaises) {
     WriteRaw(config.path() + "/ServiceModules", "a file where the folder should be");
-    OpenSettingsStore("ABC");
-    EXPECT_THROW(SetShowUpdate(false), SettingsError);
-    EXPECT_EQ(SettingsStore->ReadInteger("ShowUpdate", 1), 1);
+    std::optional<SettingsFile> store(SettingsFilePath("ABC"));
+    EXPECT_THROW(SetShowUpdate(store, false), SettingsError);
+    EXPECT_EQ(store->ReadInteger("ShowUpdate", 1), 1);
+    std::optional<SettingsFile> none;
+    EXPECT_THROW(SetShowUpdate(none, false), SettingsError) << "no settings opened yet";
 }
 
 TEST(Md5HexTest, KnownDigests) {

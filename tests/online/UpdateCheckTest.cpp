@@ -6,13 +6,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "LoopbackServer.h"
 #include "RefusingPort.h"
-#include "identity/Identity.h"
-#include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
 #include "online/Md5Hex.h"
 #include "online/Scrambler.h"
@@ -37,15 +37,6 @@ class UpdateCheckTest : public ::testing::Test {
         ASSERT_TRUE(config.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
         WriteMachineId("0123456789abcdef0123456789abcdef\n");
-        identity::AppTitle = "QUINDEL - Arvelon Tally";
-        identity::AppVersion = "2.2";
-        CheckerFinished = false;
-        NewVersionAvailable = false;
-        ServerVersion.clear();
-        ServerUrl.clear();
-        ShowUpdate = 0;
-        LaunchCount = 0;
-        ClearCheckErrors();
         Answer(Reply("<version>2.3</version>"));
     }
     void WriteMachineId(const QByteArray& content) {
@@ -60,17 +51,21 @@ class UpdateCheckTest : public ::testing::Test {
         file.write(content);
     }
     void Answer(const QString& body) { server.SetReply(test::Reply::Text(body.toStdString())); }
-    // Runs the check with the maker's site on `port`: the https listener's port answers the
-    // first attempt, the http listener's port only the second.
+    // Runs the check on its own thread, as the program does, with the maker's site on `port`:
+    // the https listener's port answers the first attempt, the http listener's port only the
+    // second. `result` is what the checker published.
     void Check(int port) {
-        identity::SetSiteHostForTesting("127.0.0.1:" + QString::number(port));
-        RunUpdateCheck(MachineIdFile());
+        auto outcome = std::make_shared<CheckOutcome>();
+        auto* checker = new TChecker(product, server.SiteAt(port), outcome, MachineIdFile());
+        checker->FreeOnTerminate = true;
+        checker->Start();
+        ASSERT_TRUE(platform::TThread::WaitForAll(std::chrono::seconds(30)));
+        finished = outcome->CheckerFinished();
+        result = outcome->Result();
     }
     void Check() { Check(server.HttpsPort()); }
 
-    SettingsFile Store() const {
-        return SettingsFile(SettingsFilePath(Md5Hex(identity::AppTitle)));
-    }
+    SettingsFile Store() const { return SettingsFile(SettingsFilePath(Md5Hex(product.AppTitle))); }
     std::map<QString, QString> LastRequestFields() const {
         const auto requests = server.Requests();
         std::map<QString, QString> fields;
@@ -84,14 +79,17 @@ class UpdateCheckTest : public ::testing::Test {
         return fields;
     }
 
+    const identity::Identity product{"QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2"};
     QTemporaryDir config;
     LoopbackServer server;
+    bool finished = false;
+    CheckResult result;
 };
 
 TEST_F(UpdateCheckTest, AFirstRunCountsTheStartAsksTheServerAndAnnouncesAnotherRelease) {
     Check();
-    EXPECT_TRUE(CheckerFinished.load());
-    EXPECT_TRUE(CheckErrors.isEmpty()) << CheckErrors.toStdString();
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(result.CheckErrors.isEmpty()) << result.CheckErrors.toStdString();
     ASSERT_EQ(server.Requests().size(), 1u);
     const auto request = server.Requests()[0];
     EXPECT_EQ(request.listener, Listener::Https);
@@ -107,11 +105,11 @@ TEST_F(UpdateCheckTest, AFirstRunCountsTheStartAsksTheServerAndAnnouncesAnotherR
     EXPECT_EQ(fields.at("guid"), MachineId(MachineIdFile()));
     EXPECT_NE(fields.at("guid"), "0123456789abcdef0123456789abcdef");
 
-    EXPECT_EQ(LaunchCount, 1);
-    EXPECT_EQ(ShowUpdate, 1);
-    EXPECT_TRUE(NewVersionAvailable);
-    EXPECT_EQ(ServerVersion, "2.3");
-    EXPECT_EQ(ServerUrl, kDownload);
+    EXPECT_EQ(result.LaunchCount, 1);
+    EXPECT_EQ(result.ShowUpdate, 1);
+    EXPECT_TRUE(result.NewVersionAvailable);
+    EXPECT_EQ(result.ServerVersion, "2.3");
+    EXPECT_EQ(result.ServerUrl, kDownload);
     const SettingsFile store = Store();
     EXPECT_EQ(store.ReadString("HowMany"), "1");
     EXPECT_EQ(store.ReadString("InstalledVersion"), "2.2");
@@ -136,7 +134,7 @@ TEST_F(UpdateCheckTest, TheStartCounterRestartsWithEachNewVersion) {
         Store().WriteString("InstalledVersion", c.installed);
         Store().WriteString("HowMany", c.howMany);
         Check();
-        EXPECT_EQ(LaunchCount, c.launchCount);
+        EXPECT_EQ(result.LaunchCount, c.launchCount);
         EXPECT_EQ(LastRequestFields().at("howmany"), QString::number(c.launchCount));
         EXPECT_EQ(Store().ReadInteger("HowMany", 0), c.launchCount);
     }
@@ -147,10 +145,10 @@ TEST_F(UpdateCheckTest, SwitchedOffTheCheckAsksNothingButStillCountsTheStart) {
     Check();
     Check();
     EXPECT_TRUE(server.Requests().empty());
-    EXPECT_EQ(ShowUpdate, 0);
-    EXPECT_EQ(LaunchCount, 2);
-    EXPECT_FALSE(NewVersionAvailable);
-    EXPECT_TRUE(CheckerFinished.load());
+    EXPECT_EQ(result.ShowUpdate, 0);
+    EXPECT_EQ(result.LaunchCount, 2);
+    EXPECT_FALSE(result.NewVersionAvailable);
+    EXPECT_TRUE(finished);
 }
 
 TEST_F(UpdateCheckTest, FiveGoodAnswersADayAndNoticesOnlyForTheFirstFour) {
@@ -173,12 +171,11 @@ TEST_F(UpdateCheckTest, FiveGoodAnswersADayAndNoticesOnlyForTheFirstFour) {
         SCOPED_TRACE(c.storedDate.toStdString() + " " + std::to_string(c.storedCount));
         Store().WriteString("LastUpdateCheck", c.storedDate);
         Store().WriteInteger("LastUpdateCheckCount", c.storedCount);
-        NewVersionAvailable = false;
         const auto before = server.Requests().size();
         Check();
         EXPECT_EQ(server.Requests().size() - before, c.asks ? 1u : 0u);
         EXPECT_EQ(Store().ReadInteger("LastUpdateCheckCount", -1), c.countAfter);
-        EXPECT_EQ(NewVersionAvailable, c.notice);
+        EXPECT_EQ(result.NewVersionAvailable, c.notice);
     }
 }
 
@@ -201,22 +198,21 @@ TEST_F(UpdateCheckTest, OnlyAnotherPlainVersionNumberRaisesTheNotice) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.firstLine);
-        NewVersionAvailable = false;
         Store().WriteInteger("LastUpdateCheckCount", 0);  // keep clear of the daily limit
         Answer(Reply(c.firstLine));
         Check();
-        EXPECT_EQ(ServerVersion, c.serverVersion);
+        EXPECT_EQ(result.ServerVersion, c.serverVersion);
         EXPECT_EQ(Store().ReadString("CurrentVersion"), c.serverVersion);
-        EXPECT_EQ(NewVersionAvailable, c.notice);
+        EXPECT_EQ(result.NewVersionAvailable, c.notice);
     }
 }
 
 TEST_F(UpdateCheckTest, AnErrorReplyIsLoggedAndChangesNothing) {
     Answer("ERROR: unknown product\r\n<url>x</url>");
     Check();
-    EXPECT_EQ(CheckErrors, "INVALIDSERVERRESPONSE");
-    EXPECT_TRUE(CheckFailed);
-    EXPECT_FALSE(NewVersionAvailable);
+    EXPECT_EQ(result.CheckErrors, "INVALIDSERVERRESPONSE");
+    EXPECT_TRUE(result.CheckFailed);
+    EXPECT_FALSE(result.NewVersionAvailable);
     EXPECT_EQ(Store().ReadString("LastUpdateCheck"), "");
     EXPECT_EQ(Store().ReadString("CurrentVersion"), "");
     EXPECT_EQ(Store().ReadString("HowMany"), "1") << "the start is counted all the same";
@@ -226,32 +222,32 @@ TEST_F(UpdateCheckTest, AOneLineReplyKeepsTheStoredAddress) {
     Store().WriteString("CurrentURL", ScrambleToHex("https://old.example/"));
     Answer("<version>2.3</version>\r\n");
     Check();
-    EXPECT_EQ(ServerVersion, "2.3");
-    EXPECT_EQ(ServerUrl, "https://old.example/");
-    EXPECT_TRUE(NewVersionAvailable);
+    EXPECT_EQ(result.ServerVersion, "2.3");
+    EXPECT_EQ(result.ServerUrl, "https://old.example/");
+    EXPECT_TRUE(result.NewVersionAvailable);
 }
 
 TEST_F(UpdateCheckTest, PlainHttpAnswersWhenTheSecureAttemptFailsAndTheLogIsEmptied) {
     Check(server.HttpPort());  // speaks plain HTTP, so the TLS handshake fails
-    EXPECT_TRUE(CheckErrors.isEmpty()) << CheckErrors.toStdString();
-    EXPECT_FALSE(CheckFailed);
+    EXPECT_TRUE(result.CheckErrors.isEmpty()) << result.CheckErrors.toStdString();
+    EXPECT_FALSE(result.CheckFailed);
     ASSERT_FALSE(server.Requests().empty());
     EXPECT_EQ(server.Requests().back().listener, Listener::Http);
-    EXPECT_TRUE(NewVersionAvailable);
+    EXPECT_TRUE(result.NewVersionAvailable);
     EXPECT_EQ(Store().ReadString("LastUpdateCheckCount"), "1");
 }
 
 TEST_F(UpdateCheckTest, WithBothAttemptsFailingTheLogHoldsTwoLines) {
     const test::RefusingPort down;
     Check(down.Port());
-    EXPECT_TRUE(CheckFailed);
-    const QStringList lines = CheckErrors.split("\r\r");
-    ASSERT_EQ(lines.size(), 2) << CheckErrors.toStdString();
+    EXPECT_TRUE(result.CheckFailed);
+    const QStringList lines = result.CheckErrors.split("\r\r");
+    ASSERT_EQ(lines.size(), 2) << result.CheckErrors.toStdString();
     EXPECT_TRUE(lines[0].startsWith("HTTPS Response:\r")) << lines[0].toStdString();
     EXPECT_GT(lines[0].size(), QString("HTTPS Response:\r").size());
     EXPECT_TRUE(lines[1].startsWith("HTTP Response:\r")) << lines[1].toStdString();
-    EXPECT_FALSE(NewVersionAvailable);
-    EXPECT_TRUE(CheckerFinished.load());
+    EXPECT_FALSE(result.NewVersionAvailable);
+    EXPECT_TRUE(finished);
     EXPECT_EQ(Store().ReadString("LastUpdateCheck"), "");
 }
 
@@ -260,11 +256,11 @@ TEST_F(UpdateCheckTest, AServerThatMisbehavesStillLetsTheCheckFinish) {
                             test::Reply::Kind::CloseWithoutAnswer}) {
         SCOPED_TRACE(static_cast<int>(kind));
         server.SetReply(test::Reply::Failing(kind));
-        CheckerFinished = false;
         Check();
-        EXPECT_TRUE(CheckerFinished.load());
-        EXPECT_TRUE(CheckErrors.startsWith("HTTPS Response:\r")) << CheckErrors.toStdString();
-        EXPECT_FALSE(NewVersionAvailable);
+        EXPECT_TRUE(finished);
+        EXPECT_TRUE(result.CheckErrors.startsWith("HTTPS Response:\r"))
+            << result.CheckErrors.toStdString();
+        EXPECT_FALSE(result.NewVersionAvailable);
         EXPECT_EQ(Store().ReadString("LastUpdateCheck"), "");
     }
 }
@@ -274,14 +270,14 @@ TEST_F(UpdateCheckTest, AnUnreadableMachineIdMakesTheReplyUnusable) {
     Check();
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(LastRequestFields().at("guid"), "");
-    EXPECT_EQ(CheckErrors, "Error: GUID generate problem!");
-    EXPECT_FALSE(NewVersionAvailable);
+    EXPECT_EQ(result.CheckErrors, "Error: GUID generate problem!");
+    EXPECT_FALSE(result.NewVersionAvailable);
     EXPECT_EQ(Store().ReadString("LastUpdateCheck"), "");
     EXPECT_EQ(Store().ReadString("CurrentVersion"), "");
 }
 
 TEST_F(UpdateCheckTest, ASettingsFileThatCannotCountTheStartEndsTheCheckWithItsReason) {
-    const QString path = SettingsFilePath(Md5Hex(identity::AppTitle));
+    const QString path = SettingsFilePath(Md5Hex(product.AppTitle));
     QDir().mkpath(QFileInfo(path).absolutePath());
     const struct {
         const char* name;
@@ -298,21 +294,18 @@ TEST_F(UpdateCheckTest, ASettingsFileThatCannotCountTheStartEndsTheCheckWithItsR
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.spoil();
-        ClearCheckErrors();
-        TChecker* checker = new TChecker;
-        checker->FreeOnTerminate = true;
-        checker->Start();
-        ASSERT_TRUE(platform::TThread::WaitForAll(std::chrono::seconds(30)));
-        EXPECT_TRUE(CheckerFinished.load(std::memory_order_acquire));
-        EXPECT_TRUE(CheckErrors.startsWith("SettingsError Error:\r")) << CheckErrors.toStdString();
+        Check();
+        EXPECT_TRUE(finished);
+        EXPECT_TRUE(result.CheckErrors.startsWith("SettingsError Error:\r"))
+            << result.CheckErrors.toStdString();
         EXPECT_TRUE(server.Requests().empty());
-        EXPECT_FALSE(NewVersionAvailable);
+        EXPECT_FALSE(result.NewVersionAvailable);
     }
 }
 
 // The check that ends early still reads the switch, and a file that can be written takes it.
 TEST_F(UpdateCheckTest, AnEarlyEndStillReadsTheSwitchAsStored) {
-    const QString path = SettingsFilePath(Md5Hex(identity::AppTitle));
+    const QString path = SettingsFilePath(Md5Hex(product.AppTitle));
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QByteArray typedCount = "HowMany=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)\n";
     const struct {
@@ -334,30 +327,30 @@ TEST_F(UpdateCheckTest, AnEarlyEndStillReadsTheSwitchAsStored) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.spoil();
-        ShowUpdate = 7;
         Check();
-        ASSERT_TRUE(CheckErrors.startsWith("SettingsError Error:\r")) << CheckErrors.toStdString();
-        EXPECT_EQ(ShowUpdate, c.showUpdate);
+        ASSERT_TRUE(result.CheckErrors.startsWith("SettingsError Error:\r"))
+            << result.CheckErrors.toStdString();
+        EXPECT_EQ(result.ShowUpdate, c.showUpdate);
         if (c.writable) {
-            SetShowUpdate(c.showUpdate == 0);
+            SetShowUpdate(result.Settings, c.showUpdate == 0);
             EXPECT_EQ(Store().ReadInteger("ShowUpdate", -1), c.showUpdate == 0 ? 1 : 0);
         } else {
-            EXPECT_THROW(SetShowUpdate(true), SettingsError);
+            EXPECT_THROW(SetShowUpdate(result.Settings, true), SettingsError);
         }
     }
 }
 
 // QSettings reports the lines it cannot parse on every write, though the write goes through.
 TEST_F(UpdateCheckTest, ALineThatCannotBeParsedDoesNotStopTheCount) {
-    const QString path = SettingsFilePath(Md5Hex(identity::AppTitle));
+    const QString path = SettingsFilePath(Md5Hex(product.AppTitle));
     QDir().mkpath(QFileInfo(path).absolutePath());
     WriteFile(path, "[Settings]\nShowUpdate=0\n[Notes]\na line without a value\n");
     Check();
-    EXPECT_EQ(CheckErrors.toStdString(), "");
-    EXPECT_EQ(LaunchCount, 1);
+    EXPECT_EQ(result.CheckErrors.toStdString(), "");
+    EXPECT_EQ(result.LaunchCount, 1);
     EXPECT_EQ(Store().ReadString("HowMany"), "1");
     EXPECT_EQ(Store().ReadString("InstalledVersion"), "2.2");
-    EXPECT_EQ(ShowUpdate, 0);
+    EXPECT_EQ(result.ShowUpdate, 0);
 }
 
 TEST(UpdateCheckLogTest, TagValuesAndErrorLines) {
@@ -376,16 +369,16 @@ TEST(UpdateCheckLogTest, TagValuesAndErrorLines) {
         EXPECT_EQ(TagValue(c.line, c.tag), c.value) << c.line;
     }
 
-    ClearCheckErrors();
-    AppendCheckError(" \t\r\n");
-    EXPECT_FALSE(CheckFailed);
-    AppendCheckError("first ");
-    AppendCheckError("second");
-    EXPECT_TRUE(CheckFailed);
-    EXPECT_EQ(CheckErrors, "first \r\rsecond");
-    ClearCheckErrors();
-    EXPECT_TRUE(CheckErrors.isEmpty());
-    EXPECT_FALSE(CheckFailed);
+    CheckResult log;
+    log.AppendCheckError(" \t\r\n");
+    EXPECT_FALSE(log.CheckFailed);
+    log.AppendCheckError("first ");
+    log.AppendCheckError("second");
+    EXPECT_TRUE(log.CheckFailed);
+    EXPECT_EQ(log.CheckErrors, "first \r\rsecond");
+    log.ClearCheckErrors();
+    EXPECT_TRUE(log.CheckErrors.isEmpty());
+    EXPECT_FALSE(log.CheckFailed);
 }
 
 }  // namespace

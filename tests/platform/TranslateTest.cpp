@@ -13,18 +13,17 @@ TEST(TranslateTest, WithoutATranslationEveryTextIsItsOwn) {
 }
 
 TEST(TranslateTest, TheFirstMatchingLineWinsAndAnEmptyTranslationKeepsTheSource) {
-    TranslationName = "Deutsch";
-    TranslationTable = {"{Cancel}Abbrechen", "{OK}", "{OK}Gut", "{Send}Senden", "{Send}Schicken"};
+    const Translation german{
+        "Deutsch", {"{Cancel}Abbrechen", "{OK}", "{OK}Gut", "{Send}Senden", "{Send}Schicken"}};
     const struct {
         const char* source;
         const char* result;
     } cases[] = {{"Send", "Senden"},   {"OK", "OK"},       {"Cancel", "Abbrechen"},
                  {"cancel", "cancel"}, {"Close", "Close"}, {"Can", "Can"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(Translate(c.source), c.result) << c.source;
+        EXPECT_EQ(Translate(c.source, german), c.result) << c.source;
     }
-    TranslationName.clear();
-    TranslationTable.clear();
+    EXPECT_EQ(Translate("Send", {{}, german.Table}), "Send") << "a table without a name is off";
 }
 
 }  // namespace

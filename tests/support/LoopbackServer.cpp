@@ -18,7 +18,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "online/PostForm.h"
 #include "tools/maker-server/DevHttpsServer.h"
 #include "tools/maker-server/ServerThread.h"
 
@@ -120,12 +119,10 @@ class LoopbackServer::Impl {
         Serve(https_.Server(), Listener::Https);
         httpThread_.emplace(http_, 0);
         httpsThread_.emplace(https_.Server(), 0);
-        online::SetCertificateAuthorityForTesting(caFile_);
     }
 
     // Silent handlers wait for this before the servers stop, since stopping waits for them.
     ~Impl() {
-        online::SetCertificateAuthorityForTesting(QString());
         {
             const std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -233,6 +230,10 @@ QString LoopbackServer::HttpsUrl(std::string_view path) const {
 
 QString LoopbackServer::CertificateAuthorityFile() const {
     return impl_->CaFile();
+}
+
+identity::Site LoopbackServer::SiteAt(int port) const {
+    return {"127.0.0.1:" + QString::number(port), CertificateAuthorityFile()};
 }
 
 void LoopbackServer::SetReply(const Reply& reply) {

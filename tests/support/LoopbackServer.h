@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "identity/SiteHost.h"
+
 namespace arvelon::test {
 
 enum class Listener { Http, Https };
@@ -53,9 +55,8 @@ struct Reply {
 };
 
 // Both listeners take ephemeral ports; each has its own reply setting (default: 200
-// with an empty body). A fresh certificate authority signs the HTTPS certificate, and while the
-// object lives, PostForm trusts that authority (SetCertificateAuthorityForTesting); the
-// destructor restores the system's trust. One LoopbackServer at a time per process, then.
+// with an empty body). A fresh certificate authority signs the HTTPS certificate; posts trust it
+// when they are given CertificateAuthorityFile(), as a site from SiteAt() does.
 class LoopbackServer {
   public:
     // `certificateHosts`: the names in the HTTPS certificate; name another host to make a
@@ -72,6 +73,8 @@ class LoopbackServer {
     QString HttpsUrl(std::string_view path) const;
     // The PEM file of the authority that issued the HTTPS certificate.
     QString CertificateAuthorityFile() const;
+    // The maker's site at 127.0.0.1:<port>, trusting this server's authority.
+    identity::Site SiteAt(int port) const;
 
     void SetReply(const Reply& reply);  // on both listeners
     void SetReply(Listener listener, const Reply& reply);

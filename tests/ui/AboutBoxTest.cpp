@@ -24,11 +24,9 @@
 #include "EventWaits.h"
 #include "MouseEvents.h"
 #include "UrlRecorder.h"
-#include "identity/Identity.h"
-#include "identity/SiteHost.h"
-#include "platform/Translate.h"
 #include "platform/Dialogs.h"
 #include "platform/LinkLabel.h"
+#include "platform/Translate.h"
 
 namespace arvelon::ui {
 namespace {
@@ -36,10 +34,6 @@ namespace {
 class AboutBoxTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        identity::ProductName = "Arvelon Tally";
-        identity::AppVersion = "2.2";
-        savedHost = identity::SiteHost();
-        identity::SetSiteHostForTesting("site.test:8080");
         platform::SetMessageBoxHandler(
             [this](const platform::MessageBoxRequest& request) { messages.push_back(request); });
     }
@@ -47,33 +41,30 @@ class AboutBoxTest : public ::testing::Test {
     void TearDown() override {
         delete box.data();
         platform::SetMessageBoxHandler({});
-        identity::SetSiteHostForTesting(savedHost);
     }
 
-    TAboutBox* Show() {
-        box = new TAboutBox;
+    // A new About window of the product, on the site "site.test:8080".
+    static TAboutBox* New(const platform::Translation& translation = {}) {
+        return new TAboutBox({"QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2"},
+                             {"site.test:8080", {}}, nullptr, translation);
+    }
+
+    TAboutBox* Show(const platform::Translation& translation = {}) {
+        box = New(translation);
         box->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
         return box;
     }
 
-    QString savedHost;
     test::UrlRecorder urls;
     std::vector<platform::MessageBoxRequest> messages;
     QPointer<TAboutBox> box;
 };
 
 TEST_F(AboutBoxTest, EveryCaptionIsTranslatedAndTheTitleNamesTheProduct) {
-    platform::TranslationName = "Test";
-    platform::TranslationTable = {"{About %s}%s: about",
-                             "{OK}Fine",
-                             "{Info}More",
-                             "{Acknowledgements...}Thanks...",
-                             "{How to uninstall...}Removal...",
-                             "{License...}Terms..."};
-    Show();
-    platform::TranslationName.clear();
-    platform::TranslationTable.clear();
+    Show({"Test",
+          {"{About %s}%s: about", "{OK}Fine", "{Info}More", "{Acknowledgements...}Thanks...",
+           "{How to uninstall...}Removal...", "{License...}Terms..."}});
 
     EXPECT_EQ(box->windowTitle(), "Arvelon Tally: about");
     EXPECT_EQ(box->Label2->text(), "Arvelon Tally 2.2");
@@ -221,7 +212,7 @@ TEST_F(AboutBoxTest, EveryOpeningIsAFreshWindowThatEveryWayOfClosingFrees) {
         {"close box", [](TAboutBox* b) { b->close(); }},
     };
     for (const auto& c : cases) {
-        auto* opened = new TAboutBox;
+        auto* opened = New();
         const QPointer<TAboutBox> guard = opened;
         EXPECT_EQ(opened->Matrix().FrameCounter(), 0) << c.name;
         EXPECT_TRUE(opened->tmTimer->isActive()) << c.name;

@@ -62,7 +62,6 @@ class AppFormTest : public ::testing::Test {
     void SetUp() override {
         // The start-up check of a long test talks to nobody and keeps its settings here.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-        identity::SetSiteHostForTesting("127.0.0.1:" + QString::number(siteDown.Port()));
         platform::InstallDispatcher(dispatcher.get());
         platform::SetMessageBoxHandler(
             [this](const platform::MessageBoxRequest& request) { messages.push_back(request); });
@@ -75,7 +74,7 @@ class AppFormTest : public ::testing::Test {
             questions.push_back(request);
             return true;
         });
-        form = std::make_unique<TAppForm>();
+        form = std::make_unique<TAppForm>(SiteDown());
         ShowActive();
         folder = fs::temp_directory_path() / ("arvelon-form-" + std::to_string(::getpid()));
         fs::create_directories(folder);
@@ -133,6 +132,10 @@ class AppFormTest : public ::testing::Test {
     QString Labels() const { return form->Label3->text() + " / " + form->Label5->text(); }
 
     QTemporaryDir config;
+    // The maker's site of these tests, where nobody answers.
+    identity::Site SiteDown() const {
+        return {"127.0.0.1:" + QString::number(siteDown.Port()), {}};
+    }
     test::RefusingPort siteDown;
     std::unique_ptr<platform::QtDispatcher> dispatcher = std::make_unique<platform::QtDispatcher>();
     std::unique_ptr<TAppForm> form;
@@ -166,18 +169,14 @@ TEST_F(AppFormTest, OpensWithTheProductIdentityAndTheInitialState) {
 TEST_F(AppFormTest, AnExecutableWithoutVersionInformationStillOpensAWorkingWindow) {
     form.reset();
     messages.clear();
-    for (QString* text : {&identity::CompanyName, &identity::ProductName, &identity::AppTitle,
-                          &identity::AppVersion}) {
-        text->clear();
-    }
-    form = std::make_unique<TAppForm>(ARVELON_VERSIONLESS_EXECUTABLE);
+    form = std::make_unique<TAppForm>(SiteDown(), ARVELON_VERSIONLESS_EXECUTABLE);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "System Error.  Code: 61.\r\nNo data available");
     EXPECT_EQ(messages[0].icon, platform::MessageIcon::Error);
     EXPECT_EQ(messages[0].caption, "Arvelon Tally");
     EXPECT_TRUE(form->windowTitle().isEmpty());
-    EXPECT_TRUE(identity::AppTitle.isEmpty());
-    EXPECT_TRUE(identity::ProductName.isEmpty());
+    EXPECT_TRUE(form->ProductIdentity().AppTitle.isEmpty());
+    EXPECT_TRUE(form->ProductIdentity().ProductName.isEmpty());
     CountTo(form->RadioButtonFast, "100");
     EXPECT_EQ(Labels(), "97 / 25");
 }
@@ -295,7 +294,7 @@ TEST_F(AppFormTest, TheLimitFieldShowsAndReadsAsciiDigitsInEveryLocale) {
          {QLocale::Arabic, QLocale::Persian, QLocale::Bengali, QLocale::Hindi}) {
         SCOPED_TRACE(QLocale::languageToString(language).toStdString());
         QLocale::setDefault(QLocale(language));
-        form = std::make_unique<TAppForm>();
+        form = std::make_unique<TAppForm>(SiteDown());
         ShowActive();
         EXPECT_EQ(form->SpinEdit1->text(), "100000");
         EXPECT_EQ(form->SpinEdit1Value(), 100000u);
@@ -409,7 +408,7 @@ TEST_F(AppFormTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards) {
 TEST_F(AppFormTest, ASlowRunEndsPromptlyWhenTheProgramEnds) {
     for (const bool byExit : {false, true}) {
         SCOPED_TRACE(byExit ? "Exit" : "close");
-        form = std::make_unique<TAppForm>();
+        form = std::make_unique<TAppForm>(SiteDown());
         form->show();
         Click(form->RadioButtonSlow);
         Click(form->RadioButton1);
@@ -581,16 +580,16 @@ TEST_F(AppFormTest, UpdateNotificationsAppearOnceTheCheckHasFinished) {
     } cases[] = {{0, false, false}, {1, true, true}, {2, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.showUpdate);
-        form = std::make_unique<TAppForm>();
+        form = std::make_unique<TAppForm>(SiteDown());
         CheckStarted = true;
-        online::CheckerFinished = false;
         form->TimerCheckerTimer();
         EXPECT_FALSE(form->UpdateNotifications1->isVisible());
         EXPECT_TRUE(form->TimerChecker->isActive());
 
-        online::ShowUpdate = c.showUpdate;
-        online::NewVersionAvailable = c.newVersion;
-        online::CheckerFinished.store(true, std::memory_order_release);
+        online::CheckResult result;
+        result.ShowUpdate = c.showUpdate;
+        result.NewVersionAvailable = c.newVersion;
+        form->UpdateCheck->Publish(result);
         form->TimerCheckerTimer();
         EXPECT_FALSE(form->TimerChecker->isActive());
         EXPECT_TRUE(form->UpdateNotifications1->isVisible());
@@ -604,18 +603,19 @@ TEST_F(AppFormTest, UpdateNotificationsAppearOnceTheCheckHasFinished) {
 }
 
 TEST_F(AppFormTest, TheNotificationSwitchStoresZeroThenOne) {
-    online::OpenSettingsStore("SWITCH");
+    const online::SettingsFile store(online::SettingsFilePath("SWITCH"));
     CheckStarted = true;
-    online::ShowUpdate = 1;
-    online::NewVersionAvailable = false;
-    online::CheckerFinished.store(true, std::memory_order_release);
+    online::CheckResult result;
+    result.ShowUpdate = 1;
+    result.Settings = store;
+    form->UpdateCheck->Publish(result);
     form->TimerCheckerTimer();
     form->UpdateNotifications1->trigger();
     EXPECT_FALSE(form->UpdateNotifications1->isChecked());
-    EXPECT_EQ(online::SettingsStore->ReadString("ShowUpdate"), "0");
+    EXPECT_EQ(store.ReadString("ShowUpdate"), "0");
     form->UpdateNotifications1->trigger();
     EXPECT_TRUE(form->UpdateNotifications1->isChecked());
-    EXPECT_EQ(online::SettingsStore->ReadString("ShowUpdate"), "1");
+    EXPECT_EQ(store.ReadString("ShowUpdate"), "1");
     EXPECT_TRUE(messages.empty());
 }
 
@@ -624,10 +624,11 @@ TEST_F(AppFormTest, OnlineHelpOpensTheProductsHelpPage) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form.get(), Qt::Key_F1);
     ASSERT_EQ(urls.opened.size(), 1);
-    const QString site = "http://" + identity::SiteHost();
+    const QString host = SiteDown().Host;
+    const QString site = "http://" + host;
     EXPECT_EQ(urls.opened[0].toString(), site + "/help/arvelon-tally/");
-    EXPECT_EQ(HelpAddress("Big Prime Tool"), site + "/help/big-prime-tool/");
-    EXPECT_EQ(HelpAddress("ÄB C"), site + "/help/Äb-c/");
+    EXPECT_EQ(HelpAddress(host, "Big Prime Tool"), site + "/help/big-prime-tool/");
+    EXPECT_EQ(HelpAddress(host, "ÄB C"), site + "/help/Äb-c/");
 }
 
 TEST_F(AppFormTest, SavingUnderANameWithoutItsSuffixAsksBeforeReplacingTheFile) {
@@ -648,7 +649,7 @@ TEST_F(AppFormTest, SavingUnderANameWithoutItsSuffixAsksBeforeReplacingTheFile) 
 // stores it where the file can be written and reports the failure where it cannot.
 TEST_F(AppFormTest, TheSwitchAfterACheckThatEndedEarly) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    const QString path = online::SettingsFilePath(online::Md5Hex(identity::AppTitle));
+    const QString path = online::SettingsFilePath(online::Md5Hex(form->ProductIdentity().AppTitle));
     QDir().mkpath(QFileInfo(path).absolutePath());
     const struct {
         const char* name;
@@ -674,12 +675,11 @@ TEST_F(AppFormTest, TheSwitchAfterACheckThatEndedEarly) {
         c.spoil();
         messages.clear();
         CheckStarted = false;
-        online::CheckerFinished = false;
-        online::ShowUpdate = 0;
         form->TimerCheckerTimer();
-        ASSERT_TRUE(test::ProcessEventsUntil([] { return online::CheckerFinished.load(); }));
+        ASSERT_TRUE(
+            test::ProcessEventsUntil([this] { return form->UpdateCheck->CheckerFinished(); }));
         form->TimerCheckerTimer();
-        ASSERT_TRUE(online::CheckErrors.startsWith("SettingsError Error:"));
+        ASSERT_TRUE(form->UpdateCheck->Result().CheckErrors.startsWith("SettingsError Error:"));
         EXPECT_TRUE(form->UpdateNotifications1->isVisible());
         EXPECT_TRUE(form->UpdateNotifications1->isChecked());
 
@@ -687,7 +687,7 @@ TEST_F(AppFormTest, TheSwitchAfterACheckThatEndedEarly) {
         EXPECT_FALSE(form->UpdateNotifications1->isChecked());
         EXPECT_EQ(messages.size(), c.stored ? 0u : 1u);
         if (c.stored) {
-            EXPECT_EQ(online::SettingsStore->ReadInteger("ShowUpdate", -1), 0);
+            EXPECT_EQ(online::SettingsFile(path).ReadInteger("ShowUpdate", -1), 0);
         }
     }
 }

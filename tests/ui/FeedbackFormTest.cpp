@@ -19,13 +19,11 @@
 
 #include "LoopbackServer.h"
 #include "RefusingPort.h"
-#include "identity/Identity.h"
-#include "identity/SiteHost.h"
-#include "platform/Translate.h"
 #include "platform/Dialogs.h"
 #include "platform/LinkLabel.h"
 #include "platform/QtDispatcher.h"
 #include "platform/Thread.h"
+#include "platform/Translate.h"
 #include "ui/FeedbackForm.h"
 
 namespace arvelon::ui {
@@ -52,10 +50,6 @@ struct ShownBox {
 class FeedbackFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        identity::ProductName = "Arvelon Tally";
-        identity::AppTitle = "QUINDEL - Arvelon Tally";
-        identity::AppVersion = "2.2";
-        savedHost = identity::SiteHost();
         platform::InstallDispatcher(dispatcher.get());
         platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
             boxes.push_back({request, form && form->cursor().shape() == Qt::BusyCursor});
@@ -72,16 +66,15 @@ class FeedbackFormTest : public ::testing::Test {
         platform::InstallDispatcher(nullptr);
         platform::SetMessageBoxHandler({});
         platform::SetBeepHandler({});
-        identity::SetSiteHostForTesting(savedHost);
-        platform::TranslationName.clear();
-        platform::TranslationTable.clear();
     }
 
+    // A new window that sends to `site`, its captions through `translation`.
     void Open() {
         delete form.data();
         boxes.clear();
         beeps = 0;
-        form = new TFeedbackForm;
+        form = new TFeedbackForm({"QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2"},
+                                 site, nullptr, translation);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     }
@@ -100,17 +93,19 @@ class FeedbackFormTest : public ::testing::Test {
         form->Edit1->setText(email);
     }
 
-    // Presses Send and returns while its post runs, if there is one.
-    void StartSending(int port) {
-        identity::SetSiteHostForTesting("127.0.0.1:" + QString::number(port));
-        form->BitBtn1->click();
+    void Open(const identity::Site& at) {
+        site = at;
+        Open();
     }
+
+    // Presses Send and returns while its post runs, if there is one.
+    void StartSending() { form->BitBtn1->click(); }
 
     // The window's answer is in, or the window is gone: Send is back on.
     bool PostEnded() const { return form.isNull() || form->BitBtn1->isEnabled(); }
 
-    void SendTo(int port) {
-        StartSending(port);
+    void Send() {
+        StartSending();
         ASSERT_TRUE(QTest::qWaitFor([this] { return PostEnded(); }, kLongestPostMs));
     }
 
@@ -133,7 +128,8 @@ class FeedbackFormTest : public ::testing::Test {
     }
 
     std::unique_ptr<platform::QtDispatcher> dispatcher = std::make_unique<platform::QtDispatcher>();
-    QString savedHost;
+    identity::Site site{"www.quindel.example", {}};
+    platform::Translation translation;
     QPointer<TFeedbackForm> form;
     std::vector<ShownBox> boxes;
     int beeps = 0;
@@ -226,17 +222,20 @@ TEST_F(FeedbackFormTest, TheTextBoxesHoldNoMoreThanTheirLimits) {
 TEST_F(FeedbackFormTest, NothingToSayOnlyBeeps) {
     test::RefusingPort down;
     for (const QString memo : {"", " \n\t\n  \n"}) {
-        Open();
+        Open({"127.0.0.1:" + QString::number(down.Port()), {}});
         Fill(nullptr, memo, "not an address");
-        SendTo(down.Port());
+        Send();
         EXPECT_EQ(beeps, 1);
         EXPECT_TRUE(boxes.empty());
         EXPECT_FALSE(Freed());
     }
 }
 
+// The window sends to the server's https listener unless a test opens it on another port.
 class FeedbackSendTest : public FeedbackFormTest {
   protected:
+    FeedbackSendTest() { site = server.SiteAt(server.HttpsPort()); }
+
     std::vector<std::string> Bodies() const {
         std::vector<std::string> bodies;
         for (const auto& request : server.Requests()) {
@@ -266,7 +265,7 @@ TEST_F(FeedbackSendTest, PostsTheChoiceTheTrimmedMemoAndTheEmailAsAForm) {
         Open();
         Fill(c.choose, c.memo, c.email);
         const size_t before = server.Requests().size();
-        SendTo(server.HttpsPort());
+        Send();
         const auto requests = server.Requests();
         ASSERT_EQ(requests.size(), before + 1) << c.fields;
         EXPECT_EQ(requests.back().listener, Listener::Https);
@@ -293,7 +292,7 @@ TEST_F(FeedbackSendTest, OnlyOkAfterTrimmingIsAcceptedAndAnHttpsAnswerIsNeverRet
         Open();
         Fill(&TFeedbackForm::Image1Click, "hello");
         const size_t before = server.Requests().size();
-        SendTo(server.HttpsPort());
+        Send();
         EXPECT_EQ(server.Requests().size(), before + 1);
         if (c.accepted) {
             ExpectAcceptedAndClosed();
@@ -313,10 +312,10 @@ TEST_F(FeedbackSendTest, AFailedHttpsAttemptIsRepeatedOverHttp) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer + " / " + std::to_string(c.status));
         server.SetReply(Listener::Http, Reply::Text(c.answer, c.status));
-        Open();
+        Open(server.SiteAt(server.HttpPort()));
         Fill(&TFeedbackForm::Image2Click, "hello", "me@x.org");
         const size_t before = server.Requests().size();
-        SendTo(server.HttpPort());
+        Send();
         const auto requests = server.Requests();
         ASSERT_EQ(requests.size(), before + 1);
         EXPECT_EQ(requests.back().listener, Listener::Http);
@@ -331,11 +330,11 @@ TEST_F(FeedbackSendTest, AFailedHttpsAttemptIsRepeatedOverHttp) {
 }
 
 TEST_F(FeedbackSendTest, WhenBothAttemptsFailEverythingStaysForTheNextTry) {
+    // The https listener hangs up on the first attempt and does not speak the second's plain
+    // http.
+    server.SetReply(Listener::Https, Reply::Failing(Reply::Kind::CloseWithoutAnswer));
     Fill(&TFeedbackForm::Image2Click, "line one\nline two", "me@x.org");
-    {
-        test::RefusingPort down;
-        SendTo(down.Port());
-    }
+    Send();
     ExpectRefusedAndOpen();
     EXPECT_TRUE(LooksChosen(form->Panel5));
     EXPECT_EQ(form->Memo1->toPlainText(), "line one\nline two");
@@ -343,16 +342,17 @@ TEST_F(FeedbackSendTest, WhenBothAttemptsFailEverythingStaysForTheNextTry) {
 
     boxes.clear();
     server.SetReply(Reply::Text("OK"));
-    SendTo(server.HttpsPort());
-    ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Requests()[0].body,
+    const size_t before = server.Requests().size();
+    Send();
+    ASSERT_EQ(server.Requests().size(), before + 1);
+    EXPECT_EQ(server.Requests().back().body,
               kFormStart + "&feedback=I+dislike+it%21%0Dline+one%0D%0Aline+two&email=me%40x.org");
     ExpectAcceptedAndClosed();
 }
 
 TEST_F(FeedbackSendTest, AnInvalidEmailIsReportedAndNothingIsSent) {
     Fill(&TFeedbackForm::Image1Click, "hello", "  me@x  ");
-    SendTo(server.HttpsPort());
+    Send();
     ExpectOneBox("Invalid e-mail address!", "Failure", MessageIcon::Error);
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_FALSE(Freed());
@@ -360,17 +360,17 @@ TEST_F(FeedbackSendTest, AnInvalidEmailIsReportedAndNothingIsSent) {
 }
 
 TEST_F(FeedbackSendTest, ATranslationCaptionsTheWindowAndTheMessageKeepsTheEnglishPhrase) {
-    platform::TranslationName = "Deutsch";
-    platform::TranslationTable = {
-        "{feedback}R\u00fcckmeldung",
-        "{I like it!}Gef\u00e4llt mir!",
-        "{I dislike it!}Gef\u00e4llt mir nicht!",
-        "{Send}Senden",
-        "{Include my e-mail:}Meine E-Mail:",
-        "{Your feedback is received.}Ihre R\u00fcckmeldung ist angekommen.",
-        "{Thank you!}Danke!",
-        "{Success}Erfolg",
-    };
+    translation = {"Deutsch",
+                   {
+                       "{feedback}R\u00fcckmeldung",
+                       "{I like it!}Gef\u00e4llt mir!",
+                       "{I dislike it!}Gef\u00e4llt mir nicht!",
+                       "{Send}Senden",
+                       "{Include my e-mail:}Meine E-Mail:",
+                       "{Your feedback is received.}Ihre R\u00fcckmeldung ist angekommen.",
+                       "{Thank you!}Danke!",
+                       "{Success}Erfolg",
+                   }};
     Open();
     EXPECT_EQ(form->windowTitle(), "Arvelon Tally R\u00fcckmeldung");
     EXPECT_EQ(form->Panel4->text(), "Gef\u00e4llt mir!");
@@ -379,7 +379,7 @@ TEST_F(FeedbackSendTest, ATranslationCaptionsTheWindowAndTheMessageKeepsTheEngli
 
     server.SetReply(Reply::Text("OK"));
     Fill(&TFeedbackForm::Image2Click, "gut");
-    SendTo(server.HttpsPort());
+    Send();
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].body,
               kFormStart + "&feedback=I+dislike+it%21+%28Gef%C3%A4llt+mir+nicht%21%29%0Dgut");
@@ -428,7 +428,7 @@ class FeedbackPostingTest : public FeedbackSendTest {
 TEST_F(FeedbackPostingTest, TheWindowPaintsAndAnswersWhileThePostWaitsForItsReply) {
     server.SetReply(SlowAnswer("OK"));
     Fill(&TFeedbackForm::Image1Click, "hello", "me@x.org");
-    StartSending(server.HttpsPort());
+    StartSending();
     ASSERT_TRUE(StillPosting()) << "Send returned only after the post";
     EXPECT_EQ(form->cursor().shape(), Qt::BusyCursor);
 
@@ -465,7 +465,6 @@ TEST_F(FeedbackPostingTest, TheFocusComesBackToWhereItWasWhenThePostEnds) {
         Open();
         ShowActive();
         Fill(&TFeedbackForm::Image1Click, "hello");
-        identity::SetSiteHostForTesting("127.0.0.1:" + QString::number(server.HttpsPort()));
         QWidget* focused = sender(form);
         focused->setFocus();
         QTest::keyClick(focused, focused == form->BitBtn1 ? Qt::Key_Space : Qt::Key_Return);
@@ -479,7 +478,7 @@ TEST_F(FeedbackPostingTest, TheFocusComesBackToWhereItWasWhenThePostEnds) {
 TEST_F(FeedbackPostingTest, AWindowDeletedWithItsOwnerMidPostGetsNoAnswer) {
     server.SetReply(SlowAnswer("OK"));
     Fill(&TFeedbackForm::Image1Click, "hello");
-    StartSending(server.HttpsPort());
+    StartSending();
     ASSERT_TRUE(StillPosting());
     delete form.data();
     ASSERT_TRUE(WaitForThePostsToEnd());
@@ -492,7 +491,7 @@ TEST_F(FeedbackPostingTest, AWindowDeletedWithItsOwnerMidPostGetsNoAnswer) {
 TEST_F(FeedbackPostingTest, TheProgramEndsMidPostWithoutHangingOrShowingAnAnswer) {
     server.SetReply(SlowAnswer("OK"));
     Fill(&TFeedbackForm::Image1Click, "hello");
-    StartSending(server.HttpsPort());
+    StartSending();
     ASSERT_TRUE(StillPosting());
     dispatcher->Close();
     delete form.data();

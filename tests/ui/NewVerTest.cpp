@@ -13,9 +13,6 @@
 
 #include "EventWaits.h"
 #include "UrlRecorder.h"
-#include "identity/Identity.h"
-#include "identity/SiteHost.h"
-#include "online/UpdateCheck.h"
 #include "platform/LinkLabel.h"
 #include "ui/NewVer.h"
 
@@ -30,15 +27,20 @@ bool Settled(const TNewVer& notice) {
 class NewVerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        identity::ProductName = "Arvelon Tally";
-        identity::SetSiteHostForTesting("www.quindel.example");
-        online::ServerVersion = "2.3";
-        online::ServerUrl = "https://www.quindel.example/download/";
-        NoticeCountdown = 11;
-        notice = std::make_unique<TNewVer>(&mainWindow);
-        notice->TimerClose->stop();  // the tests tick it themselves
+        check.ServerVersion = "2.3";
+        check.ServerUrl = "https://www.quindel.example/download/";
+        notice = Open();
         ASSERT_TRUE(test::ProcessEventsUntil([this] { return Settled(*notice); }, 10000));
     }
+    // A notice for `check`, its close timer stopped: the tests tick it themselves.
+    std::unique_ptr<TNewVer> Open() {
+        auto opened = std::make_unique<TNewVer>(&mainWindow, product, site, check);
+        opened->TimerClose->stop();
+        return opened;
+    }
+    const identity::Identity product{"QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2"};
+    const identity::Site site{"www.quindel.example", {}};
+    online::CheckResult check;
     QWidget mainWindow;
     test::UrlRecorder urls{{"http", "https", "file", "javascript", "ftp"}};
     std::unique_ptr<TNewVer> notice;
@@ -56,10 +58,10 @@ TEST_F(NewVerTest, AppearsInTheTopRightCornerWithThePlainTexts) {
     EXPECT_TRUE(notice->windowFlags() & Qt::FramelessWindowHint);
 
     // A version text from the server is shown as it is, never as markup.
-    online::ServerVersion = "<b>9</b>";
-    TNewVer second(&mainWindow);
-    EXPECT_EQ(second.Label2->textFormat(), Qt::PlainText);
-    EXPECT_EQ(second.Label2->text(), "Click to download Arvelon Tally <b>9</b>");
+    check.ServerVersion = "<b>9</b>";
+    const auto second = Open();
+    EXPECT_EQ(second->Label2->textFormat(), Qt::PlainText);
+    EXPECT_EQ(second->Label2->text(), "Click to download Arvelon Tally <b>9</b>");
 }
 
 TEST_F(NewVerTest, ClosesItselfOnTheEleventhTick) {
@@ -71,7 +73,7 @@ TEST_F(NewVerTest, ClosesItselfOnTheEleventhTick) {
     notice->TimerCloseTimer();
     ASSERT_TRUE(test::ProcessEventsUntil([this] { return Settled(*notice); }, 10000));
     EXPECT_FALSE(notice->isVisible());
-    EXPECT_EQ(NoticeCountdown, 0);
+    EXPECT_EQ(notice->NoticeCountdown(), 0);
     EXPECT_FALSE(notice->TimerClose->isActive());
 }
 
@@ -86,7 +88,7 @@ TEST_F(NewVerTest, AnEarlyCloseStaysClosed) {
     }
     ASSERT_TRUE(test::ProcessEventsUntil([this] { return Settled(*notice); }, 10000));
     EXPECT_FALSE(notice->isVisible());
-    EXPECT_EQ(NoticeCountdown, 0);
+    EXPECT_EQ(notice->NoticeCountdown(), 0);
 }
 
 TEST_F(NewVerTest, TheLinkOpensAWebAddressOnlyAndClosesTheNotice) {
@@ -104,8 +106,9 @@ TEST_F(NewVerTest, TheLinkOpensAWebAddressOnlyAndClosesTheNotice) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.serverUrl);
         urls.opened.clear();
-        online::ServerUrl = c.serverUrl;
-        notice->show();
+        check.ServerUrl = c.serverUrl;
+        notice = Open();
+        ASSERT_TRUE(test::ProcessEventsUntil([this] { return Settled(*notice); }, 10000));
         QTest::mouseClick(notice->Label2, Qt::LeftButton);
         ASSERT_EQ(urls.opened.size(), 1);
         EXPECT_EQ(urls.opened[0].toString(), c.opened);
