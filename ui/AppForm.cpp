@@ -41,8 +41,6 @@
 
 namespace arvelon::ui {
 
-bool CheckStarted = false;
-
 namespace {
 
 // Client area in logical pixels (96 dpi); Qt scales it for the screen.

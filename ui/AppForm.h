@@ -28,9 +28,6 @@ class TNewVer;
 
 namespace arvelon::ui {
 
-// Set once, when the start-up timer starts the update check.
-extern bool CheckStarted;
-
 class TAppForm : public QMainWindow, public core::RunView {
     Q_OBJECT
 
@@ -86,6 +83,8 @@ class TAppForm : public QMainWindow, public core::RunView {
 
     // Starts the update check a second after creation and takes up its outcome.
     QTimer* TimerChecker;
+    // Set once, when the start-up timer starts the update check.
+    bool CheckStarted = false;
     // The update notice, created at most once, when the check found another release.
     ui::TNewVer* NewVer = nullptr;
 

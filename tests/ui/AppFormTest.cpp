@@ -553,7 +553,7 @@ TEST_F(AppFormTest, AThreadThatCannotStartIsReportedAndTheProgramGoesOn) {
         const bool reported = messages.size() == 1 && messages[0].caption == "Arvelon Tally" &&
                               messages[0].icon == platform::MessageIcon::Error;
         const bool idle = Idle() && platform::TThread::WaitForAll(0ms);
-        CheckStarted = false;
+        form->CheckStarted = false;
         form->TimerChecker->start(0);
         const bool checkReported =
             test::ProcessEventsUntil([this] { return messages.size() == 2; }, 5000);
@@ -582,7 +582,7 @@ TEST_F(AppFormTest, UpdateNotificationsAppearOnceTheCheckHasFinished) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.showUpdate);
         form = std::make_unique<TAppForm>();
-        CheckStarted = true;
+        form->CheckStarted = true;
         online::CheckerFinished = false;
         form->TimerCheckerTimer();
         EXPECT_FALSE(form->UpdateNotifications1->isVisible());
@@ -605,7 +605,7 @@ TEST_F(AppFormTest, UpdateNotificationsAppearOnceTheCheckHasFinished) {
 
 TEST_F(AppFormTest, TheNotificationSwitchStoresZeroThenOne) {
     online::OpenSettingsStore("SWITCH");
-    CheckStarted = true;
+    form->CheckStarted = true;
     online::ShowUpdate = 1;
     online::NewVersionAvailable = false;
     online::CheckerFinished.store(true, std::memory_order_release);
@@ -673,7 +673,7 @@ TEST_F(AppFormTest, TheSwitchAfterACheckThatEndedEarly) {
         SCOPED_TRACE(c.name);
         c.spoil();
         messages.clear();
-        CheckStarted = false;
+        form->CheckStarted = false;
         online::CheckerFinished = false;
         online::ShowUpdate = 0;
         form->TimerCheckerTimer();
