@@ -21,7 +21,6 @@
 
 #include "core/CountingRun.h"
 #include "core/LimitText.h"
-#include "core/PrimeList.h"
 #include "core/PrimeListFile.h"
 #include "identity/Identity.h"
 #include "identity/SiteHost.h"
@@ -111,7 +110,8 @@ QString HelpAddress(const QString& productName) {
 
 TAppForm::TAppForm(const QString& executablePath, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint) {
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      run_(core::CountingRun::Create(*this, QLocale::system().decimalPoint().toStdString())) {
     setObjectName("AppForm");
     setFont(DialogFont());
     CreateControls();
@@ -129,7 +129,6 @@ TAppForm::TAppForm(const QString& executablePath, QWidget* parent)
     connect(TimerChecker, &QTimer::timeout, this, &TAppForm::TimerCheckerTimer);
     TimerChecker->start();
     FormCreate(executablePath);
-    core::AttachRunView(this, QLocale::system().decimalPoint().toStdString());
     setFixedSize(sizeHint());
     platform::CentreOnScreen(this);
 }
@@ -226,7 +225,6 @@ void TAppForm::FormCreate(const QString& executablePath) {
     } catch (const platform::OsError& error) {
         ShowError(QString::fromUtf8(error.what()));
     }
-    core::ClearPrimes();
 }
 
 void TAppForm::ShowError(const QString& text) {
@@ -248,7 +246,7 @@ void TAppForm::Button1Click() {
     } else if (RadioButtonFast->isChecked()) {
         method = core::Method::Fast;
     }
-    core::PressCountButton(core::RunRequest{method, RadioButton1->isChecked(),
+    run_->PressCountButton(core::RunRequest{method, RadioButton1->isChecked(),
                                             SpinEdit1->text().toStdString(),
                                             CheckBox1->isChecked()});
     ShowResultTexts();
@@ -274,7 +272,7 @@ void TAppForm::BitBtn3Click() {
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
     try {
-        core::WritePrimeListFile(path->toStdString(), core::PrimeList,
+        core::WritePrimeListFile(path->toStdString(), run_->PrimeList,
                                  [&progress](std::size_t written, std::size_t total) {
                                      progress.setValue(static_cast<int>(written * 1000 / total));
                                      QCoreApplication::processEvents();
@@ -346,7 +344,7 @@ void TAppForm::UpdateNotifications1Click() {
 }
 
 void TAppForm::closeEvent(QCloseEvent* event) {
-    core::StopForClose();
+    run_->StopForClose();
     event->accept();
 }
 

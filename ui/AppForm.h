@@ -1,11 +1,12 @@
 // TAppForm: the main window. It binds its controls to the counting run and owns every command.
 //
-// Data flow of a count: Button1 (or Enter in SpinEdit1) -> Button1Click -> core::PressCountButton
+// Data flow of a count: Button1 (or Enter in SpinEdit1) -> Button1Click -> Run().PressCountButton
 // -> worker thread -> display steps through TThread::Synchronize -> the RunView methods below
 // -> Label3, Label5, Label7, Button1 and BitBtn3.
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 
 #include "core/RunView.h"
 #include "identity/Identity.h"
@@ -19,6 +20,9 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 
+namespace arvelon::core {
+class CountingRun;
+}
 namespace arvelon::platform {
 class SpinEdit;
 }
@@ -38,6 +42,8 @@ class TAppForm : public QMainWindow, public core::RunView {
 
     // The limit field's text read as the count's upper limit (0 when it is not a number).
     std::uint64_t SpinEdit1Value() const;
+    // The window's counting run.
+    core::CountingRun& Run() const { return *run_; }
 
     // core::RunView
     std::string CountButtonCaption() const override;
@@ -119,6 +125,8 @@ class TAppForm : public QMainWindow, public core::RunView {
     void CreateMenus();
     void ShowError(const QString& text);
 
+    // Shared with the worker of a running count, which may outlive the window at program end.
+    std::shared_ptr<core::CountingRun> run_;
     ResultTexts results_;
     QTimer* frameTimer_;
     platform::FocusParking focusParking_;
