@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/RunState.h"
+#include "core/CountingRun.h"
 #include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
 #include "platform/Application.h"
@@ -48,7 +48,7 @@ int main(int argc, char* argv[]) {
         appForm.show();
         exitCode = QApplication::exec();
 
-        arvelon::core::StopRequested.store(true);
+        appForm.Run().StopRequested.store(true);
         dispatcher.Close();
     }
     arvelon::platform::InstallDispatcher(nullptr);

@@ -34,10 +34,10 @@ class SilentView : public core::RunView {
 };
 
 // One whole count, served by the event loop; returns its wall-clock seconds.
-double CountOnce(core::Method method, const char* limit) {
+double CountOnce(core::CountingRun& run, core::Method method, const char* limit) {
     const auto start = std::chrono::steady_clock::now();
-    core::PressCountButton(core::RunRequest{method, false, limit, true});
-    while (core::WorkerRunning()) {
+    run.PressCountButton(core::RunRequest{method, false, limit, true});
+    while (run.WorkerRunning()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -48,7 +48,7 @@ double CountOnce(core::Method method, const char* limit) {
 // the plain time over the count's.
 void FastestToTenMillion(benchmark::State& state) {
     SilentView view;
-    core::AttachRunView(&view, ".");
+    const auto run = core::CountingRun::Create(view, ".");
     double countSeconds = 0;
     std::uint64_t plainPrimes = 1;  // 2, which the count's start step shows
     const auto plainStart = std::chrono::steady_clock::now();
@@ -58,7 +58,7 @@ void FastestToTenMillion(benchmark::State& state) {
     const std::chrono::duration<double> plainSeconds =
         std::chrono::steady_clock::now() - plainStart;
     for (auto _ : state) {
-        countSeconds += CountOnce(core::Method::Fastest, "10000000");
+        countSeconds += CountOnce(*run, core::Method::Fastest, "10000000");
     }
     state.SetLabel(view.lastPrime + " / " + view.count + ", plain " + std::to_string(plainPrimes));
     state.counters["plain_s"] = plainSeconds.count();
@@ -68,9 +68,9 @@ void FastestToTenMillion(benchmark::State& state) {
 
 void FastToOneHundredThousand(benchmark::State& state) {
     SilentView view;
-    core::AttachRunView(&view, ".");
+    const auto run = core::CountingRun::Create(view, ".");
     for (auto _ : state) {
-        CountOnce(core::Method::Fast, "100000");
+        CountOnce(*run, core::Method::Fast, "100000");
     }
     state.SetLabel(view.lastPrime + " / " + view.count);
 }

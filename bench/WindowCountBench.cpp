@@ -65,8 +65,8 @@ class RepaintingView : public core::RunView {
     std::string caption{core::kCountCaption};
 };
 
-void WaitForTheEnd() {
-    while (core::WorkerRunning()) {
+void WaitForTheEnd(const core::CountingRun& run) {
+    while (run.WorkerRunning()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
@@ -75,10 +75,10 @@ void StraightforwardPort(benchmark::State& state, core::Method method) {
     QueuedCallDispatcher dispatcher;
     platform::InstallDispatcher(&dispatcher);
     RepaintingView view;
-    core::AttachRunView(&view, ".");
+    const auto run = core::CountingRun::Create(view, ".");
     for (auto _ : state) {
-        core::PressCountButton(core::RunRequest{method, false, "100000", true});
-        WaitForTheEnd();
+        run->PressCountButton(core::RunRequest{method, false, "100000", true});
+        WaitForTheEnd(*run);
     }
     platform::TThread::WaitForAll(std::chrono::seconds(10));
     platform::InstallDispatcher(nullptr);
@@ -93,7 +93,7 @@ void MainWindow(benchmark::State& state, core::Method method) {
     form.SpinEdit1->setValue(100000);
     for (auto _ : state) {
         form.Button1->click();
-        WaitForTheEnd();
+        WaitForTheEnd(form.Run());
     }
     state.SetLabel((form.Label3->text() + " / " + form.Label5->text()).toStdString());
     dispatcher.Close();

@@ -3,26 +3,24 @@
 
 #include "core/CountingRun.h"
 #include "core/Primality.h"
-#include "core/PrimeList.h"
-#include "core/RunState.h"
 
 namespace arvelon::core {
 
 void TCounter::Execute() {
-    ExecuteRun(CountNow);
+    run_->ExecuteRun(CountNow);
 }
 
-void CountNow() {
+void CountNow(CountingRun& run) {
     std::uint64_t mynumber = 3;
     do {
         if (IsPrimeSlow(mynumber)) {
-            ++PrimeCount;
-            platform::TThread::Synchronize([mynumber] { ShowLastPrime(mynumber); });
-            AddPrime(mynumber);
+            ++run.PrimeCount;
+            platform::TThread::Synchronize([&run, mynumber] { run.ShowLastPrime(mynumber); });
+            run.AddPrime(mynumber);
         }
-        platform::TThread::Synchronize(ShowElapsed);
+        platform::TThread::Synchronize([&run] { run.ShowElapsed(); });
         ++mynumber;
-    } while (mynumber != CountLimit && !StopRequested.load());
+    } while (mynumber != run.CountLimit && !run.StopRequested.load());
 }
 
 }  // namespace arvelon::core

@@ -1,17 +1,12 @@
-// CountingRun: the start step, the stop request and the display steps.
+// CountingRun: the start step, the stop request, the display steps and the kept list.
 #include "core/CountingRun.h"
 
-#include <atomic>
-#include <limits>
-#include <memory>
 #include <new>
 #include <thread>
 
 #include "core/Counter.h"
 #include "core/FastCounter.h"
 #include "core/LimitText.h"
-#include "core/PrimeList.h"
-#include "core/RunState.h"
 #include "platform/Dispatcher.h"
 #include "platform/Thread.h"
 
@@ -19,38 +14,43 @@ namespace arvelon::core {
 
 namespace {
 
-// User-interface thread only.
-RunView* view = nullptr;
-std::string decimalSeparator = ".";
-bool workerRunning = false;
-bool saveAvailable = false;
-// Set by the start step, cleared by the worker as it leaves, after its last step.
-std::atomic<bool> workerAlive{false};
-// Workers inside ExecuteRun, and the most there ever were at once.
-std::atomic<int> executingRuns{0};
-std::atomic<int> mostExecutingRuns{0};
+constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+
+std::string ListFullMessage(std::uint64_t primeCount) {
+    return "There is not enough memory to keep every prime found, so the count stopped after " +
+           std::to_string(primeCount) + " primes. The list holds the primes found until then.";
+}
+
+std::string ErrorMessage(const std::exception& error) {
+    return std::string("The count stopped because of an error: ") + error.what();
+}
+
+}  // namespace
+
+std::shared_ptr<CountingRun> CountingRun::Create(RunView& view, std::string decimalSeparator,
+                                                 std::size_t listLimit) {
+    return std::shared_ptr<CountingRun>(
+        new CountingRun(view, std::move(decimalSeparator), listLimit));
+}
+
+CountingRun::CountingRun(RunView& view, std::string decimalSeparator, std::size_t listLimit)
+    : view_(view), decimalSeparator_(std::move(decimalSeparator)), listLimit_(listLimit) {}
 
 // RunFinished is a worker's last step; the thread only has to return from it. Waiting for that
 // takes microseconds and keeps two workers from ever overlapping.
-void WaitForThePreviousWorker() {
-    while (workerAlive.load(std::memory_order_acquire)) {
+void CountingRun::WaitForThePreviousWorker() const {
+    while (workerAlive_.load(std::memory_order_acquire)) {
         std::this_thread::yield();
     }
 }
 
-constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
-
-RunView& View() {
-    return *view;
-}
-
-void ShowPrimeAndCount(std::string_view prime, std::string_view count) {
-    View().SetLastPrimeText(prime);
-    View().SetCountText(count);
+void CountingRun::ShowPrimeAndCount(std::string_view prime, std::string_view count) {
+    view_.SetLastPrimeText(prime);
+    view_.SetCountText(count);
 }
 
 // Limits below 4 are answered at once; returns false when no worker is needed.
-bool NeedsWorker(std::uint64_t limit) {
+bool CountingRun::NeedsWorker(std::uint64_t limit) {
     if (limit < 2) {
         ShowPrimeAndCount("0", "0");
     } else if (limit == 2) {
@@ -60,33 +60,33 @@ bool NeedsWorker(std::uint64_t limit) {
     } else {
         return true;
     }
-    View().SetCountButtonCaption(kCountCaption);
+    view_.SetCountButtonCaption(kCountCaption);
     return false;
 }
 
-void RequestStop() {
-    View().SetCountButtonCaption(kCountCaption);
+void CountingRun::RequestStop() {
+    view_.SetCountButtonCaption(kCountCaption);
     StopRequested.store(true);
-    if (workerRunning) {
-        View().SetCountButtonEnabled(false);
+    if (workerRunning_) {
+        view_.SetCountButtonEnabled(false);
     }
 }
 
 // The window as it was before the press, for a run whose worker could not start.
-void UndoStart() {
-    workerAlive.store(false, std::memory_order_relaxed);
-    workerRunning = false;
-    View().SetElapsedText("0 s");
-    View().SetCountButtonCaption(kCountCaption);
-    View().SetSaveCommandsEnabled(saveAvailable);
+void CountingRun::UndoStart() {
+    workerAlive_.store(false, std::memory_order_relaxed);
+    workerRunning_ = false;
+    view_.SetElapsedText("0 s");
+    view_.SetCountButtonCaption(kCountCaption);
+    view_.SetSaveCommandsEnabled(saveAvailable_);
 }
 
 // A worker that cannot start (no thread left) leaves the window idle and the error to the caller.
 template <typename Worker>
-void StartWorker() {
+void CountingRun::StartWorker() {
     WaitForThePreviousWorker();
-    workerAlive.store(true, std::memory_order_relaxed);
-    auto worker = std::make_unique<Worker>();
+    workerAlive_.store(true, std::memory_order_relaxed);
+    auto worker = std::make_unique<Worker>(shared_from_this());
     worker->FreeOnTerminate = true;
     try {
         worker->Start();
@@ -97,9 +97,9 @@ void StartWorker() {
     worker.release();  // it frees itself when it ends
 }
 
-void StartRun(Method method) {
-    workerRunning = true;
-    View().SetSaveCommandsEnabled(false);
+void CountingRun::StartRun(Method method) {
+    workerRunning_ = true;
+    view_.SetSaveCommandsEnabled(false);
     LiveDisplay = method != Method::Fastest;
     if (method == Method::Slow) {
         StartWorker<TCounter>();
@@ -109,57 +109,27 @@ void StartRun(Method method) {
         LastPrimeText = "2";
         CountText = "1";
         ElapsedText = "0 s";
-        View().SetLastPrimeText(kLoadingText);
-        View().SetCountText(kLoadingText);
-        View().SetElapsedText(kLoadingText);
-        View().RepaintNow();
+        view_.SetLastPrimeText(kLoadingText);
+        view_.SetCountText(kLoadingText);
+        view_.SetElapsedText(kLoadingText);
+        view_.RepaintNow();
     }
     StartWorker<TFastCounter>();
 }
 
-std::string FailureMessage(const std::bad_alloc&) {
-    return "There is not enough memory to keep every prime found, so the count stopped after " +
-           std::to_string(PrimeCount) + " primes. The list holds the primes found until then.";
-}
-
-std::string FailureMessage(const std::exception& error) {
-    return std::string("The count stopped because of an error: ") + error.what();
-}
-
-}  // namespace
-
-void AttachRunView(RunView* runView, std::string separator) {
-    view = runView;
-    decimalSeparator = std::move(separator);
-    workerRunning = false;
-    saveAvailable = false;
-}
-
-const std::string& DecimalSeparator() {
-    return decimalSeparator;
-}
-
-int MostWorkersAtOnce() {
-    return mostExecutingRuns.load();
-}
-
-bool WorkerRunning() {
-    return workerRunning;
-}
-
-void PressCountButton(const RunRequest& request) {
-    if (View().CountButtonCaption() == kStopCaption) {
+void CountingRun::PressCountButton(const RunRequest& request) {
+    if (view_.CountButtonCaption() == kStopCaption) {
         RequestStop();
         return;
     }
-    if (workerRunning) {
+    if (workerRunning_) {
         return;
     }
-    View().SetCountButtonCaption(kStopCaption);
+    view_.SetCountButtonCaption(kStopCaption);
     StopRequested.store(false);
     SaveList = request.saveList;
     StartTime = RunClock::now();
-    View().SetElapsedText("0 s");
+    view_.SetElapsedText("0 s");
     const std::uint64_t limit = ReadLimitText(request.limitText);
     // Saturating, so that the largest limit means "to the end" instead of wrapping to 0.
     CountLimit = request.infinite || limit == kNoLimit ? kNoLimit : limit + 1;
@@ -172,59 +142,53 @@ void PressCountButton(const RunRequest& request) {
     StartRun(request.method);
 }
 
-void StopForClose() {
-    if (view != nullptr && View().CountButtonCaption() == kStopCaption) {
+void CountingRun::StopForClose() {
+    if (view_.CountButtonCaption() == kStopCaption) {
         RequestStop();
     }
 }
 
-void ShowLastPrime(std::uint64_t prime) {
+void CountingRun::ShowLastPrime(std::uint64_t prime) {
     ShowPrimeAndCount(std::to_string(prime), std::to_string(PrimeCount));
 }
 
-void ShowElapsed() {
-    View().SetElapsedText(FormatSeconds(ElapsedMilliseconds(StartTime), decimalSeparator) + " s");
+void CountingRun::ShowElapsed() {
+    view_.SetElapsedText(FormatSeconds(ElapsedMilliseconds(StartTime), decimalSeparator_) + " s");
 }
 
-void ShowStoredTexts() {
-    View().SetLastPrimeText(LastPrimeText);
-    View().SetCountText(CountText);
-    View().SetElapsedText(ElapsedText);
+void CountingRun::ShowStoredTexts() {
+    view_.SetLastPrimeText(LastPrimeText);
+    view_.SetCountText(CountText);
+    view_.SetElapsedText(ElapsedText);
 }
 
-void RunFinished(std::string_view failure) {
-    workerRunning = false;
-    saveAvailable = saveAvailable || SaveList;
-    View().SetCountButtonCaption(kCountCaption);
-    View().SetCountButtonEnabled(true);
-    View().SetSaveCommandsEnabled(saveAvailable);
+void CountingRun::RunFinished(std::string_view failure) {
+    workerRunning_ = false;
+    saveAvailable_ = saveAvailable_ || SaveList;
+    view_.SetCountButtonCaption(kCountCaption);
+    view_.SetCountButtonEnabled(true);
+    view_.SetSaveCommandsEnabled(saveAvailable_);
     if (!failure.empty()) {
-        View().ShowRunFailure(failure);
+        view_.ShowRunFailure(failure);
     }
 }
 
-void ExecuteRun(void (*count)()) {
-    const int executing = executingRuns.fetch_add(1) + 1;
-    int most = mostExecutingRuns.load();
-    while (executing > most && !mostExecutingRuns.compare_exchange_weak(most, executing)) {
-    }
+void CountingRun::ExecuteRun(void (*count)(CountingRun&)) {
     struct LeaveMark {
-        ~LeaveMark() {
-            executingRuns.fetch_sub(1);
-            workerAlive.store(false, std::memory_order_release);
-        }
-    } leaving;
+        std::atomic<bool>& alive;
+        ~LeaveMark() { alive.store(false, std::memory_order_release); }
+    } leaving{workerAlive_};
     std::string failure;
     try {
         ClearPrimes();
         AddPrime(2);
-        count();
+        count(*this);
     } catch (const platform::DispatcherClosed&) {
         throw;  // the program is ending; no window is left to report to
-    } catch (const std::bad_alloc& error) {
-        failure = FailureMessage(error);
+    } catch (const std::bad_alloc&) {
+        failure = ListFullMessage(PrimeCount);
     } catch (const std::exception& error) {
-        failure = FailureMessage(error);
+        failure = ErrorMessage(error);
     }
     const bool storedTexts = !failure.empty() && !LiveDisplay;
     platform::TThread::Synchronize([&] {
@@ -233,6 +197,16 @@ void ExecuteRun(void (*count)()) {
         }
         RunFinished(failure);
     });
+}
+
+void CountingRun::AddPrime(std::uint64_t p) {
+    if (!SaveList) {
+        return;
+    }
+    if (PrimeList.size() >= listLimit_) {
+        throw std::bad_alloc();
+    }
+    PrimeList.push_back(p);
 }
 
 }  // namespace arvelon::core

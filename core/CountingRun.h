@@ -1,4 +1,5 @@
-// CountingRun: starting and stopping a count, and the display steps its worker requests.
+// CountingRun: the counting engine of one window: the run state, starting and stopping a count,
+// and the display steps its worker requests.
 //
 // Flow of a count: the count button calls PressCountButton, which sets the run state and starts
 // a TCounter (Slow) or TFastCounter (Fast, Fastest). The worker tests candidates and hands
@@ -6,10 +7,16 @@
 // TThread::Synchronize; its last step is always RunFinished.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "core/ElapsedTime.h"
+#include "core/PrimeStore.h"
 #include "core/RunView.h"
 
 namespace arvelon::core {
@@ -27,29 +34,83 @@ struct RunRequest {
     bool saveList = true;
 };
 
-// Binds the counting run to a freshly opened window (no run, nothing to save) and to the
-// user's decimal separator. Called before any worker exists.
-void AttachRunView(RunView* view, std::string decimalSeparator);
-const std::string& DecimalSeparator();
+// Shared ownership: the window holds the engine, and so does each worker it starts, so that a
+// worker still deep in a candidate when the window goes never touches a freed engine.
+//
+// The start step writes the run state before it creates the worker. While the worker runs, only
+// the worker writes PrimeCount, the stored texts and the list, and the user-interface thread
+// reads them inside display steps, when the worker is blocked in Synchronize. StopRequested is
+// the one value both threads touch at will. Everything else belongs to the user-interface thread.
+class CountingRun : public std::enable_shared_from_this<CountingRun> {
+  public:
+    static constexpr std::size_t kNoListLimit = std::numeric_limits<std::size_t>::max();
 
-// The count button: stops the running count, or starts one as `request` says.
-void PressCountButton(const RunRequest& request);
-// The window is closing: a running count is told to stop.
-void StopForClose();
-// Whether a worker exists that has not yet run RunFinished.
-bool WorkerRunning();
-// The most workers that were ever counting at the same time in this process: 1 once any ran.
-int MostWorkersAtOnce();
+    // An engine bound to a freshly opened window (no run, nothing to save) and to the user's
+    // decimal separator. AddPrime fails with std::bad_alloc once the list holds `listLimit`
+    // primes, as it does when memory runs out.
+    static std::shared_ptr<CountingRun> Create(RunView& view, std::string decimalSeparator,
+                                               std::size_t listLimit = kNoListLimit);
 
-// Display steps, run on the user-interface thread.
-void ShowLastPrime(std::uint64_t prime);
-void ShowElapsed();
-void ShowStoredTexts();
-// Restores the count button and the save commands; reports `failure` when it is not empty.
-void RunFinished(std::string_view failure);
+    const std::string& DecimalSeparator() const { return decimalSeparator_; }
 
-// The body shared by both workers: empties the list, lists 2, runs `count`, and ends with
-// RunFinished even when `count` fails.
-void ExecuteRun(void (*count)());
+    // The count button: stops the running count, or starts one as `request` says.
+    void PressCountButton(const RunRequest& request);
+    // The window is closing: a running count is told to stop.
+    void StopForClose();
+    // Whether a worker exists that has not yet run RunFinished.
+    bool WorkerRunning() const { return workerRunning_; }
+
+    // Display steps, run on the user-interface thread.
+    void ShowLastPrime(std::uint64_t prime);
+    void ShowElapsed();
+    void ShowStoredTexts();
+    // Restores the count button and the save commands; reports `failure` when it is not empty.
+    void RunFinished(std::string_view failure);
+
+    // The body shared by both workers: empties the list, lists 2, runs `count`, and ends with
+    // RunFinished even when `count` fails.
+    void ExecuteRun(void (*count)(CountingRun&));
+
+    // Appends p when SaveList is set. On std::bad_alloc the list keeps what it held.
+    void AddPrime(std::uint64_t p);
+    // Empties the list and releases its storage.
+    void ClearPrimes() { PrimeList.clear(); }
+
+    std::uint64_t PrimeCount = 0;
+    // Exclusive upper bound of the candidates: limit + 1, or all bits set for an endless run.
+    std::uint64_t CountLimit = 0;
+    std::atomic<bool> StopRequested{false};
+    RunClock::time_point StartTime;
+    // True for Fast (labels follow the count), false for Fastest (labels show the end only).
+    bool LiveDisplay = true;
+    // Fastest keeps its texts here until the run ends.
+    std::string LastPrimeText;
+    std::string CountText;
+    std::string ElapsedText;
+    // The primes found, ascending from 2; read by the save command only while no worker runs.
+    PrimeStore PrimeList;
+    // Whether the current run stores its primes.
+    bool SaveList = false;
+
+  private:
+    CountingRun(RunView& view, std::string decimalSeparator, std::size_t listLimit);
+
+    void ShowPrimeAndCount(std::string_view prime, std::string_view count);
+    bool NeedsWorker(std::uint64_t limit);
+    void RequestStop();
+    void StartRun(Method method);
+    template <typename Worker>
+    void StartWorker();
+    void WaitForThePreviousWorker() const;
+    void UndoStart();
+
+    RunView& view_;
+    const std::string decimalSeparator_;
+    const std::size_t listLimit_;
+    bool workerRunning_ = false;
+    bool saveAvailable_ = false;
+    // Set by the start step, cleared by the worker as it leaves, after its last step.
+    std::atomic<bool> workerAlive_{false};
+};
 
 }  // namespace arvelon::core

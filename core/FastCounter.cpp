@@ -3,42 +3,40 @@
 
 #include "core/CountingRun.h"
 #include "core/Primality.h"
-#include "core/PrimeList.h"
-#include "core/RunState.h"
 
 namespace arvelon::core {
 
 void TFastCounter::Execute() {
-    ExecuteRun(FastCountNow);
+    run_->ExecuteRun(FastCountNow);
 }
 
-void FastCountNow() {
+void FastCountNow(CountingRun& run) {
     std::uint64_t sayi = 3;
     // The text changes only when a whole millisecond has passed; until then it is reused.
     std::int64_t shownMs = -1;
     do {
         if (IsPrimeFast(sayi)) {
-            ++PrimeCount;
-            if (LiveDisplay) {
-                platform::TThread::Synchronize([sayi] { ShowLastPrime(sayi); });
+            ++run.PrimeCount;
+            if (run.LiveDisplay) {
+                platform::TThread::Synchronize([&run, sayi] { run.ShowLastPrime(sayi); });
             } else {
-                LastPrimeText = std::to_string(sayi);
-                CountText = std::to_string(PrimeCount);
+                run.LastPrimeText = std::to_string(sayi);
+                run.CountText = std::to_string(run.PrimeCount);
             }
-            AddPrime(sayi);
+            run.AddPrime(sayi);
         }
-        if (LiveDisplay) {
-            platform::TThread::Synchronize(ShowElapsed);
+        if (run.LiveDisplay) {
+            platform::TThread::Synchronize([&run] { run.ShowElapsed(); });
         } else {
-            if (const std::int64_t ms = ElapsedMilliseconds(StartTime); ms != shownMs) {
+            if (const std::int64_t ms = ElapsedMilliseconds(run.StartTime); ms != shownMs) {
                 shownMs = ms;
-                ElapsedText = FormatSeconds(ms, DecimalSeparator()) + " s";
+                run.ElapsedText = FormatSeconds(ms, run.DecimalSeparator()) + " s";
             }
         }
         sayi += 2;
-    } while (sayi < CountLimit && !StopRequested.load());
-    if (!LiveDisplay) {
-        platform::TThread::Synchronize(ShowStoredTexts);
+    } while (sayi < run.CountLimit && !run.StopRequested.load());
+    if (!run.LiveDisplay) {
+        platform::TThread::Synchronize([&run] { run.ShowStoredTexts(); });
     }
 }
 

@@ -1,17 +1,27 @@
 // TFastCounter: the worker of the Fast and Fastest methods.
 #pragma once
 
+#include <memory>
+
 #include "platform/Thread.h"
 
 namespace arvelon::core {
 
+class CountingRun;
+
 class TFastCounter : public platform::TThread {
+  public:
+    explicit TFastCounter(std::shared_ptr<CountingRun> run) : run_(std::move(run)) {}
+
   protected:
     void Execute() override;
+
+  private:
+    std::shared_ptr<CountingRun> run_;
 };
 
 // Tests every odd integer from 3 with IsPrimeFast. With LiveDisplay the labels follow every
 // step; without it the texts are kept on the worker and shown once at the end.
-void FastCountNow();
+void FastCountNow(CountingRun& run);
 
 }  // namespace arvelon::core

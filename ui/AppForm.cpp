@@ -22,7 +22,6 @@
 
 #include "core/CountingRun.h"
 #include "core/LimitText.h"
-#include "core/PrimeList.h"
 #include "core/PrimeListFile.h"
 #include "platform/ApplicationTitle.h"
 #include "platform/AsciiText.h"
@@ -38,8 +37,6 @@
 #include "ui/NewVer.h"
 
 namespace arvelon::ui {
-
-bool CheckStarted = false;
 
 namespace {
 
@@ -105,7 +102,8 @@ QString HelpAddress(const QString& siteHost, const QString& productName) {
 TAppForm::TAppForm(identity::Site site, const QString& executablePath, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      site_(std::move(site)) {
+      site_(std::move(site)),
+      run_(core::CountingRun::Create(*this, QLocale::system().decimalPoint().toStdString())) {
     setObjectName("AppForm");
     setFont(DialogFont());
     CreateControls();
@@ -123,7 +121,6 @@ TAppForm::TAppForm(identity::Site site, const QString& executablePath, QWidget* 
     connect(TimerChecker, &QTimer::timeout, this, &TAppForm::TimerCheckerTimer);
     TimerChecker->start();
     FormCreate(executablePath);
-    core::AttachRunView(this, QLocale::system().decimalPoint().toStdString());
     setFixedSize(sizeHint());
     platform::CentreOnScreen(this);
 }
@@ -220,7 +217,6 @@ void TAppForm::FormCreate(const QString& executablePath) {
     } catch (const platform::OsError& error) {
         ShowError(QString::fromUtf8(error.what()));
     }
-    core::ClearPrimes();
 }
 
 void TAppForm::ShowError(const QString& text) {
@@ -242,7 +238,7 @@ void TAppForm::Button1Click() {
     } else if (RadioButtonFast->isChecked()) {
         method = core::Method::Fast;
     }
-    core::PressCountButton(core::RunRequest{method, RadioButton1->isChecked(),
+    run_->PressCountButton(core::RunRequest{method, RadioButton1->isChecked(),
                                             SpinEdit1->text().toStdString(),
                                             CheckBox1->isChecked()});
     ShowResultTexts();
@@ -268,7 +264,7 @@ void TAppForm::BitBtn3Click() {
     progress.setMinimumDuration(500);
     progress.setAutoReset(false);
     try {
-        core::WritePrimeListFile(path->toStdString(), core::PrimeList,
+        core::WritePrimeListFile(path->toStdString(), run_->PrimeList,
                                  [&progress](std::size_t written, std::size_t total) {
                                      progress.setValue(static_cast<int>(written * 1000 / total));
                                      QCoreApplication::processEvents();
@@ -343,7 +339,7 @@ void TAppForm::UpdateNotifications1Click() {
 }
 
 void TAppForm::closeEvent(QCloseEvent* event) {
-    core::StopForClose();
+    run_->StopForClose();
     event->accept();
 }
 

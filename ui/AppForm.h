@@ -1,6 +1,6 @@
 // TAppForm: the main window. It binds its controls to the counting run and owns every command.
 //
-// Data flow of a count: Button1 (or Enter in SpinEdit1) -> Button1Click -> core::PressCountButton
+// Data flow of a count: Button1 (or Enter in SpinEdit1) -> Button1Click -> Run().PressCountButton
 // -> worker thread -> display steps through TThread::Synchronize -> the RunView methods below
 // -> Label3, Label5, Label7, Button1 and BitBtn3.
 #pragma once
@@ -23,6 +23,9 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 
+namespace arvelon::core {
+class CountingRun;
+}
 namespace arvelon::platform {
 class SpinEdit;
 }
@@ -31,9 +34,6 @@ class TNewVer;
 }
 
 namespace arvelon::ui {
-
-// Set once, when the start-up timer starts the update check.
-extern bool CheckStarted;
 
 class TAppForm : public QMainWindow, public core::RunView {
     Q_OBJECT
@@ -50,6 +50,8 @@ class TAppForm : public QMainWindow, public core::RunView {
 
     // The limit field's text read as the count's upper limit (0 when it is not a number).
     std::uint64_t SpinEdit1Value() const;
+    // The window's counting run.
+    core::CountingRun& Run() const { return *run_; }
 
     // core::RunView
     std::string CountButtonCaption() const override;
@@ -97,6 +99,8 @@ class TAppForm : public QMainWindow, public core::RunView {
     QTimer* TimerChecker;
     // The outcome of the update check, shared with the checker's thread; each check gets its own.
     std::shared_ptr<online::CheckOutcome> UpdateCheck = std::make_shared<online::CheckOutcome>();
+    // Set once, when the start-up timer starts the update check.
+    bool CheckStarted = false;
     // The update notice, created at most once, when the check found another release.
     ui::TNewVer* NewVer = nullptr;
 
@@ -135,6 +139,8 @@ class TAppForm : public QMainWindow, public core::RunView {
     const identity::Site site_;
     // The settings the finished check opened, where the notification switch is stored.
     std::optional<online::SettingsFile> settings_;
+    // Shared with the worker of a running count, which may outlive the window at program end.
+    std::shared_ptr<core::CountingRun> run_;
     ResultTexts results_;
     QTimer* frameTimer_;
     platform::FocusParking focusParking_;

@@ -1,15 +1,14 @@
 // Counting runs through the real workers, with display steps served by a dispatcher loop.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "RecordingView.h"
 #include "core/CountingRun.h"
-#include "core/PrimeList.h"
 #include "core/PrimeListFile.h"
-#include "core/RunState.h"
 #include "platform/LoopDispatcher.h"
 #include "platform/Thread.h"
 
@@ -19,15 +18,47 @@ namespace {
 using namespace std::chrono_literals;
 using test::RecordingView;
 
+// Hands every display step to the loop and counts the workers at work: from a worker's first
+// step until its last one, the step that turns the count button back on, has returned to it.
+class WorkerCountingDispatcher : public platform::Dispatcher {
+  public:
+    WorkerCountingDispatcher(platform::LoopDispatcher& loop, const RecordingView& view)
+        : loop_(loop), view_(view) {}
+
+    void RunAndWait(const std::function<void()>& call) override {
+        thread_local bool counted = false;
+        if (!counted) {
+            counted = true;
+            const int working = working_.fetch_add(1) + 1;
+            int most = most_.load();
+            while (working > most && !most_.compare_exchange_weak(most, working)) {
+            }
+        }
+        bool last = false;
+        loop_.RunAndWait([&] {
+            const int enables = view_.countButtonEnables;
+            call();
+            last = view_.countButtonEnables != enables;
+        });
+        if (last) {
+            working_.fetch_sub(1);
+        }
+    }
+    bool IsUiThread() const override { return loop_.IsUiThread(); }
+
+    int MostWorkersAtOnce() const { return most_.load(); }
+
+  private:
+    platform::LoopDispatcher& loop_;
+    const RecordingView& view_;
+    std::atomic<int> working_{0};
+    std::atomic<int> most_{0};
+};
+
 class CountingRunTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        platform::InstallDispatcher(&dispatcher);
-        AttachRunView(&view, ".");
-        ClearPrimes();
-    }
+    void SetUp() override { platform::InstallDispatcher(&steps); }
     void TearDown() override {
-        SetPrimeListLimitForTesting(std::numeric_limits<std::size_t>::max());
         dispatcher.Close();
         ASSERT_TRUE(platform::TThread::WaitForAll(10s));
         platform::InstallDispatcher(nullptr);
@@ -35,14 +66,14 @@ class CountingRunTest : public ::testing::Test {
     }
 
     void Press(Method method, std::string limit, bool infinite = false, bool save = true) {
-        PressCountButton(RunRequest{method, infinite, std::move(limit), save});
+        run->PressCountButton(RunRequest{method, infinite, std::move(limit), save});
     }
     void Count(Method method, std::string limit, bool save = true) {
         Press(method, std::move(limit), false, save);
         WaitForEnd();
     }
     void WaitForEnd() {
-        ASSERT_TRUE(dispatcher.PumpUntil([] { return !WorkerRunning(); }, 120s));
+        ASSERT_TRUE(dispatcher.PumpUntil([this] { return !run->WorkerRunning(); }, 120s));
     }
     // Serves display steps until the count has shown at least `primes` primes.
     void PumpUntilCount(std::uint64_t primes) {
@@ -56,6 +87,8 @@ class CountingRunTest : public ::testing::Test {
 
     platform::LoopDispatcher dispatcher;
     RecordingView view;
+    WorkerCountingDispatcher steps{dispatcher, view};
+    std::shared_ptr<CountingRun> run = CountingRun::Create(view, ".");
 };
 
 struct KnownCount {
@@ -87,8 +120,8 @@ TEST_F(CountingRunTest, EveryMethodFindsTheKnownCounts) {
         EXPECT_EQ(view.lastPrime, c.lastPrime);
         EXPECT_EQ(view.count, c.count);
         EXPECT_EQ(view.caption, kCountCaption);
-        EXPECT_EQ(std::to_string(PrimeList.size()), c.count);
-        EXPECT_EQ(std::to_string(PrimeList.back()), c.lastPrime);
+        EXPECT_EQ(std::to_string(run->PrimeList.size()), c.count);
+        EXPECT_EQ(std::to_string(run->PrimeList.back()), c.lastPrime);
         EXPECT_TRUE(view.elapsed.ends_with(" s")) << view.elapsed;
     }
 }
@@ -104,12 +137,12 @@ TEST_F(CountingRunTest, LimitsBelowFourAnswerAtOnceWithoutAWorker) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
         Press(Method::Slow, c.limit);
-        EXPECT_FALSE(WorkerRunning());
+        EXPECT_FALSE(run->WorkerRunning());
         EXPECT_EQ(view.lastPrime, c.lastPrime);
         EXPECT_EQ(view.count, c.count);
         EXPECT_EQ(view.elapsed, "0 s");
         EXPECT_EQ(view.caption, kCountCaption);
-        EXPECT_EQ(std::vector<std::uint64_t>(PrimeList.begin(), PrimeList.end()),
+        EXPECT_EQ(std::vector<std::uint64_t>(run->PrimeList.begin(), run->PrimeList.end()),
                   (std::vector<std::uint64_t>{2, 3, 5, 7}));
         EXPECT_TRUE(view.saveEnabled);
     }
@@ -155,14 +188,14 @@ TEST_F(CountingRunTest, InfiniteRunStartsAtTwoAndStopsOnTheSecondPress) {
         }
         Press(method, "5", true);  // stop
         EXPECT_EQ(view.caption, kCountCaption);
-        EXPECT_TRUE(StopRequested.load());
+        EXPECT_TRUE(run->StopRequested.load());
         WaitForEnd();
         // The list holds 2 and every prime found until the stop, ascending, and the count
         // shown matches it.
-        ASSERT_GE(PrimeList.size(), 2u);
-        EXPECT_TRUE(std::is_sorted(PrimeList.begin(), PrimeList.end()));
-        EXPECT_EQ(view.count, std::to_string(PrimeList.size()));
-        EXPECT_EQ(view.lastPrime, std::to_string(PrimeList.back()));
+        ASSERT_GE(run->PrimeList.size(), 2u);
+        EXPECT_TRUE(std::is_sorted(run->PrimeList.begin(), run->PrimeList.end()));
+        EXPECT_EQ(view.count, std::to_string(run->PrimeList.size()));
+        EXPECT_EQ(view.lastPrime, std::to_string(run->PrimeList.back()));
     }
 }
 
@@ -192,11 +225,11 @@ TEST_F(CountingRunTest, AThousandRapidPressesNeverRunTwoWorkers) {
         }
         WaitForEnd();
         ASSERT_TRUE(platform::TThread::WaitForAll(10s));
-        EXPECT_EQ(MostWorkersAtOnce(), 1);
+        EXPECT_EQ(steps.MostWorkersAtOnce(), 1);
         EXPECT_EQ(view.caption, kCountCaption);
         EXPECT_TRUE(view.countButtonEnabled);
-        EXPECT_EQ(view.count, std::to_string(PrimeList.size()));
-        EXPECT_EQ(view.lastPrime, std::to_string(PrimeList.back()));
+        EXPECT_EQ(view.count, std::to_string(run->PrimeList.size()));
+        EXPECT_EQ(view.lastPrime, std::to_string(run->PrimeList.back()));
     }
 }
 
@@ -204,20 +237,34 @@ TEST_F(CountingRunTest, SaveCommandsFollowTheListAcrossRuns) {
     EXPECT_FALSE(view.saveEnabled);
     Count(Method::Fast, "10", /*save=*/false);
     EXPECT_FALSE(view.saveEnabled);
-    EXPECT_TRUE(PrimeList.empty());
+    EXPECT_TRUE(run->PrimeList.empty());
     Count(Method::Fast, "10", /*save=*/true);
     EXPECT_TRUE(view.saveEnabled);
     Press(Method::Fast, "100000", false, /*save=*/false);
     EXPECT_FALSE(view.saveEnabled) << "the list must not be saved while a worker changes it";
     WaitForEnd();
     EXPECT_TRUE(view.saveEnabled) << "enabled once, the save command stays available";
-    EXPECT_TRUE(PrimeList.empty()) << "the unsaved run emptied the list";
+    EXPECT_TRUE(run->PrimeList.empty()) << "the unsaved run emptied the list";
+}
+
+TEST_F(CountingRunTest, KeepsPrimesOnlyWhileAsked) {
+    run->SaveList = false;
+    run->AddPrime(2);
+    EXPECT_TRUE(run->PrimeList.empty());
+    run->SaveList = true;
+    run->AddPrime(2);
+    run->AddPrime(3);
+    EXPECT_EQ(std::vector<std::uint64_t>(run->PrimeList.begin(), run->PrimeList.end()),
+              (std::vector<std::uint64_t>{2, 3}));
+    run->ClearPrimes();
+    EXPECT_TRUE(run->PrimeList.empty());
+    EXPECT_EQ(run->PrimeList.AllocatedBytes(), 0u);
 }
 
 TEST_F(CountingRunTest, ARunToTenWritesTheKnownFile) {
     Count(Method::Fast, "10");
     const auto path = std::filesystem::temp_directory_path() / "arvelon-run-to-ten.txt";
-    WritePrimeListFile(path.string(), PrimeList);
+    WritePrimeListFile(path.string(), run->PrimeList);
     std::ifstream file(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(file), {}};
     EXPECT_EQ(bytes,
@@ -227,10 +274,10 @@ TEST_F(CountingRunTest, ARunToTenWritesTheKnownFile) {
 }
 
 TEST_F(CountingRunTest, AListThatCannotGrowEndsTheRunWithAMessage) {
+    run = CountingRun::Create(view, ".", /*listLimit=*/100);
     for (const Method method : {Method::Slow, Method::Fast, Method::Fastest}) {
         SCOPED_TRACE(static_cast<int>(method));
         view.failures.clear();
-        SetPrimeListLimitForTesting(100);
         Count(method, "100000");
         ASSERT_EQ(view.failures.size(), 1u);
         EXPECT_NE(view.failures[0].find("not enough memory"), std::string::npos)
@@ -239,7 +286,7 @@ TEST_F(CountingRunTest, AListThatCannotGrowEndsTheRunWithAMessage) {
         EXPECT_TRUE(view.countButtonEnabled);
         // The list keeps what it held before the failed append; the labels show the count
         // reached, one prime ahead of the list.
-        EXPECT_EQ(PrimeList.size(), 100u);
+        EXPECT_EQ(run->PrimeList.size(), 100u);
         EXPECT_EQ(view.count, "101");
         EXPECT_TRUE(view.saveEnabled);
     }
@@ -247,9 +294,9 @@ TEST_F(CountingRunTest, AListThatCannotGrowEndsTheRunWithAMessage) {
 
 TEST_F(CountingRunTest, ClosingTheDispatcherReleasesABlockedWorker) {
     Press(Method::Fast, "", /*infinite=*/true);
-    StopForClose();
+    run->StopForClose();
     EXPECT_EQ(view.caption, kCountCaption);
-    EXPECT_TRUE(StopRequested.load());
+    EXPECT_TRUE(run->StopRequested.load());
     dispatcher.Close();  // the window is going away: no display step may run any more
     const auto historyLength = view.countHistory.size();
     EXPECT_TRUE(platform::TThread::WaitForAll(10s));
@@ -258,7 +305,7 @@ TEST_F(CountingRunTest, ClosingTheDispatcherReleasesABlockedWorker) {
 
 TEST_F(CountingRunTest, TheLargestLimitCountsLikeAnEndlessRun) {
     Press(Method::Fast, "18446744073709551615");
-    EXPECT_EQ(CountLimit, std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(run->CountLimit, std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(view.caption, kStopCaption);
     PumpUntilCount(50);
     Press(Method::Fast, "");

@@ -10,18 +10,14 @@
 #include <iterator>
 #include <optional>
 
-#include "core/PrimeList.h"
 #include "core/PrimeListFile.h"
+#include "core/PrimeStore.h"
 #include "platform/Utf8TextWriter.h"
 
 namespace arvelon::core {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::uint64_t> Contents(const PrimeStore& store) {
-    return {store.begin(), store.end()};
-}
 
 PrimeStore StoreOf(std::initializer_list<std::uint64_t> primes) {
     PrimeStore store;
@@ -74,20 +70,6 @@ TEST(PrimeStoreTest, GrowsBlockByBlockWithoutCopying) {
     store.clear();
     EXPECT_EQ(store.AllocatedBytes(), 0u);
     EXPECT_TRUE(store.empty());
-}
-
-TEST(PrimeListTest, KeepsPrimesOnlyWhileAsked) {
-    ClearPrimes();
-    SaveList = false;
-    AddPrime(2);
-    EXPECT_TRUE(PrimeList.empty());
-    SaveList = true;
-    AddPrime(2);
-    AddPrime(3);
-    EXPECT_EQ(Contents(PrimeList), (std::vector<std::uint64_t>{2, 3}));
-    ClearPrimes();
-    EXPECT_TRUE(PrimeList.empty());
-    EXPECT_EQ(PrimeList.AllocatedBytes(), 0u);
 }
 
 TEST_F(PrimeListFileTest, WritesTheExactBytes) {

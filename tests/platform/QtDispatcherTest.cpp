@@ -11,7 +11,6 @@
 #include "EventWaits.h"
 #include "RecordingView.h"
 #include "core/CountingRun.h"
-#include "core/PrimeList.h"
 #include "platform/QtDispatcher.h"
 #include "platform/Thread.h"
 
@@ -22,10 +21,7 @@ using namespace std::chrono_literals;
 
 class QtDispatcherTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        platform::InstallDispatcher(&dispatcher);
-        AttachRunView(&view, ",");
-    }
+    void SetUp() override { platform::InstallDispatcher(&dispatcher); }
     void TearDown() override {
         dispatcher.Close();
         EXPECT_TRUE(platform::TThread::WaitForAll(10s));
@@ -39,14 +35,15 @@ class QtDispatcherTest : public ::testing::Test {
     QCoreApplication app{argc, argv};
     platform::QtDispatcher dispatcher;
     test::RecordingView view;
+    std::shared_ptr<CountingRun> run = CountingRun::Create(view, ",");
 };
 
 TEST_F(QtDispatcherTest, AFastCountRunsThroughTheEventLoop) {
-    PressCountButton(RunRequest{Method::Fast, false, "100000", true});
-    ASSERT_TRUE(test::ProcessEventsUntil([] { return !WorkerRunning(); }, 120000));
+    run->PressCountButton(RunRequest{Method::Fast, false, "100000", true});
+    ASSERT_TRUE(test::ProcessEventsUntil([this] { return !run->WorkerRunning(); }, 120000));
     EXPECT_EQ(view.lastPrime, "99991");
     EXPECT_EQ(view.count, "9592");
-    EXPECT_EQ(PrimeList.size(), 9592u);
+    EXPECT_EQ(run->PrimeList.size(), 9592u);
     // "2" from the start step, then every other prime as it is found.
     EXPECT_EQ(view.lastPrimeHistory.size(), 9592u);
     // The user's decimal separator, when the run lasted long enough to need one.
@@ -91,8 +88,8 @@ TEST_F(QtDispatcherTest, TimersStillFireWhileAWorkerStepsWithoutPause) {
 }
 
 TEST_F(QtDispatcherTest, ClosingWhileAStepIsQueuedEndsTheWorker) {
-    PressCountButton(RunRequest{Method::Slow, true, "", false});
-    StopForClose();
+    run->PressCountButton(RunRequest{Method::Slow, true, "", false});
+    run->StopForClose();
     dispatcher.Close();
     EXPECT_TRUE(platform::TThread::WaitForAll(10s));
     const auto shown = view.lastPrimeHistory.size();

@@ -17,6 +17,7 @@ void RecordingView::SetCountButtonCaption(std::string_view text) {
 void RecordingView::SetCountButtonEnabled(bool enabled) {
     CheckThread();
     countButtonEnabled = enabled;
+    countButtonEnables += enabled ? 1 : 0;
 }
 
 void RecordingView::SetLastPrimeText(std::string_view text) {

@@ -33,6 +33,8 @@ class RecordingView : public core::RunView {
     std::vector<std::string> elapsedHistory;
     std::vector<std::string> failures;
     int repaints = 0;
+    // Times the count button was turned on: once at the end of every worker's run.
+    int countButtonEnables = 0;
     // Calls that arrived on another thread than the one that made the view.
     int foreignThreadCalls = 0;
 

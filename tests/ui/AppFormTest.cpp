@@ -33,8 +33,6 @@
 #include "RefusingPort.h"
 #include "UrlRecorder.h"
 #include "core/CountingRun.h"
-#include "core/PrimeList.h"
-#include "core/RunState.h"
 #include "identity/SiteHost.h"
 #include "online/Md5Hex.h"
 #include "online/SettingsStore.h"
@@ -81,7 +79,9 @@ class AppFormTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        core::StopRequested.store(true);
+        if (form != nullptr) {
+            form->Run().StopRequested.store(true);
+        }
         dispatcher->Close();
         form.reset();
         EXPECT_TRUE(platform::TThread::WaitForAll(10s));
@@ -117,7 +117,7 @@ class AppFormTest : public ::testing::Test {
     }
     void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     bool Idle() const {
-        return !core::WorkerRunning() &&
+        return !form->Run().WorkerRunning() &&
                form->Button1->text() == QString::fromUtf8(core::kCountCaption.data());
     }
     void WaitUntilIdle() {
@@ -393,7 +393,7 @@ TEST_F(AppFormTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards) {
     ASSERT_TRUE(test::ProcessEventsUntil([this] { return form->Label5->text().toInt() > 10; }));
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(core::StopRequested.load());
+    EXPECT_TRUE(form->Run().StopRequested.load());
     EXPECT_EQ(form->Button1->text(), "&Count Prime Numbers");
     // What the program does once its loop has ended: no step may reach the window any more.
     dispatcher->Close();
@@ -422,7 +422,7 @@ TEST_F(AppFormTest, ASlowRunEndsPromptlyWhenTheProgramEnds) {
         }
         QElapsedTimer ending;
         ending.start();
-        core::StopRequested.store(true);
+        form->Run().StopRequested.store(true);
         dispatcher->Close();
         form.reset();
         EXPECT_TRUE(platform::TThread::WaitForAll(std::chrono::milliseconds(200)));
@@ -438,7 +438,7 @@ TEST_F(AppFormTest, ExitDuringARunEndsTheLoopWithoutTheCloseStep) {
     QTimer::singleShot(50, form.get(), [this] { form->Exit1->trigger(); });
     QApplication::exec();  // returns once Exit ends the loop
     EXPECT_EQ(form->Button1->text(), "&STOP") << "Exit does not ask the window";
-    EXPECT_FALSE(core::StopRequested.load());
+    EXPECT_FALSE(form->Run().StopRequested.load());
 }
 
 TEST_F(AppFormTest, SaveWritesTheKeptListAndReportsFailures) {
@@ -481,8 +481,8 @@ TEST_F(AppFormTest, SaveWritesTheKeptListAndReportsFailures) {
 
 TEST_F(AppFormTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
     CountTo(form->RadioButtonFast, "10");
-    for (std::uint64_t prime = 11; core::PrimeList.size() < 4'000'000; prime += 2) {
-        core::PrimeList.push_back(prime);
+    for (std::uint64_t prime = 11; form->Run().PrimeList.size() < 4'000'000; prime += 2) {
+        form->Run().PrimeList.push_back(prime);
     }
     const fs::path path = folder / "long.txt";
     std::ofstream(path) << "the older list";
@@ -503,11 +503,11 @@ TEST_F(AppFormTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
 
 TEST_F(AppFormTest, NothingStartsWhileASaveWritesTheList) {
     CountTo(form->RadioButtonFast, "10");
-    for (std::uint64_t prime = 11; core::PrimeList.size() < 300'000; prime += 2) {
-        core::PrimeList.push_back(prime);
+    for (std::uint64_t prime = 11; form->Run().PrimeList.size() < 300'000; prime += 2) {
+        form->Run().PrimeList.push_back(prime);
     }
     std::string expected = "\xEF\xBB\xBF";
-    for (const std::uint64_t prime : core::PrimeList) {
+    for (const std::uint64_t prime : form->Run().PrimeList) {
         expected += std::to_string(prime) + "\r\n";
     }
     const fs::path path = folder / "during.txt";
@@ -525,7 +525,7 @@ TEST_F(AppFormTest, NothingStartsWhileASaveWritesTheList) {
     EXPECT_EQ(saveRequests.size(), 1u) << "no second save";
     EXPECT_TRUE(Idle()) << "no count";
     EXPECT_EQ(form->Button1->text(), "&Count Prime Numbers");
-    EXPECT_EQ(core::PrimeList.size(), 300'000u);
+    EXPECT_EQ(form->Run().PrimeList.size(), 300'000u);
     EXPECT_GE(beeps, 3);
 }
 
@@ -552,7 +552,7 @@ TEST_F(AppFormTest, AThreadThatCannotStartIsReportedAndTheProgramGoesOn) {
         const bool reported = messages.size() == 1 && messages[0].caption == "Arvelon Tally" &&
                               messages[0].icon == platform::MessageIcon::Error;
         const bool idle = Idle() && platform::TThread::WaitForAll(0ms);
-        CheckStarted = false;
+        form->CheckStarted = false;
         form->TimerChecker->start(0);
         const bool checkReported =
             test::ProcessEventsUntil([this] { return messages.size() == 2; }, 5000);
@@ -581,7 +581,7 @@ TEST_F(AppFormTest, UpdateNotificationsAppearOnceTheCheckHasFinished) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.showUpdate);
         form = std::make_unique<TAppForm>(SiteDown());
-        CheckStarted = true;
+        form->CheckStarted = true;
         form->TimerCheckerTimer();
         EXPECT_FALSE(form->UpdateNotifications1->isVisible());
         EXPECT_TRUE(form->TimerChecker->isActive());
@@ -604,7 +604,7 @@ TEST_F(AppFormTest, UpdateNotificationsAppearOnceTheCheckHasFinished) {
 
 TEST_F(AppFormTest, TheNotificationSwitchStoresZeroThenOne) {
     const online::SettingsFile store(online::SettingsFilePath("SWITCH"));
-    CheckStarted = true;
+    form->CheckStarted = true;
     online::CheckResult result;
     result.ShowUpdate = 1;
     result.Settings = store;
@@ -674,7 +674,7 @@ TEST_F(AppFormTest, TheSwitchAfterACheckThatEndedEarly) {
         SCOPED_TRACE(c.name);
         c.spoil();
         messages.clear();
-        CheckStarted = false;
+        form->CheckStarted = false;
         form->TimerCheckerTimer();
         ASSERT_TRUE(
             test::ProcessEventsUntil([this] { return form->UpdateCheck->CheckerFinished(); }));
