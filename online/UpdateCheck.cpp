@@ -18,6 +18,7 @@
 #include "online/Scrambler.h"
 #include "online/SettingValue.h"
 #include "platform/AsciiText.h"
+#include "platform/FreeWith.h"
 
 namespace arvelon::online {
 
@@ -30,8 +31,8 @@ constexpr int kAnswersPerDay = 5;
 QString TypeName(const std::exception& error) {
     const char* mangled = typeid(error).name();
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> demangled(
-        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
+    const std::unique_ptr<char, platform::FreeWith<std::free>> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status));
     const QString name = QString::fromLatin1(status == 0 ? demangled.get() : mangled);
     return name.mid(name.lastIndexOf("::") + (name.contains("::") ? 2 : 0));
 }

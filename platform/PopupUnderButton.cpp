@@ -11,11 +11,6 @@ namespace {
 
 // One memory for the whole program: only one menu can be open at a time.
 PopupMemory lastPopup;
-TickClock testClock;
-
-std::uint32_t Now() {
-    return testClock ? testClock() : TickCount();
-}
 
 }  // namespace
 
@@ -34,19 +29,15 @@ bool PopupGuardSwallows(PopupMemory& memory, QObject* button, QObject* menu, std
     return true;
 }
 
-void PopupUnderButton(QAbstractButton* button, QMenu* menu) {
-    if (PopupGuardSwallows(lastPopup, button, menu, Now())) {
+void PopupUnderButton(QAbstractButton* button, QMenu* menu, const TickClock& clock) {
+    if (PopupGuardSwallows(lastPopup, button, menu, clock())) {
         return;
     }
     // The menu's handlers may close the button's window before exec returns.
     const QPointer<QAbstractButton> guardedButton = button;
     const QPointer<QMenu> guardedMenu = menu;
     menu->exec(button->mapToGlobal(QPoint(0, button->height())));
-    lastPopup = {guardedButton.data(), guardedMenu.data(), Now()};
-}
-
-void SetTickClockForTesting(TickClock clock) {
-    testClock = std::move(clock);
+    lastPopup = {guardedButton.data(), guardedMenu.data(), clock()};
 }
 
 }  // namespace arvelon::platform

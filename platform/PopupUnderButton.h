@@ -31,10 +31,7 @@ inline constexpr std::uint32_t kPopupGuardMs = 100;
 bool PopupGuardSwallows(PopupMemory& memory, QObject* button, QObject* menu, std::uint32_t now);
 
 // Pops `menu` up with its top-left corner at the bottom-left corner of `button` and returns
-// when the menu has closed, unless the guard swallows the click.
-void PopupUnderButton(QAbstractButton* button, QMenu* menu);
-
-// Replaces TickCount for PopupUnderButton; an empty clock restores it.
-void SetTickClockForTesting(TickClock clock);
+// when the menu has closed, unless the guard swallows the click; `clock` times the guard.
+void PopupUnderButton(QAbstractButton* button, QMenu* menu, const TickClock& clock = TickCount);
 
 }  // namespace arvelon::platform

@@ -215,12 +215,8 @@ void TAppForm::FormCreate(const QString& executablePath) {
         identity_ = identity::RunIdentityStep(executablePath);
         setWindowTitle(identity_.AppTitle);
     } catch (const platform::OsError& error) {
-        ShowError(QString::fromUtf8(error.what()));
+        platform::ShowErrorBox(this, QString::fromUtf8(error.what()));
     }
-}
-
-void TAppForm::ShowError(const QString& text) {
-    platform::MessageBox(this, {text, platform::ApplicationTitle(), platform::MessageIcon::Error});
 }
 
 std::uint64_t TAppForm::SpinEdit1Value() const {
@@ -272,7 +268,7 @@ void TAppForm::BitBtn3Click() {
                                  });
     } catch (const platform::FileError& error) {
         progress.reset();
-        ShowError(QString::fromUtf8(error.what()));
+        platform::ShowErrorBox(this, QString::fromUtf8(error.what()));
     }
 }
 
@@ -334,7 +330,7 @@ void TAppForm::UpdateNotifications1Click() {
     try {
         online::SetShowUpdate(settings_, UpdateNotifications1->isChecked());
     } catch (const online::SettingsError& error) {
-        ShowError(QString::fromUtf8(error.what()));
+        platform::ShowErrorBox(this, QString::fromUtf8(error.what()));
     }
 }
 
@@ -409,7 +405,7 @@ void TAppForm::RepaintNow() {
 }
 
 void TAppForm::ShowRunFailure(std::string_view message) {
-    ShowError(FromStd(message));
+    platform::ShowErrorBox(this, FromStd(message));
 }
 
 }  // namespace arvelon::ui

@@ -133,7 +133,6 @@ class TAppForm : public QMainWindow, public core::RunView {
     void FormCreate(const QString& executablePath);
     void CreateControls();
     void CreateMenus();
-    void ShowError(const QString& text);
 
     identity::Identity identity_;
     const identity::Site site_;

@@ -68,10 +68,11 @@ class PopupUnderButtonWidgets : public ::testing::Test {
             });
         });
         window.show();
-        SetTickClockForTesting([this] { return now; });
     }
 
-    void TearDown() override { SetTickClockForTesting({}); }
+    void Click() {
+        PopupUnderButton(button, menu, [this] { return now; });
+    }
 
     QWidget window;
     QPushButton* button = nullptr;
@@ -82,19 +83,19 @@ class PopupUnderButtonWidgets : public ::testing::Test {
 };
 
 TEST_F(PopupUnderButtonWidgets, TheMenuDropsFromUnderTheButtonAndTheClosingClickOnlyCloses) {
-    PopupUnderButton(button, menu);
+    Click();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(shownAt, button->mapToGlobal(QPoint(0, button->height())));
 
     now += 60;  // the click that closed the menu
-    PopupUnderButton(button, menu);
+    Click();
     EXPECT_EQ(shown, 1);
 
-    PopupUnderButton(button, menu);  // the next click, however soon
+    Click();  // the next click, however soon
     EXPECT_EQ(shown, 2);
 
     now += 150;  // a click well after the menu closed by itself
-    PopupUnderButton(button, menu);
+    Click();
     EXPECT_EQ(shown, 3);
 }
 
