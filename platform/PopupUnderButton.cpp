@@ -7,13 +7,6 @@
 
 namespace arvelon::platform {
 
-namespace {
-
-// One memory for the whole program: only one menu can be open at a time.
-PopupMemory lastPopup;
-
-}  // namespace
-
 std::uint32_t TickCount() {
     const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint32_t>(
@@ -29,15 +22,16 @@ bool PopupGuardSwallows(PopupMemory& memory, QObject* button, QObject* menu, std
     return true;
 }
 
-void PopupUnderButton(QAbstractButton* button, QMenu* menu, const TickClock& clock) {
-    if (PopupGuardSwallows(lastPopup, button, menu, clock())) {
+void PopupUnderButton(QAbstractButton* button, QMenu* menu, PopupMemory& memory,
+                      const TickClock& clock) {
+    if (PopupGuardSwallows(memory, button, menu, clock())) {
         return;
     }
     // The menu's handlers may close the button's window before exec returns.
     const QPointer<QAbstractButton> guardedButton = button;
     const QPointer<QMenu> guardedMenu = menu;
     menu->exec(button->mapToGlobal(QPoint(0, button->height())));
-    lastPopup = {guardedButton.data(), guardedMenu.data(), clock()};
+    memory = {guardedButton.data(), guardedMenu.data(), clock()};
 }
 
 }  // namespace arvelon::platform

@@ -15,7 +15,8 @@ namespace arvelon::platform {
 using TickClock = std::function<std::uint32_t()>;
 std::uint32_t TickCount();
 
-// The last popup: its button and menu, and the tick at which the menu closed.
+// The last popup: its button and menu, and the tick at which the menu closed. Kept by the window
+// that owns the button.
 struct PopupMemory {
     QPointer<QObject> button;
     QPointer<QObject> menu;
@@ -31,7 +32,9 @@ inline constexpr std::uint32_t kPopupGuardMs = 100;
 bool PopupGuardSwallows(PopupMemory& memory, QObject* button, QObject* menu, std::uint32_t now);
 
 // Pops `menu` up with its top-left corner at the bottom-left corner of `button` and returns
-// when the menu has closed, unless the guard swallows the click; `clock` times the guard.
-void PopupUnderButton(QAbstractButton* button, QMenu* menu, const TickClock& clock = TickCount);
+// when the menu has closed, unless the guard swallows the click. `memory` is the button's
+// last popup, and `clock` times the guard.
+void PopupUnderButton(QAbstractButton* button, QMenu* menu, PopupMemory& memory,
+                      const TickClock& clock = TickCount);
 
 }  // namespace arvelon::platform

@@ -233,7 +233,7 @@ void TAboutBox::BitBtn1Click() {
 }
 
 void TAboutBox::BitBtn2Click() {
-    platform::PopupUnderButton(BitBtn2, PopupMenu1);
+    platform::PopupUnderButton(BitBtn2, PopupMenu1, infoPopup_);
 }
 
 void TAboutBox::Label5Click() {

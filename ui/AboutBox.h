@@ -7,6 +7,7 @@
 
 #include "identity/Identity.h"
 #include "identity/SiteHost.h"
+#include "platform/PopupUnderButton.h"
 #include "platform/Translate.h"
 #include "ui/MatrixCanvas.h"
 #include "ui/MatrixRain.h"
@@ -88,6 +89,7 @@ class TAboutBox : public QDialog {
     std::unique_ptr<platform::WindowDrag> drag_;
     qreal renderedRatio_ = 0;
     QMetaObject::Connection dpiWatch_;
+    platform::PopupMemory infoPopup_;  // the Info menu's last opening
 };
 
 }  // namespace arvelon::ui

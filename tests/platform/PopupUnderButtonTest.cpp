@@ -71,7 +71,7 @@ class PopupUnderButtonWidgets : public ::testing::Test {
     }
 
     void Click() {
-        PopupUnderButton(button, menu, [this] { return now; });
+        PopupUnderButton(button, menu, memory, [this] { return now; });
     }
 
     QWidget window;
@@ -80,6 +80,7 @@ class PopupUnderButtonWidgets : public ::testing::Test {
     int shown = 0;
     QPoint shownAt;
     std::uint32_t now = 5000;
+    PopupMemory memory;
 };
 
 TEST_F(PopupUnderButtonWidgets, TheMenuDropsFromUnderTheButtonAndTheClosingClickOnlyCloses) {
