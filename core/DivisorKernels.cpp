@@ -2,6 +2,7 @@
 #include "core/DivisorKernels.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "core/DivisorKernelsAvx2.h"
 
@@ -21,23 +22,27 @@ bool RemainderHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t las
     }
 }
 
-// The divisors of [first, last] that also lie in [low, high], tried with `kernel`.
-bool PartHasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std::uint64_t last,
-                    std::uint64_t low, std::uint64_t high) {
-    const std::uint64_t from = std::max(first, low);
-    const std::uint64_t to = std::min(last, high);
-    return from <= to && HasDivisor(kernel, n, from, to);
-}
+// A kernel and the largest divisor it takes after the part before it.
+struct Part {
+    DivisorKernel kernel;
+    std::uint64_t high;
+};
 
-// [first, last] tried with `inner` on the divisors from innerLow to innerHigh and with `outer`
-// on those below and above. Every part is tried, as one range would be.
-bool SplitHasDivisor(DivisorKernel outer, DivisorKernel inner, std::uint64_t innerLow,
-                     std::uint64_t innerHigh, std::uint64_t n, std::uint64_t first,
-                     std::uint64_t last) {
-    const bool low = PartHasDivisor(outer, n, first, last, 0, innerLow - 1);
-    const bool middle = PartHasDivisor(inner, n, first, last, innerLow, innerHigh);
-    const bool high = PartHasDivisor(outer, n, first, last, innerHigh + 1, n);
-    return low || middle || high;
+// [first, last] tried part by part: each part takes the divisors above the ones before it, up to
+// its `high`; a part whose high is below its start is empty. Every part is tried, as one range
+// would be.
+bool PartsHaveDivisor(std::initializer_list<Part> parts, std::uint64_t n, std::uint64_t first,
+                      std::uint64_t last) {
+    bool found = false;
+    std::uint64_t low = first;
+    for (const Part& part : parts) {
+        const std::uint64_t high = std::min(last, part.high);
+        if (low <= high) {
+            found = HasDivisor(part.kernel, n, low, high) || found;
+            low = high + 1;
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -73,23 +78,33 @@ bool HasDivisor(InstructionSet set, std::uint64_t n, std::uint64_t first, std::u
     if (set == InstructionSet::kPortable) {
         return HasDivisor(DivisorKernel::kRemainder, n, first, last);
     }
-    // Below 2^24 the float quotient is exact: eight lanes and one division. The reciprocal
-    // kernel needs no division and takes the middle divisors, which are nearly all of the Fast
-    // test's.
+    constexpr std::uint64_t kAll = ~std::uint64_t{0};
+    // Below 2^24 the reciprocal kernel takes every divisor of its table, which are all of the
+    // Fast test's, and the float quotient the rest of the Slow test's.
     if (n < kFloatQuotientBound) {
-        return SplitHasDivisor(DivisorKernel::kFloatQuotient, DivisorKernel::kReciprocal,
-                               kReciprocalFirstDivisor, kReciprocalDivisorBound - 1, n, first,
-                               last);
+        return PartsHaveDivisor({{DivisorKernel::kReciprocal, kReciprocalDivisorBound - 1},
+                                 {DivisorKernel::kFloatQuotient, kAll}},
+                                n, first, last);
     }
-    // Above, a residual kernel takes the divisors with a small enough quotient, and an exact
-    // kernel the rest: the double quotient below 2^53, the remainder above.
+    // Above, the reciprocal and residual kernels take the divisors with a small enough
+    // quotient, and an exact kernel the rest: the double quotient below 2^53, the remainder
+    // above.
     if (n < kDoubleQuotientBound) {
-        return SplitHasDivisor(DivisorKernel::kDoubleQuotient, DivisorKernel::kResidual,
-                               (n >> kResidualQuotientBits) + 1, kResidualDivisorBound - 1, n,
-                               first, last);
+        const std::uint64_t reciprocalFirst =
+            std::min(ReciprocalFirstDivisor(n), kReciprocalDivisorBound);
+        const std::uint64_t residualFirst =
+            std::max((n >> kResidualQuotientBits) + 1, kReciprocalDivisorBound);
+        return PartsHaveDivisor({{DivisorKernel::kDoubleQuotient, reciprocalFirst - 1},
+                                 {DivisorKernel::kReciprocal, kReciprocalDivisorBound - 1},
+                                 {DivisorKernel::kDoubleQuotient, residualFirst - 1},
+                                 {DivisorKernel::kResidual, kResidualDivisorBound - 1},
+                                 {DivisorKernel::kDoubleQuotient, kAll}},
+                                n, first, last);
     }
-    return SplitHasDivisor(DivisorKernel::kRemainder, DivisorKernel::kWideResidual,
-                           (n >> kWideQuotientBits) + 1, kWideDivisorBound - 1, n, first, last);
+    return PartsHaveDivisor({{DivisorKernel::kRemainder, n >> kWideQuotientBits},
+                             {DivisorKernel::kWideResidual, kWideDivisorBound - 1},
+                             {DivisorKernel::kRemainder, kAll}},
+                            n, first, last);
 }
 
 }  // namespace arvelon::core

@@ -14,8 +14,8 @@ namespace arvelon::core {
 enum class DivisorKernel {
     kRemainder,       // 64-bit `%`, one j at a time: every n
     kFloatQuotient,   // AVX2, 8 j at a time: n < kFloatQuotientBound
-    kReciprocal,      // AVX2, 8 j at a time: n < kFloatQuotientBound,
-                      //   kReciprocalFirstDivisor <= j < kReciprocalDivisorBound
+    kReciprocal,      // AVX2, 8 j at a time: ReciprocalFirstDivisor(n) <= j <
+                      //   kReciprocalDivisorBound
     kDoubleQuotient,  // AVX2, 4 j at a time: n < kDoubleQuotientBound
     kResidual,        // AVX2, 8 j at a time: n >> kResidualQuotientBits < j < kResidualDivisorBound
     kWideResidual,    // AVX2, 4 j at a time: n >> kWideQuotientBits < j < kWideDivisorBound
@@ -24,10 +24,16 @@ enum class DivisorKernel {
 // Numbers below 2^24 are exact in float, below 2^53 in double.
 inline constexpr std::uint64_t kFloatQuotientBound = std::uint64_t{1} << 24;
 inline constexpr std::uint64_t kDoubleQuotientBound = std::uint64_t{1} << 53;
-// The reciprocal kernel multiplies by 1/j from a table of the divisors up to the root of
-// kFloatQuotientBound, and needs n / j < 2^20.
-inline constexpr std::uint64_t kReciprocalFirstDivisor = 16;
-inline constexpr std::uint64_t kReciprocalDivisorBound = 4096;
+// The reciprocal kernel multiplies by 1/j from a table of the divisors below 2^16, which holds
+// every divisor of the Fast test below 2^32, and needs n < 2^24 or n / j < 2^21: its domain
+// starts at ReciprocalFirstDivisor(n).
+inline constexpr std::uint64_t kReciprocalDivisorBound = std::uint64_t{1} << 16;
+inline constexpr int kReciprocalQuotientBits = 21;
+
+constexpr std::uint64_t ReciprocalFirstDivisor(std::uint64_t n) {
+    return n < kFloatQuotientBound ? 2 : (n >> kReciprocalQuotientBits) + 1;
+}
+
 // The residual kernel needs n / j < 2^24 and j exact in float; the wide one, for any n,
 // n / j < 2^51 and j below 2^32.
 inline constexpr int kResidualQuotientBits = 24;

@@ -24,6 +24,8 @@ struct FloatLanes {
     static constexpr int kWidth = 8;
     static Vector Splat(std::uint64_t x) { return _mm256_set1_ps(static_cast<float>(x)); }
     static Vector Ramp() { return _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7); }
+    // x to x + 7, exact for x < 2^24 - 7.
+    static Vector From(std::uint64_t x) { return _mm256_add_ps(Splat(x), Ramp()); }
     static Vector Add(Vector a, Vector b) { return _mm256_add_ps(a, b); }
     static Vector KeepUpTo(Vector mask, Vector j, Vector last) {
         return _mm256_and_ps(mask, _mm256_cmp_ps(j, last, _CMP_LE_OQ));
@@ -178,19 +180,19 @@ bool AnyDivides(const Kernel& kernel, std::uint64_t first, std::uint64_t last) {
     return Lanes::Any(found);
 }
 
-// Every j below kReciprocalDivisorBound as a float and 1/j rounded to float, with eight more
-// entries so that the last vector's loads stay inside; folded by the compiler, which rounds to
-// nearest.
-struct ReciprocalTable {
+// 1/j rounded to float for every j below kReciprocalDivisorBound, with eight more entries so
+// that the last vector's load stays inside; folded by the compiler, which rounds to nearest. The
+// table starts at a vector's boundary, so no load of eight entries from a multiple of eight
+// crosses a cache line. The divisors themselves are counted in registers: a table of them would
+// double the memory a long range streams through.
+struct alignas(32) ReciprocalTable {
     static constexpr std::uint64_t kSize = kReciprocalDivisorBound + 8;
-    float divisor[kSize];
     float reciprocal[kSize];
 };
 
 constexpr ReciprocalTable MakeReciprocals() {
     ReciprocalTable table{};
     for (std::uint64_t j = 1; j < ReciprocalTable::kSize; ++j) {
-        table.divisor[j] = static_cast<float>(j);
         table.reciprocal[j] = 1.0f / static_cast<float>(j);
     }
     return table;
@@ -198,21 +200,85 @@ constexpr ReciprocalTable MakeReciprocals() {
 
 constexpr ReciprocalTable kReciprocals = MakeReciprocals();
 
-// j divides n exactly when e = n - k * j is 0, for k the whole number nearest to n * r,
-// r = 1/j rounded, n < 2^24 and 16 <= j < 4096 (so n / j < 2^20). n and j are exact in float,
-// and r = (1/j)(1 + d) with |d| <= 2^-24, so |n * r - n / j| <= (n / j) * 2^-24 < 1/16.
-// Adding M = 1.5 * 2^23 to n * r in one fused rounding lands in [2^23, 2^24), where floats are
-// the whole numbers: the sum is M + k, and subtracting M leaves k exactly. If j divides n, k is
-// the whole n / j and the fused n - k * j is exactly 0. If not, n - k * j is a whole number other
-// than 0, and the fused multiply-add rounds it once, to a number other than 0.
+// j divides n exactly when t = h - k * j equals -l, where h is n rounded to float, l = n - h,
+// r = 1/j rounded and k the whole number nearest to h * r, for j < 2^16 and either n < 2^24 or
+// n / j < 2^21 (so n < 2^37). j is exact in float, r = (1/j)(1 + d) with |d| <= 2^-24, and
+// |l| <= n * 2^-24 is a whole number below 2^13, exact in float.
+// - Below 2^24, l = 0 and n / j < 2^23, so |h * r - n / j| <= (n / j) * 2^-24 < 1/2.
+// - Above, |h * r - n / j| <= (h / j) * 2^-24 + |l| / j <= (n / j) * 2^-23 * (1 + 2^-25) < 1/4.
+// Either way h * r < 2^23. Adding 2^23 in one fused rounding lands in [2^23, 2^24], where floats
+// are the whole numbers: the sum is 2^23 + k for the whole k nearest to h * r, and subtracting
+// 2^23 leaves k exactly. Then |n - k * j| <= j * (1/2 + 1/2), so t, a whole number with
+// |t| <= j + |l| < 2^24, is computed exactly by the fused multiply-add, and so is t + l = n - k *
+// j. If j divides n, k is the whole n / j, as h * r is nearer to it than 1/2, and n - k * j = 0. If
+// not, n - k * j is a whole number other than 0. A sum or fused multiply-add that is exactly 0 is
+// +0 when rounding to nearest, so the remainder's bits are all zero exactly when j divides n.
+template <bool kRoundedNumber>
 struct NearestQuotient {
-    __m256 n;
-    __m256 Divides(__m256 j, __m256 r) const {
-        const __m256 shift = _mm256_set1_ps(12582912.0f);
-        const __m256 k = _mm256_sub_ps(_mm256_fmadd_ps(n, r, shift), shift);
-        return _mm256_cmp_ps(_mm256_fnmadd_ps(k, j, n), _mm256_setzero_ps(), _CMP_EQ_OQ);
+    __m256 high;
+    __m256 low;
+    // The remainders of the eight divisors `j`, which start at `from`.
+    __m256i Remainder(__m256 j, std::uint64_t from) const {
+        const __m256 shift = _mm256_set1_ps(8388608.0f);
+        const __m256 r = _mm256_load_ps(&kReciprocals.reciprocal[from]);
+        const __m256 k = _mm256_sub_ps(_mm256_fmadd_ps(high, r, shift), shift);
+        const __m256 t = _mm256_fnmadd_ps(k, j, high);
+        return _mm256_castps_si256(kRoundedNumber ? _mm256_add_ps(t, low) : t);
     }
 };
+
+// Tries every j from first to last with the nearest quotient, eight at a time from multiples of
+// eight. The remainders' bits are kept as their unsigned least, which is 0 once some j divides n.
+template <bool kRoundedNumber>
+bool NearestQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    const float high = static_cast<float>(n);
+    const auto low = static_cast<std::int64_t>(n - static_cast<std::uint64_t>(high));
+    const NearestQuotient<kRoundedNumber> kernel{_mm256_set1_ps(high),
+                                                 _mm256_set1_ps(static_cast<float>(low))};
+    constexpr int kWidth = FloatLanes::kWidth;
+    // The remainders of the eight divisors from `from`, with the bits of those outside
+    // [first, last] set, so that none of them is 0.
+    const __m256 firstLanes = FloatLanes::Splat(first);
+    const __m256 lastLanes = FloatLanes::Splat(last);
+    const auto inRange = [&kernel, firstLanes, lastLanes](std::uint64_t from) {
+        const __m256 j = FloatLanes::From(from);
+        const __m256 outside = _mm256_or_ps(_mm256_cmp_ps(j, firstLanes, _CMP_LT_OQ),
+                                            _mm256_cmp_ps(j, lastLanes, _CMP_GT_OQ));
+        return _mm256_or_si256(kernel.Remainder(j, from), _mm256_castps_si256(outside));
+    };
+    std::uint64_t from = first - first % kWidth;
+    __m256i least = inRange(from);
+    from += kWidth;
+    // Four vectors a round with one loop test, each with its own divisors, which step on by a
+    // round: the arithmetic per vector is short enough that the loop's own instructions would
+    // otherwise cost as much.
+    constexpr std::uint64_t kRound = 4 * kWidth;
+    const __m256 roundStep = FloatLanes::Splat(kRound);
+    __m256 j0 = FloatLanes::From(from);
+    __m256 j1 = FloatLanes::From(from + kWidth);
+    __m256 j2 = FloatLanes::From(from + 2 * kWidth);
+    __m256 j3 = FloatLanes::From(from + 3 * kWidth);
+    for (std::uint64_t rounds = from <= last ? (last - from + 1) / kRound : 0; rounds > 0;
+         --rounds) {
+        const __m256i some =
+            _mm256_min_epu32(kernel.Remainder(j0, from), kernel.Remainder(j1, from + kWidth));
+        const __m256i more = _mm256_min_epu32(kernel.Remainder(j2, from + 2 * kWidth),
+                                              kernel.Remainder(j3, from + 3 * kWidth));
+        least = _mm256_min_epu32(least, _mm256_min_epu32(some, more));
+        j0 = FloatLanes::Add(j0, roundStep);
+        j1 = FloatLanes::Add(j1, roundStep);
+        j2 = FloatLanes::Add(j2, roundStep);
+        j3 = FloatLanes::Add(j3, roundStep);
+        from += kRound;
+    }
+    for (; from <= last && last - from >= kWidth - 1; from += kWidth) {
+        least = _mm256_min_epu32(least, kernel.Remainder(FloatLanes::From(from), from));
+    }
+    if (from <= last) {
+        least = _mm256_min_epu32(least, inRange(from));
+    }
+    return Int32Lanes::Any(_mm256_cmpeq_epi32(least, _mm256_setzero_si256()));
+}
 
 template <class Lanes>
 bool WholeQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
@@ -226,33 +292,9 @@ bool FloatQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t
 }
 
 bool ReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
-    const NearestQuotient kernel{_mm256_set1_ps(static_cast<float>(n))};
-    const auto divides = [&kernel](std::uint64_t from) {
-        return kernel.Divides(_mm256_loadu_ps(&kReciprocals.divisor[from]),
-                              _mm256_loadu_ps(&kReciprocals.reciprocal[from]));
-    };
-    // Four vectors a round with one loop test: the arithmetic per vector is short enough that
-    // the loop's own instructions would otherwise cost as much.
-    constexpr std::uint64_t kRound = 4 * FloatLanes::kWidth;
-    __m256 found = _mm256_setzero_ps();
-    std::uint64_t from = first;
-    for (std::uint64_t rounds = (last - first + 1) / kRound; rounds > 0; --rounds) {
-        const __m256 some = _mm256_or_ps(divides(from), divides(from + FloatLanes::kWidth));
-        const __m256 more = _mm256_or_ps(divides(from + 2 * FloatLanes::kWidth),
-                                         divides(from + 3 * FloatLanes::kWidth));
-        found = _mm256_or_ps(found, _mm256_or_ps(some, more));
-        from += kRound;
-    }
-    for (; last - from >= FloatLanes::kWidth - 1 && from <= last; from += FloatLanes::kWidth) {
-        found = _mm256_or_ps(found, divides(from));
-    }
-    if (from <= last) {
-        // The lanes past `last` hold divisors beyond it, which are dropped.
-        const __m256 j = _mm256_loadu_ps(&kReciprocals.divisor[from]);
-        found =
-            _mm256_or_ps(found, FloatLanes::KeepUpTo(divides(from), j, FloatLanes::Splat(last)));
-    }
-    return FloatLanes::Any(found);
+    // Below 2^24 n is exact in float, and the remainder needs no correction.
+    return n < kFloatQuotientBound ? NearestQuotientHasDivisor<false>(n, first, last)
+                                   : NearestQuotientHasDivisor<true>(n, first, last);
 }
 
 bool DoubleQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {

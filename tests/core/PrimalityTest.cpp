@@ -248,8 +248,9 @@ TEST_P(PrimalityOnEachSet, SlowFindsTheFirstDivisorAtTheKernelEdges) {
     EXPECT_TRUE(IsPrimeSlow(a, GetParam()));
 }
 
-// Ranges that cross the point where one kernel hands over to the next: below 2^53 at n >> 24
-// (double to residual) and 2^24 (residual to double), above it at n >> 51 (remainder to wide
+// Ranges that cross the point where one kernel hands over to the next: below 2^53 at n >> 21
+// (double to reciprocal), 2^16 (reciprocal to residual), n >> 24 (double to residual) and 2^24
+// (residual to double), above it at n >> 51 (remainder to wide
 // residual) and 2^32 (wide residual to remainder); a divisor with quotient 2^25 + 2, for which
 // the residual kernel's estimate is off by more than one, so it must stay with the double
 // kernel; and the odd n = 2^53 + 1, which rounds to an even double, so no double kernel may try
@@ -271,6 +272,8 @@ TEST_P(PrimalityOnEachSet, RangesAcrossTheKernelHandOversAgreeWithDivision) {
         {pastTop * 3, nearTop - 20, pastTop + 20},
         {pastTop * 1001, nearTop - 20, pastTop + 20},
         {nearTop * 3 + 1, nearTop - 20, pastTop + 20},
+        {4099 * PrimeFrom(TwoTo(21)), 4099 - 20, 4099 + 20},
+        {PrimeBelow(TwoTo(16)) * PrimeFrom(TwoTo(16)), TwoTo(16) - 20, TwoTo(16) + 20},
         {small * (TwoTo(51) - 1), small - 20, small + 20},
         {small * (TwoTo(51) + 1), small - 20, small + 20},
         {pastWord * PrimeFrom(TwoTo(21)), TwoTo(32) - 20, pastWord + 20},
@@ -288,8 +291,8 @@ INSTANTIATE_TEST_SUITE_P(Sets, PrimalityOnEachSet,
                          testing::Values(InstructionSet::kPortable, InstructionSet::kAvx2Fma),
                          SetName);
 
-// Each kernel alone, inside its domain, on ranges shorter than a vector, of one or two vectors
-// and a little more, and long enough for several rounds, around its hardest places: the smallest
+// Each kernel alone, inside its domain, on ranges of every length from one divisor to several
+// rounds, around its hardest places: the smallest
 // and largest divisors, the root, the divisors with quotient 2 and 3, and each factor of the
 // numbers made for it.
 struct KernelCase {
@@ -341,19 +344,30 @@ std::vector<KernelCase> CasesFor(DivisorKernel kernel) {
                     whole(4093 * 4099, {4093, 4099}), whole(top - 2, {2})};
         }
         case DivisorKernel::kReciprocal: {
-            // The domain is 16 <= j < 4096 for n < 2^24; the quotient is largest at j = 16.
+            // The domain is ReciprocalFirstDivisor(n) <= j < 2^16: every j from 2 below 2^24,
+            // where the quotient by 2 is the largest, and j > n >> 21 above, where n is rounded
+            // to float. 4093, 4096 and 65521 are the first divisors of their numbers in the
+            // domain, with quotients just below 2^21; 1024 and 4096 are the only divisors near
+            // them and fill the last lane of a vector.
             const auto reciprocal = [](std::uint64_t n, std::vector<std::uint64_t> factors) {
                 return KernelCase{DivisorKernel::kReciprocal, n, std::move(factors),
-                                  kReciprocalFirstDivisor, kReciprocalDivisorBound - 1};
+                                  ReciprocalFirstDivisor(n), kReciprocalDivisorBound - 1};
             };
             const std::uint64_t top = kFloatQuotientBound;
             const std::uint64_t p = PrimeBelow(kReciprocalDivisorBound);
-            return {reciprocal(top - 1, {17, 241}),
+            const std::uint64_t cofactor = PrimeBelow(TwoTo(21));
+            return {reciprocal(top - 1, {3, 5, 7, 13, 17, 241}),
                     reciprocal(PrimeBelow(top), {}),
-                    reciprocal(p * p, {p}),
-                    reciprocal(4093 * 4099, {4093}),
-                    reciprocal(16 * PrimeBelow(top / 16), {16}),
-                    reciprocal(17 * PrimeBelow(top / 17), {17})};
+                    reciprocal(2 * PrimeBelow(top / 2), {2}),
+                    reciprocal(3 * PrimeBelow(top / 3), {3}),
+                    reciprocal(4093 * 4099, {4093, 4099}),
+                    reciprocal(1024 * PrimeBelow(top / 1024), {1024}),
+                    reciprocal(4093 * cofactor, {4093}),
+                    reciprocal(4096 * cofactor, {4096}),
+                    reciprocal(p * cofactor, {p}),
+                    reciprocal(p * PrimeBelow(p), {PrimeBelow(p), p}),
+                    reciprocal(1000000007, {}),
+                    reciprocal(4093 * cofactor + 2, {})};
         }
         case DivisorKernel::kDoubleQuotient: {
             const std::uint64_t top = kDoubleQuotientBound;
@@ -407,14 +421,22 @@ TEST_P(DivisorKernelTest, AgreesWithDivisionOnRangesInsideItsDomain) {
                                               c.n / 2};
         anchors.insert(anchors.end(), c.factors.begin(), c.factors.end());
         for (const std::uint64_t anchor : anchors) {
-            for (const std::uint64_t length : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 15, 16, 17, 19, 60}) {
-                const std::uint64_t first = std::max(c.low, anchor < 6 ? 0 : anchor - 5);
-                const std::uint64_t last = std::min(c.high, first + length - 1);
-                if (first > last) {
-                    continue;
+            // Every length up to two rounds of four vectors and more, so that each way a range
+            // splits into a first vector, rounds, single vectors and a last vector is met: ranges
+            // that start just before the anchor, and ranges that end at it.
+            for (std::uint64_t length = 1; length <= 80; ++length) {
+                const std::uint64_t starts[] = {anchor < 6 ? 0 : anchor - 5,
+                                                anchor < length ? 0 : anchor - length + 1};
+                for (const std::uint64_t start : starts) {
+                    const std::uint64_t first = std::max(c.low, start);
+                    const std::uint64_t last = std::min(c.high, start + length - 1);
+                    if (first > last) {
+                        continue;
+                    }
+                    ASSERT_EQ(HasDivisor(c.kernel, c.n, first, last),
+                              SomeDivisorIn(c.n, first, last))
+                        << c.n << " [" << first << ", " << last << "]";
                 }
-                ASSERT_EQ(HasDivisor(c.kernel, c.n, first, last), SomeDivisorIn(c.n, first, last))
-                    << c.n << " [" << first << ", " << last << "]";
             }
         }
     }
