@@ -6,10 +6,57 @@
 
 namespace arvelon::core {
 
-std::int64_t ElapsedMilliseconds(RunClock::time_point start) {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(RunClock::now() - start);
+std::int64_t ElapsedMilliseconds(RunClock::time_point start, RunClock::time_point now) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - start);
     return std::llabs(elapsed.count());
+}
+
+ElapsedMillisecondsReader::ElapsedMillisecondsReader(RunClock::time_point start, bool useCounter)
+    : start_(start), useCounter_(useCounter) {
+    if (useCounter_) {
+        firstStamp_ = platform::ReadTimeStampCounter();
+        firstTime_ = RunClock::now();
+        lastStamp_ = firstStamp_;
+    }
+}
+
+std::int64_t ElapsedMillisecondsReader::Read() {
+    if (!useCounter_) {
+        return ElapsedMilliseconds(start_);
+    }
+    // Unsigned: a counter that went back (another core's, say) gives a large difference too.
+    const std::uint64_t stamp = platform::ReadTimeStampCounter();
+    if (stamp - lastStamp_ < ticksWithinMs_) {
+        return lastMs_;
+    }
+    return ReadClock(stamp);
+}
+
+std::int64_t ElapsedMillisecondsReader::ReadClock(std::uint64_t stamp) {
+    using std::chrono::nanoseconds;
+    const RunClock::time_point now = RunClock::now();
+    lastMs_ = ElapsedMilliseconds(start_, now);
+    lastStamp_ = stamp;
+    ticksWithinMs_ = 0;
+    const auto sinceStart = now - start_;
+    const auto measured = now - firstTime_;
+    // The rate is trusted once measured over a millisecond, and then only half of it, so a
+    // counter that ticks faster than measured only makes the clock be read more often. A
+    // microsecond is kept back for the reads' own reordering.
+    if (sinceStart.count() < 0 || measured < std::chrono::milliseconds(1)) {
+        return lastMs_;
+    }
+    const auto untilNextMs =
+        std::chrono::milliseconds(lastMs_ + 1) - sinceStart - std::chrono::microseconds(1);
+    if (untilNextMs.count() > 0) {
+        const double ticksPerNs =
+            static_cast<double>(stamp - firstStamp_) /
+            static_cast<double>(std::chrono::duration_cast<nanoseconds>(measured).count());
+        ticksWithinMs_ = static_cast<std::uint64_t>(
+            0.5 * ticksPerNs *
+            static_cast<double>(std::chrono::duration_cast<nanoseconds>(untilNextMs).count()));
+    }
+    return lastMs_;
 }
 
 std::string FormatSeconds(std::int64_t ms, std::string_view decimalSeparator) {

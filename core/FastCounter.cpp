@@ -14,6 +14,7 @@ void FastCountNow(CountingRun& run) {
     std::uint64_t sayi = 3;
     // The text changes only when a whole millisecond has passed; until then it is reused.
     std::int64_t shownMs = -1;
+    ElapsedMillisecondsReader elapsed(run.StartTime);
     do {
         if (IsPrimeFast(sayi)) {
             ++run.PrimeCount;
@@ -28,7 +29,7 @@ void FastCountNow(CountingRun& run) {
         if (run.LiveDisplay) {
             platform::TThread::Synchronize([&run] { run.ShowElapsed(); });
         } else {
-            if (const std::int64_t ms = ElapsedMilliseconds(run.StartTime); ms != shownMs) {
+            if (const std::int64_t ms = elapsed.Read(); ms != shownMs) {
                 shownMs = ms;
                 run.ElapsedText = FormatSeconds(ms, run.DecimalSeparator()) + " s";
             }

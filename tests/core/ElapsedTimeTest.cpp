@@ -1,7 +1,12 @@
 // How elapsed time is written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "core/ElapsedTime.h"
+#include "platform/TimeStampCounter.h"
 
 namespace arvelon::core {
 namespace {
@@ -30,6 +35,33 @@ TEST(FormatSecondsTest, WritesSecondsWithoutTrailingZeros) {
 TEST(FormatSecondsTest, ElapsedTimeIsNeverNegative) {
     const auto future = RunClock::now() + std::chrono::seconds(5);
     EXPECT_GE(ElapsedMilliseconds(future), 4000);
+}
+
+// Every reading lies between the clock's whole milliseconds just before and just after it, on the
+// counter's path (where this processor has it) and on the clock's, for a run that started in the
+// past and one whose start lies ahead (as after the clock was set back). Reads are dense across
+// some fifty millisecond boundaries, where a stale reading would show.
+TEST(ElapsedMillisecondsReaderTest, ReadsAgreeWithTheClockAcrossMillisecondBoundaries) {
+    std::vector<bool> paths = {false};
+    if (platform::HasInvariantTimeStampCounter()) {
+        paths.push_back(true);
+    }
+    for (const bool useCounter : paths) {
+        for (const auto offset : {std::chrono::seconds(-5), std::chrono::seconds(5)}) {
+            const RunClock::time_point start = RunClock::now() + offset;
+            ElapsedMillisecondsReader reader(start, useCounter);
+            const auto end = RunClock::now() + std::chrono::milliseconds(50);
+            std::int64_t reads = 0;
+            while (RunClock::now() < end) {
+                const std::int64_t before = ElapsedMilliseconds(start);
+                const std::int64_t read = reader.Read();
+                const std::int64_t after = ElapsedMilliseconds(start);
+                ++reads;
+                ASSERT_GE(read, std::min(before, after)) << useCounter << " read " << reads;
+                ASSERT_LE(read, std::max(before, after)) << useCounter << " read " << reads;
+            }
+        }
+    }
 }
 
 }  // namespace

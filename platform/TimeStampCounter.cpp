@@ -1,0 +1,36 @@
+// The time-stamp counter on x86-64; other processors report none.
+#include "platform/TimeStampCounter.h"
+
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <x86intrin.h>
+#endif
+
+namespace arvelon::platform {
+
+#if defined(__x86_64__)
+
+bool HasInvariantTimeStampCounter() {
+    // CPUID leaf 0x80000007, EDX bit 8: the counter runs at a constant rate in every P-, C- and
+    // T-state.
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid(0x80000007, &eax, &ebx, &ecx, &edx) && (edx & (1u << 8)) != 0;
+}
+
+std::uint64_t ReadTimeStampCounter() {
+    return __rdtsc();
+}
+
+#else
+
+bool HasInvariantTimeStampCounter() {
+    return false;
+}
+
+std::uint64_t ReadTimeStampCounter() {
+    return 0;
+}
+
+#endif
+
+}  // namespace arvelon::platform
