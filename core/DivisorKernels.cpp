@@ -65,6 +65,8 @@ bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std:
             return avx2::ResidualHasDivisor(n, first, last);
         case DivisorKernel::kWideResidual:
             return avx2::WideResidualHasDivisor(n, first, last);
+        case DivisorKernel::kChainedReciprocal:
+            return avx2::ChainedReciprocalHasDivisor(n, first, last);
 #else
         default:  // no vector kernels for this processor: the remainder is exact for every n
 #endif
@@ -101,8 +103,11 @@ bool HasDivisor(InstructionSet set, std::uint64_t n, std::uint64_t first, std::u
                                  {DivisorKernel::kDoubleQuotient, kAll}},
                                 n, first, last);
     }
+    // Above 2^53 the chained reciprocal takes the large divisors, which are nearly all, the wide
+    // residual those below, and the remainder the few smallest and any from 2^32.
     return PartsHaveDivisor({{DivisorKernel::kRemainder, n >> kWideQuotientBits},
-                             {DivisorKernel::kWideResidual, kWideDivisorBound - 1},
+                             {DivisorKernel::kWideResidual, ChainedFirstDivisor(n) - 1},
+                             {DivisorKernel::kChainedReciprocal, kWideDivisorBound - 1},
                              {DivisorKernel::kRemainder, kAll}},
                             n, first, last);
 }

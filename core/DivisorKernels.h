@@ -19,6 +19,7 @@ enum class DivisorKernel {
     kDoubleQuotient,  // AVX2, 4 j at a time: n < kDoubleQuotientBound
     kResidual,        // AVX2, 8 j at a time: n >> kResidualQuotientBits < j < kResidualDivisorBound
     kWideResidual,    // AVX2, 4 j at a time: n >> kWideQuotientBits < j < kWideDivisorBound
+    kChainedReciprocal,  // AVX2, 4 j at a time: ChainedFirstDivisor(n) <= j < kWideDivisorBound
 };
 
 // Numbers below 2^24 are exact in float, below 2^53 in double.
@@ -40,6 +41,15 @@ inline constexpr int kResidualQuotientBits = 24;
 inline constexpr std::uint64_t kResidualDivisorBound = kFloatQuotientBound;
 inline constexpr int kWideQuotientBits = 51;
 inline constexpr std::uint64_t kWideDivisorBound = std::uint64_t{1} << 32;
+// The chained reciprocal kernel refines each 1/j from the one of a divisor 16 below, which is
+// close enough from 2^20 on, and needs n / j < 2^42.
+inline constexpr std::uint64_t kChainedLeastDivisor = std::uint64_t{1} << 20;
+inline constexpr int kChainedQuotientBits = 42;
+
+constexpr std::uint64_t ChainedFirstDivisor(std::uint64_t n) {
+    const std::uint64_t aboveQuotient = (n >> kChainedQuotientBits) + 1;
+    return aboveQuotient > kChainedLeastDivisor ? aboveQuotient : kChainedLeastDivisor;
+}
 
 // The instruction set a kernel runs on.
 InstructionSet KernelSet(DivisorKernel kernel);

@@ -12,5 +12,6 @@ bool ReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t la
 bool DoubleQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
 bool ResidualHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
 bool WideResidualHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
+bool ChainedReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
 
 }  // namespace arvelon::core::avx2

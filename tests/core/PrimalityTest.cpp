@@ -250,9 +250,9 @@ TEST_P(PrimalityOnEachSet, SlowFindsTheFirstDivisorAtTheKernelEdges) {
 
 // Ranges that cross the point where one kernel hands over to the next: below 2^53 at n >> 21
 // (double to reciprocal), 2^16 (reciprocal to residual), n >> 24 (double to residual) and 2^24
-// (residual to double), above it at n >> 51 (remainder to wide
-// residual) and 2^32 (wide residual to remainder); a divisor with quotient 2^25 + 2, for which
-// the residual kernel's estimate is off by more than one, so it must stay with the double
+// (residual to double), above it at n >> 51 (remainder to wide residual), 2^20 and n >> 42 (wide
+// residual to chained reciprocal) and 2^32 (to remainder); a divisor with quotient 2^25 + 2, for
+// which the residual kernel's estimate is off by more than one, so it must stay with the double
 // kernel; and the odd n = 2^53 + 1, which rounds to an even double, so no double kernel may try
 // its divisor 2.
 TEST_P(PrimalityOnEachSet, RangesAcrossTheKernelHandOversAgreeWithDivision) {
@@ -278,6 +278,8 @@ TEST_P(PrimalityOnEachSet, RangesAcrossTheKernelHandOversAgreeWithDivision) {
         {small * (TwoTo(51) + 1), small - 20, small + 20},
         {pastWord * PrimeFrom(TwoTo(21)), TwoTo(32) - 20, pastWord + 20},
         {pastWord * PrimeFrom(TwoTo(21)) + 2, TwoTo(32) - 20, pastWord + 20},
+        {PrimeBelow(TwoTo(20)) * PrimeFrom(TwoTo(40)), TwoTo(20) - 20, TwoTo(20) + 20},
+        {PrimeFrom(TwoTo(21)) * PrimeBelow(TwoTo(42)), TwoTo(21) - 20, TwoTo(21) + 40},
         {3 * (TwoTo(25) + 2), 3, 3},
         {TwoTo(53) + 1, 2, 2},
     };
@@ -317,6 +319,8 @@ std::string KernelName(const testing::TestParamInfo<DivisorKernel>& info) {
             return "Residual";
         case DivisorKernel::kWideResidual:
             return "WideResidual";
+        case DivisorKernel::kChainedReciprocal:
+            return "ChainedReciprocal";
     }
     return "Unknown";
 }
@@ -402,6 +406,24 @@ std::vector<KernelCase> CasesFor(DivisorKernel kernel) {
                     wide(kLargest - 58, {}),
                     wide(p * 3 + 2, {})};
         }
+        case DivisorKernel::kChainedReciprocal: {
+            // The domain is max(2^20, (n >> 42) + 1) <= j < 2^32: the first divisor f has a
+            // quotient just below 2^42, and 2^20 is the least divisor of its number.
+            const auto chained = [](std::uint64_t n, std::vector<std::uint64_t> factors) {
+                return KernelCase{DivisorKernel::kChainedReciprocal, n, std::move(factors),
+                                  ChainedFirstDivisor(n), kWideDivisorBound - 1};
+            };
+            const std::uint64_t p = PrimeBelow(kWideDivisorBound);
+            const std::uint64_t q = PrimeBelow(p);
+            const std::uint64_t f = PrimeFrom(TwoTo(20));
+            return {chained(kLargest, {6700417}),
+                    chained(p * q, {q, p}),
+                    chained(f * PrimeBelow(TwoTo(42)), {f}),
+                    chained(TwoTo(20) * PrimeBelow(TwoTo(40)), {TwoTo(20)}),
+                    chained(f * PrimeBelow(TwoTo(30)), {f}),
+                    chained(kLargest - 58, {}),
+                    chained(p * 3 + 2, {})};
+        }
     }
     return {};
 }
@@ -445,7 +467,8 @@ TEST_P(DivisorKernelTest, AgreesWithDivisionOnRangesInsideItsDomain) {
 INSTANTIATE_TEST_SUITE_P(Kernels, DivisorKernelTest,
                          testing::Values(DivisorKernel::kRemainder, DivisorKernel::kFloatQuotient,
                                          DivisorKernel::kReciprocal, DivisorKernel::kDoubleQuotient,
-                                         DivisorKernel::kResidual, DivisorKernel::kWideResidual),
+                                         DivisorKernel::kResidual, DivisorKernel::kWideResidual,
+                                         DivisorKernel::kChainedReciprocal),
                          KernelName);
 
 }  // namespace
