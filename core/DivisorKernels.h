@@ -41,7 +41,7 @@ inline constexpr int kResidualQuotientBits = 24;
 inline constexpr std::uint64_t kResidualDivisorBound = kFloatQuotientBound;
 inline constexpr int kWideQuotientBits = 51;
 inline constexpr std::uint64_t kWideDivisorBound = std::uint64_t{1} << 32;
-// The chained reciprocal kernel refines each 1/j from the one of a divisor 16 below, which is
+// The chained reciprocal kernel refines each 1/j from the one of the divisor 32 below, which is
 // close enough from 2^20 on, and needs n / j < 2^42.
 inline constexpr std::uint64_t kChainedLeastDivisor = std::uint64_t{1} << 20;
 inline constexpr int kChainedQuotientBits = 42;

@@ -284,16 +284,20 @@ bool NearestQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64
 
 // j divides n exactly when t = h - k * j equals -l, where h is n with its low 11 bits cleared
 // (exact in double), l those bits, r = (1/j)(1 + d) and k the whole number nearest to h * r, for
-// 2^20 <= j < 2^32 and n / j < 2^42, when |d| < 2^-47.
-// r comes from the reciprocal p of the divisor 16 below, |p * (j - 16) - 1| tiny, by
-// e = 1 - j * p and r = p * (1 + e + e^2) = (1/j)(1 - e^3) (each fused step rounds once, which
-// adds under 2^-52 to d); |e| <= 16 / (j - 16) plus p's own error, below 2^-15.9, so
-// |d| < 2^-47.7 + 2^-52 whatever p's error was: errors do not build up along the chain, whose
+// 2^20 <= j < 2^32 and n / j < 2^42, when |d| < 2^-44.8.
+// r comes from the reciprocal p of the divisor 32 below (the same lane a round before), by
+// e = 1 - j * p and r = p * (1 + e + e^2) = (1/j)(1 - e^3), where each fused step rounds once,
+// adding under 2^-52 to d. |e| <= 32 / (j - 32) plus p's own error, below 2^-14.99, so
+// |d| < 2^-44.97 + 2^-52 whatever p's error was: errors do not build up along a chain, whose
 // first reciprocals are divided exactly. Then |h * r - n / j| <= (n / j) * |d| + l / j
-// < 2^-5.7 + 2^-9, and adding 1.5 * 2^52 to h * r in one fused rounding, in [2^52, 2^53] where
-// doubles are the whole numbers, gives 1.5 * 2^52 + k exactly. |n - k * j| < j, so t, a whole
-// number below 2^33, is computed exactly. t = -l means n = k * j; if j divides n, k is n / j and
-// t = -l.
+// < 2^-2.8 + 2^-9, below 1/2, and adding 1.5 * 2^52 to h * r in one fused rounding, in
+// [2^52, 2^53] where doubles are the whole numbers, gives 1.5 * 2^52 + k exactly.
+// |n - k * j| < j, so t, a whole number below 2^33, is computed exactly. t = -l means n = k * j;
+// if j divides n, k is n / j and t = -l.
+// Eight chains a round keep the three dependent steps of each refinement from holding up the
+// next round.
+constexpr int kChainedChains = 8;
+
 struct ChainedReciprocal {
     __m256d high;
     __m256d negatedLow;
@@ -302,7 +306,7 @@ struct ChainedReciprocal {
         const __m256d k = _mm256_sub_pd(_mm256_fmadd_pd(high, r, shift), shift);
         return _mm256_cmp_pd(_mm256_fnmadd_pd(k, j, high), negatedLow, _CMP_EQ_OQ);
     }
-    // 1/j from the reciprocal of j - 16.
+    // 1/j from the reciprocal of j - 32.
     static __m256d Refine(__m256d j, __m256d below) {
         const __m256d e = _mm256_fnmadd_pd(j, below, _mm256_set1_pd(1.0));
         return _mm256_fmadd_pd(below, _mm256_fmadd_pd(e, e, e), below);
@@ -344,41 +348,32 @@ bool ChainedReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint
     constexpr std::uint64_t kLowBits = 0x7FF;
     const ChainedReciprocal kernel{DoubleLanes::Splat(n & ~kLowBits),
                                    _mm256_set1_pd(-static_cast<double>(n & kLowBits))};
-    // Four chains of four divisors, each stepping on by 16 a round; their first reciprocals are
+    // Each chain takes four divisors a round and steps on by a round; its first reciprocals are
     // divided.
     constexpr int kWidth = DoubleLanes::kWidth;
-    constexpr std::uint64_t kRound = 4 * kWidth;
+    constexpr std::uint64_t kRound = kChainedChains * kWidth;
     const __m256d one = _mm256_set1_pd(1.0);
     const __m256d roundStep = DoubleLanes::Splat(kRound);
-    __m256d j0 = DoubleLanes::From(first);
-    __m256d j1 = DoubleLanes::From(first + kWidth);
-    __m256d j2 = DoubleLanes::From(first + 2 * kWidth);
-    __m256d j3 = DoubleLanes::From(first + 3 * kWidth);
-    __m256d r0 = _mm256_div_pd(one, j0);
-    __m256d r1 = _mm256_div_pd(one, j1);
-    __m256d r2 = _mm256_div_pd(one, j2);
-    __m256d r3 = _mm256_div_pd(one, j3);
+    __m256d j[kChainedChains];
+    __m256d r[kChainedChains];
+    for (int c = 0; c < kChainedChains; ++c) {
+        j[c] = DoubleLanes::From(first + c * kWidth);
+        r[c] = _mm256_div_pd(one, j[c]);
+    }
     __m256d found = DoubleLanes::None();
     for (std::uint64_t rounds = (last - first + 1) / kRound; rounds > 0; --rounds) {
-        const __m256d some = _mm256_or_pd(kernel.Divides(j0, r0), kernel.Divides(j1, r1));
-        const __m256d more = _mm256_or_pd(kernel.Divides(j2, r2), kernel.Divides(j3, r3));
-        found = _mm256_or_pd(found, _mm256_or_pd(some, more));
-        j0 = DoubleLanes::Add(j0, roundStep);
-        j1 = DoubleLanes::Add(j1, roundStep);
-        j2 = DoubleLanes::Add(j2, roundStep);
-        j3 = DoubleLanes::Add(j3, roundStep);
-        r0 = ChainedReciprocal::Refine(j0, r0);
-        r1 = ChainedReciprocal::Refine(j1, r1);
-        r2 = ChainedReciprocal::Refine(j2, r2);
-        r3 = ChainedReciprocal::Refine(j3, r3);
+        for (int c = 0; c < kChainedChains; ++c) {
+            found = _mm256_or_pd(found, kernel.Divides(j[c], r[c]));
+            j[c] = DoubleLanes::Add(j[c], roundStep);
+            r[c] = ChainedReciprocal::Refine(j[c], r[c]);
+        }
     }
     // Fewer than a round's divisors are left: each chain's next four, lanes past `last` dropped.
     const __m256d lastLanes = DoubleLanes::Splat(last);
-    const __m256d some = _mm256_or_pd(DoubleLanes::KeepUpTo(kernel.Divides(j0, r0), j0, lastLanes),
-                                      DoubleLanes::KeepUpTo(kernel.Divides(j1, r1), j1, lastLanes));
-    const __m256d more = _mm256_or_pd(DoubleLanes::KeepUpTo(kernel.Divides(j2, r2), j2, lastLanes),
-                                      DoubleLanes::KeepUpTo(kernel.Divides(j3, r3), j3, lastLanes));
-    found = _mm256_or_pd(found, _mm256_or_pd(some, more));
+    for (int c = 0; c < kChainedChains; ++c) {
+        found =
+            _mm256_or_pd(found, DoubleLanes::KeepUpTo(kernel.Divides(j[c], r[c]), j[c], lastLanes));
+    }
     return DoubleLanes::Any(found);
 }
 
