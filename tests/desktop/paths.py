@@ -4,7 +4,8 @@ Run with Debian's python (it has pyatspi):
     /usr/bin/python3 tests/desktop/paths.py --program build/arvelon-tally --artefacts DIR GROUP
 GROUP is one of the TestCase classes below; each runs on a desktop of its own.
     /usr/bin/python3 tests/desktop/paths.py --program build/arvelon-tally --measure
-prints the elapsed time of Fast counts to 100000 with and without the accessibility bridge.
+prints the elapsed time of Fast counts to 100000 with and without the accessibility bridge, and
+of Fastest counts to 10^7.
 """
 
 import argparse
@@ -489,10 +490,11 @@ def busy_period(app, quiet=0.3):
 
 
 def measure():
-    """Fast counts to 100000 with the accessibility bridge on and off, three of each. Qt reads
-    the desktop's accessibility status only at start, so the bridge-off copy cannot be read
-    afterwards: both are timed from outside (press to last busy moment, processor time), and
-    the bridge-on copy's own elapsed label is printed after its run."""
+    """Fast counts to 100000 with the accessibility bridge on and off, three of each, then three
+    Fastest counts to 10^7. Qt reads the desktop's accessibility status only at start, so the
+    bridge-off copy cannot be read afterwards: Fast counts are timed from outside (press to last
+    busy moment, processor time), and each readable copy's own elapsed label is printed after its
+    run. Nothing reads the program while it counts."""
     for accessible in (True, False):
         for attempt in range(1, 4):
             window = MainWindow(accessible=accessible)
@@ -504,9 +506,21 @@ def measure():
                 window.wait_results("99991", "9592")
                 label = f", elapsed label {window.results()[2]}"
             bridge = "on " if accessible else "off"
-            print(f"accessibility {bridge} run {attempt}: busy {wall:.2f} s, processor "
-                  f"{processor:.2f} s{label}", flush=True)
+            print(f"Fast to 100000, accessibility {bridge} run {attempt}: busy {wall:.2f} s, "
+                  f"processor {processor:.2f} s{label}", flush=True)
             window.close()
+    for attempt in range(1, 4):
+        window = MainWindow()
+        session.activate(window.window)
+        window.choose("Fastest")
+        window.set_limit("10000000")
+        session.key("Return")
+        wall, processor = busy_period(window.app)
+        window.wait_results("9999991", "664579")
+        print(f"Fastest to 10^7 run {attempt}: busy {wall:.2f} s, processor {processor:.2f} s, "
+              f"elapsed label {window.results()[2]}", flush=True)
+        session.screenshot(f"fastest-{attempt}")
+        window.close()
 
 def main():
     global session
