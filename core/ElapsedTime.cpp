@@ -1,6 +1,7 @@
 // Elapsed-time measurement and its text.
 #include "core/ElapsedTime.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -14,9 +15,9 @@ std::int64_t ElapsedMilliseconds(RunClock::time_point start, RunClock::time_poin
 ElapsedMillisecondsReader::ElapsedMillisecondsReader(RunClock::time_point start, bool useCounter)
     : start_(start), useCounter_(useCounter) {
     if (useCounter_) {
-        firstStamp_ = platform::ReadTimeStampCounter();
-        firstTime_ = RunClock::now();
-        lastStamp_ = firstStamp_;
+        rateStamp_ = platform::ReadTimeStampCounter();
+        rateTime_ = RunClock::now();
+        lastStamp_ = rateStamp_;
     }
 }
 
@@ -38,25 +39,40 @@ std::int64_t ElapsedMillisecondsReader::ReadClock(std::uint64_t stamp) {
     lastMs_ = ElapsedMilliseconds(start_, now);
     lastStamp_ = stamp;
     ticksWithinMs_ = 0;
+    MeasureRate(stamp, now);
     const auto sinceStart = now - start_;
-    const auto measured = now - firstTime_;
-    // The rate is trusted once measured over a millisecond, and then only half of it, so a
-    // counter that ticks faster than measured only makes the clock be read more often. A
-    // microsecond is kept back for the reads' own reordering.
-    if (sinceStart.count() < 0 || measured < std::chrono::milliseconds(1)) {
+    if (sinceStart.count() < 0 || ticksPerNs_ == 0) {
         return lastMs_;
     }
+    // Only half the rate is trusted, so a counter that ticks faster than measured only makes
+    // the clock be read more often. A microsecond is kept back for the reads' own reordering.
     const auto untilNextMs =
         std::chrono::milliseconds(lastMs_ + 1) - sinceStart - std::chrono::microseconds(1);
     if (untilNextMs.count() > 0) {
-        const double ticksPerNs =
-            static_cast<double>(stamp - firstStamp_) /
-            static_cast<double>(std::chrono::duration_cast<nanoseconds>(measured).count());
         ticksWithinMs_ = static_cast<std::uint64_t>(
-            0.5 * ticksPerNs *
+            0.5 * ticksPerNs_ *
             static_cast<double>(std::chrono::duration_cast<nanoseconds>(untilNextMs).count()));
     }
     return lastMs_;
+}
+
+void ElapsedMillisecondsReader::MeasureRate(std::uint64_t stamp, RunClock::time_point now) {
+    const auto interval = now - rateTime_;
+    if (interval < std::chrono::milliseconds(1)) {
+        return;
+    }
+    // The least rate of all intervals: a counter that ran on while the clock stood still (over
+    // a suspend, say) raises one interval's rate, which the least leaves out, and a counter that
+    // went back gives no rate at all.
+    if (stamp >= rateStamp_) {
+        const double rate =
+            static_cast<double>(stamp - rateStamp_) /
+            static_cast<double>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(interval).count());
+        ticksPerNs_ = ticksPerNs_ == 0 ? rate : std::min(ticksPerNs_, rate);
+    }
+    rateStamp_ = stamp;
+    rateTime_ = now;
 }
 
 std::string FormatSeconds(std::int64_t ms, std::string_view decimalSeparator) {

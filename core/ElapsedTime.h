@@ -31,12 +31,15 @@ class ElapsedMillisecondsReader {
 
   private:
     std::int64_t ReadClock(std::uint64_t stamp);
+    void MeasureRate(std::uint64_t stamp, RunClock::time_point now);
 
     RunClock::time_point start_;
     bool useCounter_;
-    // The counter and the clock when the reader was made, to measure the counter's rate.
-    std::uint64_t firstStamp_ = 0;
-    RunClock::time_point firstTime_;
+    // The counter and the clock at the start of the interval that measures the counter's rate,
+    // and the least rate measured so far (0 until an interval of a millisecond has ended).
+    std::uint64_t rateStamp_ = 0;
+    RunClock::time_point rateTime_;
+    double ticksPerNs_ = 0;
     // The last reading of the clock, the counter just before it, and the ticks that certainly
     // take less time than was left of that millisecond.
     std::int64_t lastMs_ = 0;
