@@ -23,9 +23,10 @@ struct FloatLanes {
     using Vector = __m256;
     static constexpr int kWidth = 8;
     static Vector Splat(std::uint64_t x) { return _mm256_set1_ps(static_cast<float>(x)); }
-    static Vector Ramp() { return _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7); }
     // x to x + 7, exact for x < 2^24 - 7.
-    static Vector From(std::uint64_t x) { return _mm256_add_ps(Splat(x), Ramp()); }
+    static Vector From(std::uint64_t x) {
+        return _mm256_add_ps(Splat(x), _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7));
+    }
     static Vector Add(Vector a, Vector b) { return _mm256_add_ps(a, b); }
     static Vector KeepUpTo(Vector mask, Vector j, Vector last) {
         return _mm256_and_ps(mask, _mm256_cmp_ps(j, last, _CMP_LE_OQ));
@@ -45,9 +46,10 @@ struct DoubleLanes {
     using Vector = __m256d;
     static constexpr int kWidth = 4;
     static Vector Splat(std::uint64_t x) { return _mm256_set1_pd(static_cast<double>(x)); }
-    static Vector Ramp() { return _mm256_setr_pd(0, 1, 2, 3); }
     // x to x + 3, exact for x < 2^53 - 3.
-    static Vector From(std::uint64_t x) { return _mm256_add_pd(Splat(x), Ramp()); }
+    static Vector From(std::uint64_t x) {
+        return _mm256_add_pd(Splat(x), _mm256_setr_pd(0, 1, 2, 3));
+    }
     static Vector Add(Vector a, Vector b) { return _mm256_add_pd(a, b); }
     static Vector KeepUpTo(Vector mask, Vector j, Vector last) {
         return _mm256_and_pd(mask, _mm256_cmp_pd(j, last, _CMP_LE_OQ));
@@ -69,7 +71,10 @@ struct Int32Lanes {
     static Vector Splat(std::uint64_t x) {
         return _mm256_set1_epi32(static_cast<int>(static_cast<std::uint32_t>(x)));
     }
-    static Vector Ramp() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+    // x to x + 7.
+    static Vector From(std::uint64_t x) {
+        return _mm256_add_epi32(Splat(x), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
     static Vector Add(Vector a, Vector b) { return _mm256_add_epi32(a, b); }
     static Vector KeepUpTo(Vector mask, Vector j, Vector last) {
         return _mm256_andnot_si256(_mm256_cmpgt_epi32(j, last), mask);
@@ -153,7 +158,7 @@ bool AnyDivides(const Kernel& kernel, std::uint64_t first, std::uint64_t last) {
     using Vector = typename Lanes::Vector;
     const Vector step = Lanes::Splat(Lanes::kWidth);
     const Vector twoSteps = Lanes::Splat(2 * Lanes::kWidth);
-    Vector j = Lanes::Add(Lanes::Splat(first), Lanes::Ramp());
+    Vector j = Lanes::From(first);
     Vector next = Lanes::Add(j, step);
     Vector found = Lanes::None();
     std::uint64_t left = last - first + 1;

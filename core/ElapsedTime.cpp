@@ -34,7 +34,6 @@ std::int64_t ElapsedMillisecondsReader::Read() {
 }
 
 std::int64_t ElapsedMillisecondsReader::ReadClock(std::uint64_t stamp) {
-    using std::chrono::nanoseconds;
     const RunClock::time_point now = RunClock::now();
     lastMs_ = ElapsedMilliseconds(start_, now);
     lastStamp_ = stamp;
@@ -50,8 +49,7 @@ std::int64_t ElapsedMillisecondsReader::ReadClock(std::uint64_t stamp) {
         std::chrono::milliseconds(lastMs_ + 1) - sinceStart - std::chrono::microseconds(1);
     if (untilNextMs.count() > 0) {
         ticksWithinMs_ = static_cast<std::uint64_t>(
-            0.5 * ticksPerNs_ *
-            static_cast<double>(std::chrono::duration_cast<nanoseconds>(untilNextMs).count()));
+            0.5 * ticksPerNs_ * std::chrono::duration<double, std::nano>(untilNextMs).count());
     }
     return lastMs_;
 }
@@ -65,10 +63,8 @@ void ElapsedMillisecondsReader::MeasureRate(std::uint64_t stamp, RunClock::time_
     // a suspend, say) raises one interval's rate, which the least leaves out, and a counter that
     // went back gives no rate at all.
     if (stamp >= rateStamp_) {
-        const double rate =
-            static_cast<double>(stamp - rateStamp_) /
-            static_cast<double>(
-                std::chrono::duration_cast<std::chrono::nanoseconds>(interval).count());
+        const double rate = static_cast<double>(stamp - rateStamp_) /
+                            std::chrono::duration<double, std::nano>(interval).count();
         ticksPerNs_ = ticksPerNs_ == 0 ? rate : std::min(ticksPerNs_, rate);
     }
     rateStamp_ = stamp;
