@@ -27,16 +27,27 @@ double CpuSeconds() {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
+// On the machine these figures come from, vector code that follows a few milliseconds of scalar
+// code runs at about half its speed for around a millisecond: 64 candidates near 10^9 took 6.2 us
+// each right after the plain loop, and 2.0-2.7 us each once the test had run for a millisecond or
+// more. So each side first tests `sample` untimed for at least this long, as a run would have.
+constexpr double kWarmUpSeconds = 0.002;
+
 // Runs `work` with the program's test and with the plain one in every iteration, each first in
-// every other iteration so that neither gains from its place. The reported time is the
-// program's; `speedup` is the plain time over it. Both must count the same primes.
+// every other iteration so that neither gains from its place, and each timed only after its warm
+// up. The reported time is the program's; `speedup` is the plain time over it. Both must count
+// the same primes.
 template <class Work>
-void Compare(benchmark::State& state, Test tested, Test plain, Work work) {
+void Compare(benchmark::State& state, Test tested, Test plain, std::uint64_t sample, Work work) {
     struct Timed {
         std::uint64_t primes;
         double seconds;
     };
-    const auto run = [&work](Test test) {
+    const auto run = [&work, sample](Test test) {
+        for (const double warmUpStart = CpuSeconds();
+             CpuSeconds() - warmUpStart < kWarmUpSeconds;) {
+            benchmark::DoNotOptimize(test(sample));
+        }
         const double start = CpuSeconds();
         const std::uint64_t primes = work(test);
         return Timed{primes, CpuSeconds() - start};
@@ -66,7 +77,7 @@ void Compare(benchmark::State& state, Test tested, Test plain, Work work) {
 
 // `count` odd candidates from `base` (made odd), each tested on its own.
 void FastPerCandidate(benchmark::State& state, std::uint64_t base, int count) {
-    Compare(state, IsPrimeFast, PlainFast, [base, count](Test test) {
+    Compare(state, IsPrimeFast, PlainFast, base | 1, [base, count](Test test) {
         std::uint64_t primes = 0;
         for (int i = 0; i < count; ++i) {
             primes += test((base | 1) + 2 * static_cast<std::uint64_t>(i));
@@ -78,7 +89,7 @@ void FastPerCandidate(benchmark::State& state, std::uint64_t base, int count) {
 
 // The Slow method's work up to `limit`: every integer from 3.
 void SlowUpTo(benchmark::State& state, std::uint64_t limit) {
-    Compare(state, IsPrimeSlow, PlainSlow, [limit](Test test) {
+    Compare(state, IsPrimeSlow, PlainSlow, limit, [limit](Test test) {
         std::uint64_t primes = 0;
         for (std::uint64_t m = 3; m <= limit; ++m) {
             primes += test(m);
@@ -90,7 +101,7 @@ void SlowUpTo(benchmark::State& state, std::uint64_t limit) {
 // The Fastest method's tests over the odd integers of [`first`, `end`), without the run's clock
 // and texts: from 3, a whole count; from 10^9, the candidates a long run spends its time on.
 void FastestOver(benchmark::State& state, std::uint64_t first, std::uint64_t end) {
-    Compare(state, IsPrimeFast, PlainFast, [first, end](Test test) {
+    Compare(state, IsPrimeFast, PlainFast, first | 1, [first, end](Test test) {
         std::uint64_t primes = 0;
         for (std::uint64_t n = first | 1; n < end; n += 2) {
             primes += test(n);
