@@ -187,25 +187,40 @@ bool AnyDivides(const Kernel& kernel, std::uint64_t first, std::uint64_t last) {
     return Lanes::Any(found);
 }
 
-// 1/j rounded to float for every j below kReciprocalDivisorBound, with eight more entries so
-// that the last vector's load stays inside; folded by the compiler, which rounds to nearest. The
-// table starts at a vector's boundary, so no load of eight entries from a multiple of eight
-// crosses a cache line. The divisors themselves are counted in registers: a table of them would
-// double the memory a long range streams through.
-struct alignas(32) ReciprocalTable {
-    static constexpr std::uint64_t kSize = kReciprocalDivisorBound + 8;
-    float reciprocal[kSize];
+// A table of floats indexed by divisor, folded by the compiler, which rounds to nearest. It
+// starts at a vector's boundary, so no load of eight entries from a multiple of eight crosses a
+// cache line.
+template <std::uint64_t kSize>
+struct alignas(32) FloatTable {
+    float entry[kSize];
 };
 
-constexpr ReciprocalTable MakeReciprocals() {
-    ReciprocalTable table{};
-    for (std::uint64_t j = 1; j < ReciprocalTable::kSize; ++j) {
-        table.reciprocal[j] = 1.0f / static_cast<float>(j);
+template <std::uint64_t kSize, class Entry>
+constexpr FloatTable<kSize> MakeTable(Entry entry) {
+    FloatTable<kSize> table{};
+    for (std::uint64_t j = 1; j < kSize; ++j) {
+        table.entry[j] = entry(j);
     }
     return table;
 }
 
-constexpr ReciprocalTable kReciprocals = MakeReciprocals();
+// 1/j rounded to float for every j below kReciprocalDivisorBound, with eight more entries so
+// that the last vector's load stays inside.
+constexpr auto kReciprocals = MakeTable<kReciprocalDivisorBound + 8>(
+    [](std::uint64_t j) { return 1.0f / static_cast<float>(j); });
+
+// The divisors themselves below 4096, every one of the Fast test's below 2^24. With them, the
+// two tables fill the first-level cache (32 KB here), where loading a vector of divisors costs
+// less than counting it in a register: about 10% a candidate below 2^24. Beyond it, divisors
+// are counted: a table of them would double the memory a long range streams through.
+constexpr std::uint64_t kTabledDivisorBound = 4096;
+constexpr auto kDivisors =
+    MakeTable<kTabledDivisorBound>([](std::uint64_t j) { return static_cast<float>(j); });
+
+// The eight divisors from `from`, a multiple of eight, up to kTabledDivisorBound.
+__m256 Divisors(std::uint64_t from) {
+    return _mm256_load_ps(&kDivisors.entry[from]);
+}
 
 // j divides n exactly when t = h - k * j equals -l, where h is n rounded to float, l = n - h,
 // r = 1/j rounded and k the whole number nearest to h * r, for j < 2^16 and either n < 2^24 or
@@ -227,10 +242,17 @@ struct NearestQuotient {
     // The remainders of the eight divisors `j`, which start at `from`.
     __m256i Remainder(__m256 j, std::uint64_t from) const {
         const __m256 shift = _mm256_set1_ps(8388608.0f);
-        const __m256 r = _mm256_load_ps(&kReciprocals.reciprocal[from]);
+        const __m256 r = _mm256_load_ps(&kReciprocals.entry[from]);
         const __m256 k = _mm256_sub_ps(_mm256_fmadd_ps(high, r, shift), shift);
         const __m256 t = _mm256_fnmadd_ps(k, j, high);
         return _mm256_castps_si256(kRoundedNumber ? _mm256_add_ps(t, low) : t);
+    }
+    // The least remainder of a round: four vectors of divisors, from `from` on.
+    __m256i RoundLeast(__m256 j0, __m256 j1, __m256 j2, __m256 j3, std::uint64_t from) const {
+        constexpr int kWidth = FloatLanes::kWidth;
+        return _mm256_min_epu32(
+            _mm256_min_epu32(Remainder(j0, from), Remainder(j1, from + kWidth)),
+            _mm256_min_epu32(Remainder(j2, from + 2 * kWidth), Remainder(j3, from + 3 * kWidth)));
     }
 };
 
@@ -256,27 +278,31 @@ bool NearestQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64
     std::uint64_t from = first - first % kWidth;
     __m256i least = inRange(from);
     from += kWidth;
-    // Four vectors a round with one loop test, each with its own divisors, which step on by a
-    // round: the arithmetic per vector is short enough that the loop's own instructions would
-    // otherwise cost as much.
+    // Four vectors a round with one loop test: the arithmetic per vector is short enough that
+    // the loop's own instructions would otherwise cost as much.
     constexpr std::uint64_t kRound = 4 * kWidth;
-    const __m256 roundStep = FloatLanes::Splat(kRound);
-    __m256 j0 = FloatLanes::From(from);
-    __m256 j1 = FloatLanes::From(from + kWidth);
-    __m256 j2 = FloatLanes::From(from + 2 * kWidth);
-    __m256 j3 = FloatLanes::From(from + 3 * kWidth);
-    for (std::uint64_t rounds = from <= last ? (last - from + 1) / kRound : 0; rounds > 0;
-         --rounds) {
-        const __m256i some =
-            _mm256_min_epu32(kernel.Remainder(j0, from), kernel.Remainder(j1, from + kWidth));
-        const __m256i more = _mm256_min_epu32(kernel.Remainder(j2, from + 2 * kWidth),
-                                              kernel.Remainder(j3, from + 3 * kWidth));
-        least = _mm256_min_epu32(least, _mm256_min_epu32(some, more));
-        j0 = FloatLanes::Add(j0, roundStep);
-        j1 = FloatLanes::Add(j1, roundStep);
-        j2 = FloatLanes::Add(j2, roundStep);
-        j3 = FloatLanes::Add(j3, roundStep);
-        from += kRound;
+    std::uint64_t rounds = from <= last ? (last - from + 1) / kRound : 0;
+    if (last < kTabledDivisorBound) {
+        for (; rounds > 0; --rounds, from += kRound) {
+            least =
+                _mm256_min_epu32(least, kernel.RoundLeast(Divisors(from), Divisors(from + kWidth),
+                                                          Divisors(from + 2 * kWidth),
+                                                          Divisors(from + 3 * kWidth), from));
+        }
+    } else {
+        // Each vector has its own divisors, which step on by a round.
+        const __m256 roundStep = FloatLanes::Splat(kRound);
+        __m256 j0 = FloatLanes::From(from);
+        __m256 j1 = FloatLanes::From(from + kWidth);
+        __m256 j2 = FloatLanes::From(from + 2 * kWidth);
+        __m256 j3 = FloatLanes::From(from + 3 * kWidth);
+        for (; rounds > 0; --rounds, from += kRound) {
+            least = _mm256_min_epu32(least, kernel.RoundLeast(j0, j1, j2, j3, from));
+            j0 = FloatLanes::Add(j0, roundStep);
+            j1 = FloatLanes::Add(j1, roundStep);
+            j2 = FloatLanes::Add(j2, roundStep);
+            j3 = FloatLanes::Add(j3, roundStep);
+        }
     }
     for (; from <= last && last - from >= kWidth - 1; from += kWidth) {
         least = _mm256_min_epu32(least, kernel.Remainder(FloatLanes::From(from), from));

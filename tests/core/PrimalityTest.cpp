@@ -464,6 +464,31 @@ TEST_P(DivisorKernelTest, AgreesWithDivisionOnRangesInsideItsDomain) {
     }
 }
 
+// The reciprocal kernel reads 1/j from a table below 2^16, and j itself from another below 4096
+// when a range ends there. A wrong entry would lose its divisor: each j is found as the only
+// divisor of j * c in a range from above j / 2 to the end of a table, for c = 4099 (so that n
+// is exact in float up to j = 4093) and for the largest c below 2^21.
+TEST(ReciprocalTablesTest, EveryDivisorOfTheTablesIsFound) {
+    if (!IsSupported(KernelSet(DivisorKernel::kReciprocal))) {
+        GTEST_SKIP() << "not supported by this processor";
+    }
+    constexpr std::uint64_t kDivisorTableEnd = 4095;
+    const struct {
+        std::uint64_t cofactor;
+        std::uint64_t lastJ;
+    } sweeps[] = {{4099, 4093}, {PrimeBelow(TwoTo(21)), kReciprocalDivisorBound - 1}};
+    for (const auto& sweep : sweeps) {
+        for (std::uint64_t j = 2; j <= sweep.lastJ; ++j) {
+            const std::uint64_t n = j * sweep.cofactor;
+            const std::uint64_t first = std::max(ReciprocalFirstDivisor(n), j / 2 + 1);
+            const std::uint64_t last =
+                j <= kDivisorTableEnd ? kDivisorTableEnd : kReciprocalDivisorBound - 1;
+            ASSERT_TRUE(HasDivisor(DivisorKernel::kReciprocal, n, first, last))
+                << n << " [" << first << ", " << last << "]";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, DivisorKernelTest,
                          testing::Values(DivisorKernel::kRemainder, DivisorKernel::kFloatQuotient,
                                          DivisorKernel::kReciprocal, DivisorKernel::kDoubleQuotient,
