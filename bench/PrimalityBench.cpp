@@ -30,7 +30,8 @@ double CpuSeconds() {
 // On the machine these figures come from, vector code that follows a few milliseconds of scalar
 // code runs at about half its speed for around a millisecond: 64 candidates near 10^9 took 6.2 us
 // each right after the plain loop, and 2.0-2.7 us each once the test had run for a millisecond or
-// more. So each side first tests `sample` untimed for at least this long, as a run would have.
+// more. So each side first tests `sample`, one of the work's candidates, untimed for at least this
+// long, as a run would have.
 constexpr double kWarmUpSeconds = 0.002;
 
 // Runs `work` with the program's test and with the plain one in every iteration, each first in
@@ -101,7 +102,7 @@ void SlowUpTo(benchmark::State& state, std::uint64_t limit) {
 // The Fastest method's tests over the odd integers of [`first`, `end`), without the run's clock
 // and texts: from 3, a whole count; from 10^9, the candidates a long run spends its time on.
 void FastestOver(benchmark::State& state, std::uint64_t first, std::uint64_t end) {
-    Compare(state, IsPrimeFast, PlainFast, first | 1, [first, end](Test test) {
+    Compare(state, IsPrimeFast, PlainFast, (end - 1) | 1, [first, end](Test test) {
         std::uint64_t primes = 0;
         for (std::uint64_t n = first | 1; n < end; n += 2) {
             primes += test(n);
