@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Sieve.h"
 #include "core/CpuFeatures.h"
 #include "core/DivisorKernels.h"
 #include "core/Primality.h"
@@ -21,16 +22,7 @@ constexpr std::uint64_t TwoTo(int exponent) {
 
 constexpr std::uint64_t kLargest = ~std::uint64_t{0};
 
-// composite[n] for every n up to limit.
-std::vector<bool> SieveUpTo(std::uint64_t limit) {
-    std::vector<bool> composite(limit + 1);
-    for (std::uint64_t i = 2; i * i <= limit; ++i) {
-        for (std::uint64_t k = i * i; k <= limit; k += i) {
-            composite[k] = true;
-        }
-    }
-    return composite;
-}
+using test::SieveUpTo;
 
 // The reference answers for single ranges and large numbers: one divisor at a time.
 bool SomeDivisorIn(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
