@@ -16,25 +16,28 @@ namespace {
 
 constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
-std::string ListFullMessage(std::uint64_t primeCount) {
-    return "There is not enough memory to keep every prime found, so the count stopped after " +
-           std::to_string(primeCount) + " primes. The list holds the primes found until then.";
+void ComposeListFull(FixedText& message, std::uint64_t primeCount) {
+    message << "There is not enough memory to keep every prime found, so the count stopped after "
+            << primeCount << " primes. The list holds the primes found until then.";
 }
 
-std::string ErrorMessage(const std::exception& error) {
-    return std::string("The count stopped because of an error: ") + error.what();
+void ComposeError(FixedText& message, const std::exception& error) {
+    message << "The count stopped because of an error: " << error.what();
 }
 
 }  // namespace
 
 std::shared_ptr<CountingRun> CountingRun::Create(RunView& view, std::string decimalSeparator,
-                                                 std::size_t listLimit) {
-    return std::shared_ptr<CountingRun>(
-        new CountingRun(view, std::move(decimalSeparator), listLimit));
+                                                 ListMemory memory) {
+    return std::shared_ptr<CountingRun>(new CountingRun(view, std::move(decimalSeparator), memory));
 }
 
-CountingRun::CountingRun(RunView& view, std::string decimalSeparator, std::size_t listLimit)
-    : view_(view), decimalSeparator_(std::move(decimalSeparator)), listLimit_(listLimit) {}
+CountingRun::CountingRun(RunView& view, std::string decimalSeparator, const ListMemory& memory)
+    : PrimeList([this](std::size_t bytes) { return budget_.Allows(bytes); }, memory.blockBytes),
+      view_(view),
+      decimalSeparator_(std::move(decimalSeparator)),
+      budget_(memory.sources),
+      finishRun_([this] { FinishRun(); }) {}
 
 // RunFinished is a worker's last step; the thread only has to return from it. Waiting for that
 // takes microseconds and keeps two workers from ever overlapping.
@@ -178,7 +181,7 @@ void CountingRun::ExecuteRun(void (*count)(CountingRun&)) {
         std::atomic<bool>& alive;
         ~LeaveMark() { alive.store(false, std::memory_order_release); }
     } leaving{workerAlive_};
-    std::string failure;
+    failure_.Clear();
     try {
         ClearPrimes();
         AddPrime(2);
@@ -186,25 +189,23 @@ void CountingRun::ExecuteRun(void (*count)(CountingRun&)) {
     } catch (const platform::DispatcherClosed&) {
         throw;  // the program is ending; no window is left to report to
     } catch (const std::bad_alloc&) {
-        failure = ListFullMessage(PrimeCount);
+        ComposeListFull(failure_, PrimeCount);
     } catch (const std::exception& error) {
-        failure = ErrorMessage(error);
+        ComposeError(failure_, error);
     }
-    const bool storedTexts = !failure.empty() && !LiveDisplay;
-    platform::TThread::Synchronize([&] {
-        if (storedTexts) {
-            ShowStoredTexts();
-        }
-        RunFinished(failure);
-    });
+    platform::TThread::Synchronize(finishRun_);
+}
+
+void CountingRun::FinishRun() {
+    if (!failure_.empty() && !LiveDisplay) {
+        ShowStoredTexts();
+    }
+    RunFinished(failure_.View());
 }
 
 void CountingRun::AddPrime(std::uint64_t p) {
     if (!SaveList) {
         return;
-    }
-    if (PrimeList.size() >= listLimit_) {
-        throw std::bad_alloc();
     }
     PrimeList.push_back(p);
 }

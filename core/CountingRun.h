@@ -10,12 +10,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/ElapsedTime.h"
+#include "core/FixedText.h"
+#include "core/MemoryBudget.h"
 #include "core/PrimeStore.h"
 #include "core/RunView.h"
 
@@ -26,6 +29,12 @@ inline constexpr std::string_view kStopCaption = "&STOP";
 inline constexpr std::string_view kLoadingText = "Loading...";
 
 enum class Method { Slow, Fast, Fastest };
+
+// Where the kept list learns how much memory it may take, and the size of its blocks.
+struct ListMemory {
+    MemorySources sources;
+    std::size_t blockBytes = PrimeStore::kBlockBytes;
+};
 
 struct RunRequest {
     Method method = Method::Fast;
@@ -43,13 +52,11 @@ struct RunRequest {
 // the one value both threads touch at will. Everything else belongs to the user-interface thread.
 class CountingRun : public std::enable_shared_from_this<CountingRun> {
   public:
-    static constexpr std::size_t kNoListLimit = std::numeric_limits<std::size_t>::max();
-
     // An engine bound to a freshly opened window (no run, nothing to save) and to the user's
-    // decimal separator. AddPrime fails with std::bad_alloc once the list holds `listLimit`
-    // primes, as it does when memory runs out.
+    // decimal separator. The kept list takes no block that `memory`'s budget refuses: AddPrime
+    // then fails with std::bad_alloc, as it does when memory runs out.
     static std::shared_ptr<CountingRun> Create(RunView& view, std::string decimalSeparator,
-                                               std::size_t listLimit = kNoListLimit);
+                                               ListMemory memory = {});
 
     const std::string& DecimalSeparator() const { return decimalSeparator_; }
 
@@ -68,7 +75,8 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     void RunFinished(std::string_view failure);
 
     // The body shared by both workers: empties the list, lists 2, runs `count`, and ends with
-    // RunFinished even when `count` fails.
+    // RunFinished even when `count` fails. Ending allocates nothing on the worker, so a run
+    // that ran out of memory still brings the window back.
     void ExecuteRun(void (*count)(CountingRun&));
 
     // Appends p when SaveList is set. On std::bad_alloc the list keeps what it held.
@@ -93,7 +101,7 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     bool SaveList = false;
 
   private:
-    CountingRun(RunView& view, std::string decimalSeparator, std::size_t listLimit);
+    CountingRun(RunView& view, std::string decimalSeparator, const ListMemory& memory);
 
     void ShowPrimeAndCount(std::string_view prime, std::string_view count);
     bool NeedsWorker(std::uint64_t limit);
@@ -103,10 +111,16 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     void StartWorker();
     void WaitForThePreviousWorker() const;
     void UndoStart();
+    // The worker's closing step: the stored texts after a failed Fastest run, then RunFinished.
+    void FinishRun();
 
     RunView& view_;
     const std::string decimalSeparator_;
-    const std::size_t listLimit_;
+    const MemoryBudget budget_;
+    // Composed by the worker when its run fails; read by the closing step.
+    FixedText failure_;
+    // Made with the engine, so that the worker's last hand-over needs no memory.
+    const std::function<void()> finishRun_;
     bool workerRunning_ = false;
     bool saveAvailable_ = false;
     // Set by the start step, cleared by the worker as it leaves, after its last step.

@@ -51,8 +51,7 @@ void BlockingDispatcher::RunAndWait(const std::function<void()>& call) {
         if (closed_) {
             throw DispatcherClosed();
         }
-        pending_.push_back(&request);
-        queued_.store(pending_.size(), std::memory_order_relaxed);
+        Enqueue(request);
         wake = !serving_;
     }
     if (wake) {
@@ -85,17 +84,15 @@ BlockingDispatcher::Request* BlockingDispatcher::NextRequest(Clock::time_point b
     const auto lingerEnd = Clock::now() + kLingerLength;
     bool wakeLater = false;
     for (unsigned spin = 0;; ++spin) {
-        const bool queued = spin == 0 || queued_.load(std::memory_order_relaxed) > 0;
+        const bool queued = spin == 0 || queued_.load(std::memory_order_relaxed);
         if (queued || spin % kSpinsPerClockRead == 0) {
             const auto now = Clock::now();
             const bool lingerOver = !waitForMore || now >= lingerEnd;
             if (queued || lingerOver) {
                 std::lock_guard lock(mutex_);
                 const bool burstOver = now >= burstEnd;
-                if (!closed_ && !pending_.empty() && !burstOver) {
-                    Request* request = pending_.front();
-                    pending_.pop_front();
-                    queued_.store(pending_.size(), std::memory_order_relaxed);
+                if (!closed_ && first_ != nullptr && !burstOver) {
+                    Request* request = Dequeue();
                     // The call may run a nested event loop (a message box): new calls wake
                     // this thread as usual meanwhile.
                     serving_ = false;
@@ -104,7 +101,7 @@ BlockingDispatcher::Request* BlockingDispatcher::NextRequest(Clock::time_point b
                 if (closed_ || burstOver || lingerOver) {
                     serving_ = false;
                     // Calls left at the end of a burst are served after the event loop's turn.
-                    wakeLater = !closed_ && !pending_.empty();
+                    wakeLater = !closed_ && first_ != nullptr;
                     break;
                 }
             }
@@ -134,6 +131,22 @@ void BlockingDispatcher::Serve(Request& request) {
     served_.notify_all();
 }
 
+void BlockingDispatcher::Enqueue(Request& request) {
+    (last_ != nullptr ? last_->next : first_) = &request;
+    last_ = &request;
+    queued_.store(true, std::memory_order_relaxed);
+}
+
+BlockingDispatcher::Request* BlockingDispatcher::Dequeue() {
+    Request* request = first_;
+    first_ = request->next;
+    if (first_ == nullptr) {
+        last_ = nullptr;
+        queued_.store(false, std::memory_order_relaxed);
+    }
+    return request;
+}
+
 bool BlockingDispatcher::AwaitBriefly(const Request& request) {
     constexpr int kSpins = 2000;
     for (int spin = 0; spin < kSpins; ++spin) {
@@ -149,8 +162,9 @@ void BlockingDispatcher::Close() {
     {
         std::lock_guard lock(mutex_);
         closed_ = true;
-        pending_.clear();
-        queued_.store(0, std::memory_order_relaxed);
+        first_ = nullptr;
+        last_ = nullptr;
+        queued_.store(false, std::memory_order_relaxed);
     }
     served_.notify_all();
 }

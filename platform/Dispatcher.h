@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -58,6 +57,9 @@ class BlockingDispatcher : public Dispatcher {
         // Set last, with release order: once the worker sees it, `error` is complete and the
         // user-interface thread no longer touches the request.
         std::atomic<bool> done{false};
+        // The queue links the waiting workers' own requests, so queueing a call allocates
+        // nothing: a worker that ran out of memory can still hand over its last step.
+        Request* next = nullptr;
     };
 
     // Spins a little for `done` before the worker goes to sleep: a step usually runs within
@@ -67,6 +69,9 @@ class BlockingDispatcher : public Dispatcher {
     // The next call to serve, or null when the burst ends; `waitForMore` lets it linger for a
     // call not yet queued.
     Request* NextRequest(std::chrono::steady_clock::time_point burstEnd, bool waitForMore);
+    // The queue's two ends; called with the lock held.
+    void Enqueue(Request& request);
+    Request* Dequeue();
     void Serve(Request& request);
 
     std::mutex mutex_;
@@ -74,9 +79,10 @@ class BlockingDispatcher : public Dispatcher {
     bool closed_ = false;
     // True while the user-interface thread lingers for the next call, which then needs no wake.
     bool serving_ = false;
-    std::deque<Request*> pending_;
-    // The size of `pending_`, read without the lock while lingering.
-    std::atomic<std::size_t> queued_{0};
+    Request* first_ = nullptr;
+    Request* last_ = nullptr;
+    // Whether a request is queued, read without the lock while lingering.
+    std::atomic<bool> queued_{false};
 };
 
 }  // namespace arvelon::platform

@@ -1,31 +1,69 @@
-// QtDispatcher: wakes the user-interface thread with an event that serves the queued calls.
+// QtDispatcher: wakes the user-interface thread through an event counter that a socket
+// notifier watches.
 #include "platform/QtDispatcher.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
 #include <QThread>
+#include <cerrno>
+
+#include "platform/OsError.h"
 
 namespace arvelon::platform {
 
-// Receives only wake-up events. It never reads them: the event was made on the worker's
-// thread and reaches here through the toolkit's own locks.
+namespace {
+
+// The event counter's descriptor, closed after the notifier that watches it is gone.
+class EventCounter {
+  public:
+    EventCounter() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+        if (fd_ < 0) {
+            throw OsError(errno);
+        }
+    }
+    EventCounter(const EventCounter&) = delete;
+    EventCounter& operator=(const EventCounter&) = delete;
+    ~EventCounter() { ::close(fd_); }
+
+    int Descriptor() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+}  // namespace
+
+// A wake-up is a write to the counter: unlike a posted event it needs no memory, so a worker
+// that ran out of memory can still wake this thread for its last step.
 class QtDispatcher::Waker : public QObject {
   public:
-    explicit Waker(QtDispatcher& dispatcher) : dispatcher_(dispatcher) {}
+    explicit Waker(QtDispatcher& dispatcher)
+        : dispatcher_(dispatcher), notifier_(counter_.Descriptor(), QSocketNotifier::Read) {
+        connect(&notifier_, &QSocketNotifier::activated, this, [this] { Serve(); });
+    }
 
-    bool event(QEvent* event) override {
-        dispatcher_.ServePending();
-        return QObject::event(event);
+    void Wake() const {
+        // Fails only when the counter is full, and then a wake-up is pending anyway.
+        ::eventfd_write(counter_.Descriptor(), 1);
     }
 
   private:
+    // The counter is emptied before serving: a call queued after this point writes it again.
+    void Serve() {
+        eventfd_t wakes = 0;
+        ::eventfd_read(counter_.Descriptor(), &wakes);
+        dispatcher_.ServePending();
+    }
+
     QtDispatcher& dispatcher_;
+    EventCounter counter_;
+    QSocketNotifier notifier_;
 };
 
 QtDispatcher::QtDispatcher() : waker_(std::make_unique<Waker>(*this)) {}
 
-// Destroying the waker drops any wake-up still queued for it.
 QtDispatcher::~QtDispatcher() = default;
 
 bool QtDispatcher::IsUiThread() const {
@@ -33,7 +71,7 @@ bool QtDispatcher::IsUiThread() const {
 }
 
 void QtDispatcher::Wake() {
-    QCoreApplication::postEvent(waker_.get(), new QEvent(QEvent::User));
+    waker_->Wake();
 }
 
 }  // namespace arvelon::platform

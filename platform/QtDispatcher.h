@@ -7,8 +7,8 @@
 
 namespace arvelon::platform {
 
-// Create it on the user-interface thread; a queued call wakes that thread through Qt's event
-// queue.
+// Create it on the user-interface thread; a queued call wakes that thread through a socket
+// notifier of its event loop.
 class QtDispatcher : public BlockingDispatcher {
   public:
     QtDispatcher();

@@ -1,12 +1,20 @@
 // Counting runs through the real workers, with display steps served by a dispatcher loop.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "RecordingView.h"
+#include "Sieve.h"
 #include "core/CountingRun.h"
 #include "core/PrimeListFile.h"
 #include "platform/LoopDispatcher.h"
@@ -273,23 +281,195 @@ TEST_F(CountingRunTest, ARunToTenWritesTheKnownFile) {
     std::filesystem::remove(path);
 }
 
-TEST_F(CountingRunTest, AListThatCannotGrowEndsTheRunWithAMessage) {
-    run = CountingRun::Create(view, ".", /*listLimit=*/100);
-    for (const Method method : {Method::Slow, Method::Fast, Method::Fastest}) {
-        SCOPED_TRACE(static_cast<int>(method));
-        view.failures.clear();
-        Count(method, "100000");
-        ASSERT_EQ(view.failures.size(), 1u);
-        EXPECT_NE(view.failures[0].find("not enough memory"), std::string::npos)
-            << view.failures[0];
-        EXPECT_EQ(view.caption, kCountCaption);
-        EXPECT_TRUE(view.countButtonEnabled);
-        // The list keeps what it held before the failed append; the labels show the count
-        // reached, one prime ahead of the list.
-        EXPECT_EQ(run->PrimeList.size(), 100u);
-        EXPECT_EQ(view.count, "101");
-        EXPECT_TRUE(view.saveEnabled);
+// The kernel's memory figures for a machine or control group of 1 GiB, as fixture files that are
+// rewritten as the kept list grows, the way the kernel's own figures would follow it.
+class SimulatedKernel {
+  public:
+    enum class Source { SystemMemory, ControlGroupV1, ControlGroupV2 };
+    static constexpr std::uint64_t kTotal = std::uint64_t{1} << 30;
+
+    SimulatedKernel(std::filesystem::path root, Source source, std::uint64_t room)
+        : root_(std::move(root)), source_(source), room_(room) {
+        std::filesystem::create_directories(root_ / "proc/self");
+        if (source_ != Source::SystemMemory) {
+            std::ofstream(root_ / "proc/self/cgroup")
+                << (source_ == Source::ControlGroupV1 ? "4:memory:/app\n0::/\n" : "0::/app\n");
+        }
+        Reflect(0);
     }
+    MemorySources Sources() const { return {root_ / "proc", root_ / "cgroup"}; }
+
+    // Writes the figures with `listBytes` taken from the room given at the start.
+    void Reflect(std::uint64_t listBytes) {
+        const std::uint64_t available = room_ - listBytes;
+        switch (source_) {
+            case Source::SystemMemory:
+                std::ofstream(root_ / "proc/meminfo")
+                    << "MemTotal: " << kTotal / 1024 << " kB\nMemAvailable: " << available / 1024
+                    << " kB\n";
+                break;
+            case Source::ControlGroupV1:
+                Write("cgroup/memory/memory.limit_in_bytes", "9223372036854771712");
+                Write("cgroup/memory/memory.usage_in_bytes", std::to_string(kTotal - available));
+                Write("cgroup/memory/app/memory.limit_in_bytes", std::to_string(kTotal));
+                Write("cgroup/memory/app/memory.usage_in_bytes",
+                      std::to_string(kTotal - available));
+                break;
+            case Source::ControlGroupV2:
+                Write("cgroup/memory.current", std::to_string(kTotal - available));
+                Write("cgroup/app/memory.max", std::to_string(kTotal));
+                Write("cgroup/app/memory.current", std::to_string(kTotal - available));
+                break;
+        }
+    }
+
+  private:
+    void Write(const std::filesystem::path& file, const std::string& figure) {
+        std::filesystem::create_directories((root_ / file).parent_path());
+        std::ofstream(root_ / file) << figure << "\n";
+    }
+
+    std::filesystem::path root_;
+    Source source_;
+    std::uint64_t room_;
+};
+
+// A view that lets the simulated kernel catch up with the list at every display step, while the
+// worker waits.
+class KernelFollowingView : public RecordingView {
+  public:
+    void SetCountText(std::string_view text) override {
+        RecordingView::SetCountText(text);
+        if (afterEachStep) {
+            afterEachStep();
+        }
+    }
+    std::function<void()> afterEachStep;
+};
+
+class ListBudgetTest : public CountingRunTest {
+  protected:
+    void TearDown() override {
+        CountingRunTest::TearDown();
+        EXPECT_EQ(budgetView.foreignThreadCalls, 0);
+        std::filesystem::remove_all(root);
+    }
+    KernelFollowingView budgetView;
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("arvelon-budget-" + std::to_string(::getpid()));
+};
+
+// A budget that leaves room for a few blocks ends the run with the message once they are taken;
+// the list keeps every prime found before the refused append, and a save writes them all.
+TEST_F(ListBudgetTest, ARunStopsWhenTheKernelLeavesNoRoomForAnotherBlock) {
+    using Source = SimulatedKernel::Source;
+    const struct {
+        const char* name;
+        Method method;
+        Source source;
+        std::size_t blockBytes;
+        std::size_t blocksThatFit;
+    } cases[] = {
+        {"Slow, control group v2", Method::Slow, Source::ControlGroupV2, 256, 3},
+        {"Fast, control group v1", Method::Fast, Source::ControlGroupV1, 256, 3},
+        {"Fast, available memory", Method::Fast, Source::SystemMemory, 1024, 3},
+        {"Fastest, no room at all", Method::Fastest, Source::SystemMemory, 1024, 0},
+    };
+    const std::vector<std::uint64_t> primes = test::PrimesUpTo(1'000'000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root);
+        const std::uint64_t room =
+            MarginFor(SimulatedKernel::kTotal) + c.blocksThatFit * c.blockBytes + c.blockBytes / 2;
+        SimulatedKernel kernel(root, c.source, room);
+        run = CountingRun::Create(budgetView, ".", {kernel.Sources(), c.blockBytes});
+        budgetView.afterEachStep = [&] { kernel.Reflect(run->PrimeList.AllocatedBytes()); };
+        budgetView.failures.clear();
+        run->PressCountButton(RunRequest{c.method, false, "1000000", true});
+        ASSERT_TRUE(dispatcher.PumpUntil([this] { return !run->WorkerRunning(); }, 120s));
+
+        ASSERT_EQ(budgetView.failures.size(), 1u);
+        EXPECT_NE(budgetView.failures[0].find("not enough memory"), std::string::npos);
+        EXPECT_EQ(budgetView.caption, kCountCaption);
+        EXPECT_TRUE(budgetView.countButtonEnabled);
+        EXPECT_TRUE(budgetView.saveEnabled);
+        EXPECT_EQ(run->PrimeList.AllocatedBytes() / c.blockBytes, c.blocksThatFit);
+        const std::vector<std::uint64_t> kept(run->PrimeList.begin(), run->PrimeList.end());
+        ASSERT_LE(kept.size(), primes.size());
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), primes.begin()));
+        // The window shows the prime whose append was refused, one ahead of the list.
+        EXPECT_EQ(budgetView.count, std::to_string(kept.size() + 1));
+
+        const auto path = root / "primes.txt";
+        WritePrimeListFile(path.string(), run->PrimeList);
+        std::string expected = "\xEF\xBB\xBF";
+        for (const std::uint64_t prime : kept) {
+            expected += std::to_string(prime) + "\r\n";
+        }
+        std::ifstream file(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), expected);
+    }
+}
+
+// The child's part of the test below: an endless Fastest run under a low address-space limit.
+void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
+    // One allocation arena: the worker's blocks then widen the address space as they are taken,
+    // instead of filling the 64 MiB that a thread's own arena reserves at once.
+    ::mallopt(M_ARENA_MAX, 1);
+    platform::LoopDispatcher dispatcher;
+    platform::InstallDispatcher(&dispatcher);
+    RecordingView view;
+    auto run = CountingRun::Create(view, ".");
+    const auto countUntilEnd = [&](const char* limit, bool infinite) {
+        run->PressCountButton(RunRequest{Method::Fastest, infinite, limit, true});
+        ASSERT_TRUE(dispatcher.PumpUntil([&] { return !run->WorkerRunning(); }, 120s));
+    };
+    // A first run makes the worker's stack and allocation arena, which later workers reuse, so
+    // that the limit below is left to the list.
+    countUntilEnd("1000", false);
+    const auto vmSize = ReadProcessLimits("/proc", {~std::uint64_t{0}, std::nullopt});
+    ASSERT_EQ(vmSize.size(), 1u);
+    const std::uint64_t limit = vmSize[0].used + MarginFor(vmSize[0].used) + (1u << 20);
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_AS, &saved);
+    struct rlimit lowered = saved;
+    lowered.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &lowered), 0);
+    countUntilEnd("", true);
+    ::setrlimit(RLIMIT_AS, &saved);
+
+    ASSERT_EQ(view.failures.size(), 1u);
+    EXPECT_NE(view.failures[0].find("not enough memory"), std::string::npos) << view.failures[0];
+    EXPECT_TRUE(view.saveEnabled);
+    ASSERT_FALSE(run->PrimeList.empty());
+    ASSERT_TRUE(WritePrimeListFile(file.string(), run->PrimeList));
+    std::string expected = "\xEF\xBB\xBF";
+    for (const std::uint64_t prime : test::PrimesUpTo(run->PrimeList.back())) {
+        expected += std::to_string(prime) + "\r\n";
+    }
+    std::ifstream savedFile(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(savedFile), {}), expected);
+    platform::InstallDispatcher(nullptr);
+}
+
+// The real path, without fixtures: the kernel's own figures stop the list before the address
+// space runs out, and the list saved afterwards is whole.
+TEST(RealMemoryLimitTest, AnEndlessRunUnderALowAddressSpaceLimitKeepsItsListWhole) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers reserve more address space than any low limit allows";
+#endif
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("arvelon-limited-" + std::to_string(::getpid()) + ".txt");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CountUntilTheAddressSpaceRunsShort(file);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    std::filesystem::remove(file);
 }
 
 TEST_F(CountingRunTest, ClosingTheDispatcherReleasesABlockedWorker) {

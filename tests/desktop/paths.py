@@ -5,12 +5,13 @@ Run with Debian's python (it has pyatspi):
 GROUP is one of the TestCase classes below; each runs on a desktop of its own.
     /usr/bin/python3 tests/desktop/paths.py --program build/arvelon-tally --measure
 prints the elapsed time of Fast counts to 100000 with and without the accessibility bridge, and
-of Fastest counts to 10^7.
+of Fastest counts to 10^7, and the resident memory a Fastest count to 10^8 adds with its list.
 """
 
 import argparse
 import contextlib
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -398,6 +399,41 @@ class Services(PathCase):
                     wait_for("the dialogs to close", lambda: not window.app.find(role("DIALOG")))
                     wait_for("the file's content", lambda: read_bytes(path) == expected)
 
+    def test_an_endless_run_short_of_memory_stops_with_a_message_and_saves_its_list(self):
+        """Under a data limit that leaves room for a few MiB of list, an endless Fastest run stops
+        itself before the limit is reached, says why, and its whole list is saved."""
+        folder = tempfile.mkdtemp(dir=session.home)
+        path = os.path.join(folder, "primes.txt")
+        window = self.open()
+        with evidence("memory-short"):
+            window.choose("Fastest")
+            # A first run makes the worker's stack and allocation arena, which later runs reuse.
+            window.count_to("100", "97", "25")
+            pid = window.app.process.pid
+            margin, room = 64 << 20, 3 << 20
+            in_use = data_in_use(pid)
+            limit = max(in_use + room + margin, (in_use + room) * 20 // 19)
+            hard = resource.prlimit(pid, resource.RLIMIT_DATA)[1]
+            resource.prlimit(pid, resource.RLIMIT_DATA, (limit, hard))
+            window.choose("Infinite")
+            session.click(window.count_button())
+            message = wait_for("the message", lambda: desktop.pyatspi.findDescendant(
+                window.app.root, lambda a: "not enough memory" in (a.name or "")),
+                seconds=300, interval=IDLE_POLL)
+            resource.prlimit(pid, resource.RLIMIT_DATA, (hard, hard))
+            session.screenshot("memory-short-message")
+            count = int(window.results()[1])
+            self.assertIn(f"the count stopped after {count} primes", message.name)
+            session.key("Return")
+            window.wait_caption(COUNT)
+            self.save_as(window, path)
+            saved = wait_for("the saved list", lambda: read_bytes(path), seconds=60)
+            self.assertTrue(saved.startswith(b"\xef\xbb\xbf") and saved.endswith(b"\r\n"))
+            primes = [int(line) for line in saved[3:].split(b"\r\n")[:-1]]
+            # The window counted the prime whose append was refused; the list holds all before.
+            self.assertEqual(len(primes), count - 1)
+            self.assertEqual(primes, primes_up_to(primes[-1]))
+
     def test_update_notice_appears_top_right_with_the_version(self):
         window = self.open(program=options.loopback)
         with evidence("update-notice"):
@@ -452,6 +488,32 @@ def read_bytes(path):
             return saved.read()
     except FileNotFoundError:
         return None
+
+def status_bytes(pid, field):
+    """A figure of /proc/<pid>/status in bytes."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) * 1024
+    raise AssertionError(f"no {field} line")
+
+
+def data_in_use(pid):
+    """What RLIMIT_DATA is checked against."""
+    return status_bytes(pid, "VmData")
+
+
+def resident_bytes(pid):
+    return status_bytes(pid, "VmRSS")
+
+
+def primes_up_to(limit):
+    composite = bytearray(limit + 1)
+    for n in range(2, int(limit ** 0.5) + 1):
+        if not composite[n]:
+            composite[n * n::n] = b"\x01" * len(range(n * n, limit + 1, n))
+    return [n for n in range(2, limit + 1) if not composite[n]]
+
 
 def program_windows(window, popups_only=False):
     """Geometries of the program's visible X windows (only the popups if asked)."""
@@ -521,6 +583,18 @@ def measure():
               f"elapsed label {window.results()[2]}", flush=True)
         session.screenshot(f"fastest-{attempt}")
         window.close()
+    window = MainWindow()
+    session.activate(window.window)
+    window.choose("Fastest")
+    window.set_limit("100000000")
+    before = resident_bytes(window.app.process.pid)
+    session.key("Return")
+    busy_period(window.app)
+    window.wait_results("99999989", "5761455")
+    gained = resident_bytes(window.app.process.pid) - before
+    print(f"Fastest to 10^8 with the list kept: resident memory grew {gained / 2**20:.1f} MiB, "
+          f"{gained / 5761455:.2f} bytes a prime; elapsed label {window.results()[2]}", flush=True)
+    window.close()
 
 def main():
     global session

@@ -1,0 +1,313 @@
+// MemoryBudget: the kernel's memory figures, read from /proc and the control group mount.
+#include "core/MemoryBudget.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace arvelon::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+// The kernel writes "no limit" as its largest page count in bytes (9223372036854771712 on v1),
+// and other very large figures on some versions; no real limit comes near this.
+constexpr std::uint64_t kUnlimitedFrom = std::uint64_t{1} << 62;
+
+std::optional<std::string> ReadText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::optional<std::uint64_t> ParseDigits(std::string_view text) {
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A control file holding one number: digits and the kernel's newline, nothing else.
+std::optional<std::uint64_t> ParseNumberFile(std::string_view text) {
+    if (!text.empty() && text.back() == '\n') {
+        text.remove_suffix(1);
+    }
+    return ParseDigits(text);
+}
+
+std::optional<std::uint64_t> ReadNumberFile(const fs::path& path) {
+    const auto text = ReadText(path);
+    return text ? ParseNumberFile(*text) : std::nullopt;
+}
+
+std::optional<std::uint64_t> Finite(std::optional<std::uint64_t> limit) {
+    return limit && *limit < kUnlimitedFrom ? limit : std::nullopt;
+}
+
+// The rest of the first line that starts with `key`.
+std::optional<std::string_view> ValueAfter(std::string_view text, std::string_view key) {
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        if (line.starts_with(key)) {
+            return line.substr(key.size());
+        }
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return std::nullopt;
+}
+
+// A /proc line's figure such as "MemTotal:     24683492 kB", in bytes.
+std::optional<std::uint64_t> KilobytesField(std::string_view text, std::string_view key) {
+    auto value = ValueAfter(text, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    const std::size_t digitsFrom = value->find_first_not_of(" \t");
+    const std::size_t unitFrom = value->rfind(" kB");
+    if (digitsFrom == std::string_view::npos || unitFrom == std::string_view::npos ||
+        unitFrom + 3 != value->size() || digitsFrom > unitFrom) {
+        return std::nullopt;
+    }
+    const auto kilobytes = ParseDigits(value->substr(digitsFrom, unitFrom - digitsFrom));
+    if (!kilobytes || *kilobytes > std::numeric_limits<std::uint64_t>::max() / 1024) {
+        return std::nullopt;
+    }
+    return *kilobytes * 1024;
+}
+
+void AddIfLimited(std::vector<MemoryLimit>& levels, std::optional<std::uint64_t> limit,
+                  const fs::path& usageFile) {
+    if (!Finite(limit)) {
+        return;
+    }
+    if (const auto used = ReadNumberFile(usageFile)) {
+        levels.push_back({*limit, *used});
+    }
+}
+
+// This process's group paths in /proc/self/cgroup: the v1 memory hierarchy's and the v2 one's.
+struct GroupPaths {
+    std::optional<std::string> memoryV1;
+    std::optional<std::string> unified;
+};
+
+bool ListsMemory(std::string_view controllers) {
+    while (true) {
+        const std::size_t comma = controllers.find(',');
+        if (controllers.substr(0, comma) == "memory") {
+            return true;
+        }
+        if (comma == std::string_view::npos) {
+            return false;
+        }
+        controllers.remove_prefix(comma + 1);
+    }
+}
+
+GroupPaths ParseGroupPaths(std::string_view text) {
+    GroupPaths paths;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        // "id:controllers:path"; the path itself may hold colons.
+        const std::size_t first = line.find(':');
+        const std::size_t second =
+            first == std::string_view::npos ? first : line.find(':', first + 1);
+        if (second == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view id = line.substr(0, first);
+        const std::string_view controllers = line.substr(first + 1, second - first - 1);
+        const std::string path(line.substr(second + 1));
+        if (ListsMemory(controllers)) {
+            paths.memoryV1 = path;
+        } else if (id == "0" && controllers.empty()) {
+            paths.unified = path;
+        }
+    }
+    return paths;
+}
+
+// The group's path below the mount. A process outside its cgroup namespace's root sees paths
+// such as "/../.."; those lead out of the mount, so only the mount's root is used.
+fs::path InsideMount(const std::string& groupPath) {
+    const fs::path relative = fs::path(groupPath).relative_path().lexically_normal();
+    for (const auto& component : relative) {
+        if (component == "..") {
+            return {};
+        }
+    }
+    return relative;
+}
+
+// The group's folder and each one above it up to the mount, the deepest first. In a container
+// the namespace's root is mounted, so the path the kernel gives may not exist below the mount;
+// then the walk starts at the deepest folder that does.
+std::vector<fs::path> ExistingLevels(const fs::path& mount, const std::string& groupPath) {
+    fs::path relative = InsideMount(groupPath);
+    std::error_code error;
+    while (!relative.empty() && !fs::is_directory(mount / relative, error)) {
+        relative = relative.parent_path();
+    }
+    std::vector<fs::path> levels;
+    for (; !relative.empty(); relative = relative.parent_path()) {
+        levels.push_back(mount / relative);
+    }
+    levels.push_back(mount);
+    return levels;
+}
+
+std::optional<std::uint64_t> ReadHierarchicalLimit(const fs::path& level) {
+    const auto stat = ReadText(level / "memory.stat");
+    if (!stat) {
+        return std::nullopt;
+    }
+    const auto value = ValueAfter(*stat, "hierarchical_memory_limit ");
+    return value ? ParseDigits(*value) : std::nullopt;
+}
+
+std::vector<MemoryLimit> ReadV1Levels(const fs::path& mount, const std::string& groupPath) {
+    std::vector<MemoryLimit> levels;
+    const auto walk = ExistingLevels(mount, groupPath);
+    for (const fs::path& level : walk) {
+        AddIfLimited(levels, ReadNumberFile(level / "memory.limit_in_bytes"),
+                     level / "memory.usage_in_bytes");
+    }
+    // The leaf's hierarchical limit also covers ancestors that are not mounted here.
+    const fs::path& leaf = walk.front();
+    AddIfLimited(levels, ReadHierarchicalLimit(leaf), leaf / "memory.usage_in_bytes");
+    return levels;
+}
+
+std::optional<std::uint64_t> ReadV2Max(const fs::path& level) {
+    const auto text = ReadText(level / "memory.max");
+    if (!text || *text == "max\n" || *text == "max") {
+        return std::nullopt;
+    }
+    return ParseNumberFile(*text);
+}
+
+std::vector<MemoryLimit> ReadV2Levels(const fs::path& mount, const std::string& groupPath) {
+    std::vector<MemoryLimit> levels;
+    for (const fs::path& level : ExistingLevels(mount, groupPath)) {
+        AddIfLimited(levels, ReadV2Max(level), level / "memory.current");
+    }
+    return levels;
+}
+
+// glibc declares the resources as an enumeration, not as int.
+using Resource = decltype(RLIMIT_AS);
+
+std::optional<std::uint64_t> SoftLimit(Resource resource) {
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(limit.rlim_cur);
+}
+
+// Whether `bytes` more stays at least the margin under the limit; never wraps.
+bool LeavesMargin(const MemoryLimit& figure, std::uint64_t bytes) {
+    if (figure.used > figure.limit) {
+        return false;
+    }
+    const std::uint64_t room = figure.limit - figure.used;
+    return bytes <= room && MarginFor(figure.limit) <= room - bytes;
+}
+
+}  // namespace
+
+std::optional<MemoryLimit> ReadSystemMemory(const fs::path& proc) {
+    const auto text = ReadText(proc / "meminfo");
+    if (!text) {
+        return std::nullopt;
+    }
+    const auto total = KilobytesField(*text, "MemTotal:");
+    const auto available = KilobytesField(*text, "MemAvailable:");
+    if (!total || !available) {
+        return std::nullopt;
+    }
+    return MemoryLimit{*total, *total > *available ? *total - *available : 0};
+}
+
+std::vector<MemoryLimit> ReadControlGroupLimits(const MemorySources& sources) {
+    const auto text = ReadText(sources.proc / "self" / "cgroup");
+    if (!text) {
+        return {};
+    }
+    const GroupPaths paths = ParseGroupPaths(*text);
+    if (paths.memoryV1) {
+        return ReadV1Levels(sources.cgroup / "memory", *paths.memoryV1);
+    }
+    if (paths.unified) {
+        return ReadV2Levels(sources.cgroup, *paths.unified);
+    }
+    return {};
+}
+
+std::vector<MemoryLimit> ReadProcessLimits(const fs::path& proc, const ProcessLimits& limits) {
+    std::vector<MemoryLimit> figures;
+    const auto status = ReadText(proc / "self" / "status");
+    if (!status) {
+        return figures;
+    }
+    const auto addIf = [&](std::optional<std::uint64_t> limit, std::string_view key) {
+        const auto used = KilobytesField(*status, key);
+        if (limit && used) {
+            figures.push_back({*limit, *used});
+        }
+    };
+    addIf(limits.addressSpace, "VmSize:");
+    addIf(limits.data, "VmData:");
+    return figures;
+}
+
+ProcessLimits CurrentProcessLimits() {
+    return {SoftLimit(RLIMIT_AS), SoftLimit(RLIMIT_DATA)};
+}
+
+// What has to fit after the list has been refused: the message box that says so with its fonts,
+// the write buffers if the list is then saved, and the rest of the program running on. 64 MiB is
+// ample for that and stays above the kernel's own reserve (min_free_kbytes, tens of MiB on a
+// machine of a few GiB). Above that floor 5%: MemAvailable is an estimate that counts cache the
+// kernel may not manage to reclaim, other programs keep growing meanwhile, and a desktop slows to
+// swapping well before the figure reaches zero.
+std::uint64_t MarginFor(std::uint64_t limit) {
+    return std::max(limit / 20, 64 * kMiB);
+}
+
+MemoryBudget::MemoryBudget(MemorySources sources) : sources_(std::move(sources)) {}
+
+bool MemoryBudget::Allows(std::uint64_t bytes) const {
+    std::vector<MemoryLimit> figures = ReadControlGroupLimits(sources_);
+    if (const auto system = ReadSystemMemory(sources_.proc)) {
+        figures.push_back(*system);
+    }
+    for (const MemoryLimit& process : ReadProcessLimits(sources_.proc, CurrentProcessLimits())) {
+        figures.push_back(process);
+    }
+    return std::all_of(figures.begin(), figures.end(),
+                       [bytes](const MemoryLimit& figure) { return LeavesMargin(figure, bytes); });
+}
+
+}  // namespace arvelon::core
