@@ -1,5 +1,5 @@
 // The entry sequence: instance marker, application, style, main window, message loop, and an
-// orderly end that lets no worker reach the window after it is gone.
+// orderly end, also on a logout or Ctrl+C, that lets no worker reach the window after it is gone.
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include "online/MachineDescription.h"
 #include "platform/Application.h"
 #include "platform/ApplicationTitle.h"
+#include "platform/ExitSignals.h"
 #include "platform/Fonts.h"
 #include "platform/InstanceMarker.h"
 #include "platform/QtDispatcher.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[]) {
     int exitCode = 0;
     {
         arvelon::ui::TAppForm appForm(arvelon::identity::BuiltInSite());
+        const arvelon::platform::ExitSignals exitSignals([&appForm] { appForm.Exit1Click(); });
         appForm.show();
         exitCode = QApplication::exec();
 

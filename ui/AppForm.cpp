@@ -261,10 +261,10 @@ void TAppForm::BitBtn3Click() {
     progress.setAutoReset(false);
     try {
         core::WritePrimeListFile(path->toStdString(), run_->PrimeList,
-                                 [&progress](std::size_t written, std::size_t total) {
+                                 [this, &progress](std::size_t written, std::size_t total) {
                                      progress.setValue(static_cast<int>(written * 1000 / total));
                                      QCoreApplication::processEvents();
-                                     return !progress.wasCanceled();
+                                     return !progress.wasCanceled() && !exiting_;
                                  });
     } catch (const platform::FileError& error) {
         progress.reset();
@@ -282,6 +282,7 @@ void TAppForm::SavetoFile1Click() {
 
 // Ends the message loop without asking the window to close (quit() would close it first).
 void TAppForm::Exit1Click() {
+    exiting_ = true;
     QApplication::exit(0);
 }
 

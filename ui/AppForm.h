@@ -145,6 +145,8 @@ class TAppForm : public QMainWindow, public core::RunView {
     platform::FocusParking focusParking_;
     // A save is writing the list.
     bool saving_ = false;
+    // Exit was chosen, by the menu or by a signal: a save in progress is abandoned.
+    bool exiting_ = false;
 };
 
 // The online help address on `siteHost` for a product name: lower-case ASCII letters, spaces as

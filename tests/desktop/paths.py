@@ -222,6 +222,26 @@ class Counting(PathCase):
             session.key("space")
             window.wait_caption(COUNT, IDLE_POLL)
 
+    def test_a_logout_or_ctrl_c_ends_the_program_in_order(self):
+        """SIGHUP during an endless run and SIGINT while idle end the program as File > Exit
+        does: promptly, with status 0, leaving no temporary file behind."""
+        for name, number, during_run in (("SIGHUP", signal.SIGHUP, True),
+                                         ("SIGINT", signal.SIGINT, False)):
+            with self.subTest(signal=name), evidence(f"signal-{name}"):
+                window = self.open()
+                if during_run:
+                    window.choose("Infinite")
+                    session.click(window.count_button())
+                    window.wait_caption(STOP)
+                time.sleep(1.5)  # the start-up check has opened and written its settings
+                os.kill(window.app.process.pid, number)
+                self.assertEqual(window.app.process.wait(30), 0)
+                left = [os.path.relpath(os.path.join(folder, name), window.app.home)
+                        for folder, _, names in os.walk(window.app.home) for name in names
+                        if name.endswith(".part") or ("config" in folder.split(os.sep)
+                                                       and not name.endswith(".ini"))]
+                self.assertEqual(left, [])
+
     def test_alt_c_from_the_save_button_leaves_the_focus_on_the_count_button(self):
         window = self.open()
         with evidence("alt-c-from-save"):

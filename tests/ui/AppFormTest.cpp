@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,7 @@
 #include "online/SettingsStore.h"
 #include "online/UpdateCheck.h"
 #include "platform/Dialogs.h"
+#include "platform/ExitSignals.h"
 #include "platform/QtDispatcher.h"
 #include "platform/SpinEdit.h"
 #include "platform/Thread.h"
@@ -499,6 +501,36 @@ TEST_F(AppFormTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
     EXPECT_EQ(ReadBytes(path), "the older list");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     EXPECT_TRUE(messages.empty());
+}
+
+// A logout during a save ends the program as File > Exit does: the save is abandoned, the older
+// file stays as it was, and no temporary file is left beside it.
+TEST_F(AppFormTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram) {
+    int exits = 0;
+    const platform::ExitSignals exitSignals([&] {
+        ++exits;
+        form->Exit1Click();
+    });
+    CountTo(form->RadioButtonFast, "10");
+    for (std::uint64_t prime = 11; form->Run().PrimeList.size() < 4'000'000; prime += 2) {
+        form->Run().PrimeList.push_back(prime);
+    }
+    const fs::path path = folder / "long.txt";
+    std::ofstream(path) << "the older list";
+    saveAnswer = QString::fromStdString(path.string());
+    // Timers run only inside the save's progress step, so the signal arrives mid-save.
+    bool raisedDuringSave = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        raisedDuringSave = fs::exists(path) && std::distance(fs::directory_iterator(folder),
+                                                             fs::directory_iterator()) == 2;
+        std::raise(SIGTERM);
+    });
+    Click(form->BitBtn3);
+    EXPECT_TRUE(raisedDuringSave) << "the temporary file was not there";
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(ReadBytes(path), "the older list");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    EXPECT_TRUE(messages.empty()) << "an abandoned save is not reported as a failure";
 }
 
 TEST_F(AppFormTest, NothingStartsWhileASaveWritesTheList) {

@@ -1,0 +1,76 @@
+// ExitSignals: the self-pipe from the signal handlers to the event loop.
+#include "platform/ExitSignals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+#include "platform/OsError.h"
+
+namespace arvelon::platform {
+
+namespace {
+
+constexpr std::array kExitSignals = {SIGTERM, SIGINT, SIGHUP};
+
+// The write end, for the handler; -1 while no ExitSignals exists.
+volatile sig_atomic_t writeEnd = -1;
+
+void OnExitSignal(int) {
+    const int savedErrno = errno;
+    const char byte = 1;
+    // Non-blocking: a full pipe already holds a wake-up.
+    [[maybe_unused]] const auto written = ::write(writeEnd, &byte, 1);
+    errno = savedErrno;
+}
+
+void OnBrokenPipe(int) {}
+
+void SetHandler(int signal, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+ExitSignals::ExitSignals(std::function<void()> onSignal) : onSignal_(std::move(onSignal)) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        throw OsError(errno);
+    }
+    readEnd_ = ends[0];
+    writeEnd = ends[1];
+    notifier_ = new QSocketNotifier(readEnd_, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { Receive(); });
+    for (const int signal : kExitSignals) {
+        SetHandler(signal, OnExitSignal);
+    }
+    SetHandler(SIGPIPE, OnBrokenPipe);
+}
+
+ExitSignals::~ExitSignals() {
+    for (const int signal : kExitSignals) {
+        SetHandler(signal, SIG_DFL);
+    }
+    SetHandler(SIGPIPE, SIG_DFL);
+    delete notifier_;
+    ::close(writeEnd);
+    writeEnd = -1;
+    ::close(readEnd_);
+}
+
+// Empties the pipe first: a signal that arrives meanwhile writes it again.
+void ExitSignals::Receive() {
+    char bytes[64];
+    while (::read(readEnd_, bytes, sizeof bytes) > 0) {
+    }
+    onSignal_();
+}
+
+}  // namespace arvelon::platform

@@ -1,0 +1,31 @@
+// ExitSignals: a logout, a closed terminal or Ctrl+C ends the program the orderly way, on the
+// user-interface thread; a closed connection never kills it.
+#pragma once
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <functional>
+
+namespace arvelon::platform {
+
+// While it exists, SIGTERM, SIGINT and SIGHUP run `onSignal` on the thread that made it, from
+// its event loop, and SIGPIPE is harmless: a write to a closed connection fails with EPIPE. The
+// handlers write one byte to a pipe that a socket notifier watches; being handlers rather than
+// ignored or blocked signals, they are reset for any program this one starts. One at a time.
+class ExitSignals : public QObject {
+  public:
+    explicit ExitSignals(std::function<void()> onSignal);
+    ExitSignals(const ExitSignals&) = delete;
+    ExitSignals& operator=(const ExitSignals&) = delete;
+    // Puts the default actions back.
+    ~ExitSignals() override;
+
+  private:
+    void Receive();
+
+    std::function<void()> onSignal_;
+    int readEnd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+};
+
+}  // namespace arvelon::platform
