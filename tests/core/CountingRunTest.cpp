@@ -1,7 +1,6 @@
 // Counting runs through the real workers, with display steps served by a dispatcher loop.
 #include <gtest/gtest.h>
 
-#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -413,9 +412,6 @@ TEST_F(ListBudgetTest, ARunStopsWhenTheKernelLeavesNoRoomForAnotherBlock) {
 
 // The child's part of the test below: an endless Fastest run under a low address-space limit.
 void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
-    // One allocation arena: the worker's blocks then widen the address space as they are taken,
-    // instead of filling the 64 MiB that a thread's own arena reserves at once.
-    ::mallopt(M_ARENA_MAX, 1);
     platform::LoopDispatcher dispatcher;
     platform::InstallDispatcher(&dispatcher);
     RecordingView view;
@@ -458,13 +454,26 @@ TEST(RealMemoryLimitTest, AnEndlessRunUnderALowAddressSpaceLimitKeepsItsListWhol
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the sanitizers reserve more address space than any low limit allows";
 #endif
+    constexpr const char* kChildFile = "ARVELON_LIMITED_COUNT_FILE";
+    if (const char* file = std::getenv(kChildFile)) {
+        CountUntilTheAddressSpaceRunsShort(file);
+        return;
+    }
+    // A fresh copy of this program, with one allocation arena: the worker's blocks then widen the
+    // address space as they are taken, instead of filling the 64 MiB that a thread's own arena
+    // reserves at once, and no arena left by an earlier test is already there.
     const auto file = std::filesystem::temp_directory_path() /
                       ("arvelon-limited-" + std::to_string(::getpid()) + ".txt");
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        CountUntilTheAddressSpaceRunsShort(file);
-        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        ::setenv(kChildFile, file.c_str(), 1);
+        ::setenv("MALLOC_ARENA_MAX", "1", 1);
+        ::execl("/proc/self/exe", "/proc/self/exe",
+                "--gtest_filter=RealMemoryLimitTest."
+                "AnEndlessRunUnderALowAddressSpaceLimitKeepsItsListWhole",
+                nullptr);
+        std::_Exit(127);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
