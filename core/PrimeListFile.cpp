@@ -2,6 +2,7 @@
 #include "core/PrimeListFile.h"
 
 #include <charconv>
+#include <limits>
 
 #include "platform/Utf8TextWriter.h"
 
@@ -9,12 +10,12 @@ namespace arvelon::core {
 
 bool WritePrimeListFile(const std::string& path, const PrimeStore& primes,
                         const SaveProgress& progress) {
+    constexpr std::size_t kMaxDigits = std::numeric_limits<std::uint64_t>::digits10 + 1;
     platform::Utf8TextWriter writer(path);
-    char digits[20];
     std::size_t written = 0;
     for (const std::uint64_t prime : primes) {
-        const auto end = std::to_chars(digits, digits + sizeof digits, prime).ptr;
-        writer.WriteLine(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+        char* const line = writer.StartLine(kMaxDigits);
+        writer.EndLine(std::to_chars(line, line + kMaxDigits, prime).ptr);
         if (++written % kSaveProgressStep == 0 && progress && !progress(written, primes.size())) {
             return false;
         }

@@ -15,12 +15,14 @@ using SaveProgress = std::function<bool(std::size_t written, std::size_t total)>
 // How many lines are written between two progress reports.
 inline constexpr std::size_t kSaveProgressStep = 16384;
 
-// Writes the byte-order mark and one line per prime, each ended by CR LF, and puts the file in
-// place of `path` only once every line is written. Returns false when `progress` abandoned the
-// save; any older file of that name is then left as it was, except where no file can be made
-// beside it: the file is then written in place, and an unfinished one is left empty, or removed
-// if the save made it. Throws platform::FileError when the file cannot be created or written; the
-// message names the full path and the system's reason.
+// Writes the byte-order mark and one line per prime, each ended by CR LF, in large blocks, and
+// puts the file in place of `path` only once every line is written and synced to the disk; a
+// device or pipe gets a line at a time. Returns false when `progress` abandoned the save; any
+// older file of that name is then left as it was, except where the folder refuses new files or
+// the name leaves no room for a temporary suffix: the file is then written in place, and an
+// unfinished one is left empty, or removed if the save made it. Throws platform::FileError when
+// the file cannot be created, written or synced (a full disk included, which leaves the older
+// file untouched); the message names the full path and the system's reason.
 bool WritePrimeListFile(const std::string& path, const PrimeStore& primes,
                         const SaveProgress& progress = {});
 

@@ -1,5 +1,5 @@
-// Utf8TextWriter: unbuffered line output to a temporary file, renamed over the target at the end,
-// or to the target itself where the folder takes no temporary file.
+// Utf8TextWriter: block output to a temporary file, synced and renamed over the target at the end,
+// or to the target itself where the folder takes no temporary file; line output to a device.
 //
 // QSaveFile does not serve here: over an existing file whose name leaves no room for its
 // temporary suffix its commit fails, and where it writes the target directly an unfinished save
@@ -65,23 +65,45 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporaryPath)
     return -1;
 }
 
+// Whether a temporary file that could not be made for `error` leaves the target itself worth
+// writing: the folder refuses new files, or the name has no room for the suffix. A full disk or a
+// read-only file system would only spoil the older file.
+bool TargetIsWritableDespite(int error) {
+    return error == EACCES || error == EPERM || error == ENAMETOOLONG;
+}
+
+// Syncs the folder of `path`, so that a name added or replaced in it lasts; gives the error, or 0.
+// A folder this process may not open is left to the file system, and one that cannot be synced
+// (EINVAL, EROFS) needs no sync.
+int SyncFolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return 0;
+    }
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error == EINVAL || error == EROFS ? 0 : error;
+}
+
 }  // namespace
 
 Utf8TextWriter::Utf8TextWriter(const std::string& path)
-    : fullPath_(FullPathOf(path)), target_(ResolvedTarget(fullPath_)) {
+    : fullPath_(FullPathOf(path)), target_(ResolvedTarget(fullPath_)), block_(kBlockBytes) {
     if (IsExistingNonRegularFile(target_)) {
         mode_ = Mode::Stream;
         fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     } else {
         fd_ = CreateTemporaryBeside(target_, temporaryPath_);
-        if (fd_ < 0) {
+        if (fd_ < 0 && TargetIsWritableDespite(errno)) {
             OpenInPlace();
         }
     }
     if (fd_ < 0) {
-        throw FileError("Cannot create file \"" + fullPath_ + "\". " + SystemText(errno));
+        const int error = errno;
+        throw FileError("Cannot create file \"" + fullPath_ + "\". " + SystemText(error));
     }
-    WriteAll(kByteOrderMark);
+    blockUsed_ = kByteOrderMark.copy(block_.data(), kByteOrderMark.size());
 }
 
 Utf8TextWriter::~Utf8TextWriter() {
@@ -100,10 +122,16 @@ void Utf8TextWriter::OpenInPlace() {
     }
 }
 
-void Utf8TextWriter::WriteLine(std::string_view line) {
-    line_.assign(line);
-    line_ += "\r\n";
-    WriteAll(line_);
+void Utf8TextWriter::MakeRoom(std::size_t bytes) {
+    WriteBlock();
+    if (bytes > block_.size()) {
+        block_.resize(bytes);
+    }
+}
+
+void Utf8TextWriter::WriteBlock() {
+    WriteAll({block_.data(), blockUsed_});
+    blockUsed_ = 0;
 }
 
 void Utf8TextWriter::WriteAll(std::string_view bytes) {
@@ -120,11 +148,21 @@ void Utf8TextWriter::WriteAll(std::string_view bytes) {
 }
 
 void Utf8TextWriter::Commit() {
+    WriteBlock();
+    if (mode_ != Mode::Stream && ::fdatasync(fd_) != 0) {
+        FailWrite(errno);
+    }
     if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
         FailWrite(errno);
     }
     if (mode_ == Mode::Replace && ::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
         FailWrite(errno);
+    }
+    // The whole list is in the target's place now: a folder that fails to sync leaves it there.
+    if (mode_ == Mode::Replace || mode_ == Mode::Create) {
+        if (const int error = SyncFolderOf(target_); error != 0) {
+            ThrowWriteError(error);
+        }
     }
 }
 
@@ -152,6 +190,10 @@ void Utf8TextWriter::Discard() {
 
 void Utf8TextWriter::FailWrite(int error) {
     Discard();
+    ThrowWriteError(error);
+}
+
+void Utf8TextWriter::ThrowWriteError(int error) const {
     throw FileError("Cannot write file \"" + fullPath_ + "\". " + SystemText(error) +
                     ". The file was not saved.");
 }

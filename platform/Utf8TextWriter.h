@@ -1,10 +1,12 @@
-// Utf8TextWriter: writes a UTF-8 text file with a byte-order mark, each line handed to the file
-// as soon as it is written, and puts it in place only when it is complete.
+// Utf8TextWriter: writes a UTF-8 text file with a byte-order mark in large blocks, and puts it in
+// place only when it is complete and on the disk.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace arvelon::platform {
 
@@ -13,16 +15,22 @@ class FileError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// A regular file is written beside its target under a temporary name and replaces the target
-// only in Commit(), so that a failed or abandoned save leaves any older file of that name as it
-// was. Where no file can be made beside the target (a folder the user may write the file in but
-// not add to, a name with no room for the temporary suffix), the target itself is written; a save
-// that does not finish then leaves it empty, or removes it if it made it, so that it never holds
-// part of the text. A target that exists and is not a regular file (a device, a pipe) is written
-// directly.
+// A regular file is written beside its target under a temporary name, synced to the disk and
+// renamed over the target in Commit(), and its folder is synced after the rename: a failed or
+// abandoned save, or a crash, leaves any older file of that name whole. Only where the folder
+// refuses the temporary file (no permission to add a file) or the name leaves no room for its
+// suffix is the target itself written, and synced before it is closed; a save that does not
+// finish then leaves it empty, or removes it if it made it, so that it never holds part of the
+// text. Any other reason the temporary cannot be made (a full disk, a read-only file system)
+// fails the save and leaves the target untouched. A target that exists and is not a regular file
+// (a device, a pipe) is written directly, one write a line so that a reader sees each line as it
+// comes, and is not synced.
 class Utf8TextWriter {
   public:
-    // Starts the file for `path` and writes the byte-order mark.
+    // The most a regular file receives in one write, but for a line longer than that.
+    static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+    // Starts the file for `path`, with the byte-order mark.
     // Throws FileError "Cannot create file "<full path>". <reason>".
     explicit Utf8TextWriter(const std::string& path);
     Utf8TextWriter(const Utf8TextWriter&) = delete;
@@ -30,10 +38,26 @@ class Utf8TextWriter {
     // Without Commit(): closes the unfinished file and discards it as described above.
     ~Utf8TextWriter();
 
-    // Writes `line` followed by CR LF straight to the file.
-    // Throws FileError "Cannot write file "<full path>". <reason>. The file was not saved."
-    void WriteLine(std::string_view line);
-    // Closes the file and puts it in the target's place. Throws FileError as WriteLine.
+    // A line is written in place at the end of the block: StartLine() gives room for up to
+    // `maxBytes`, and EndLine() takes the end of what was written there and adds CR LF. A device
+    // or pipe then receives the line at once, a regular file each block as it fills.
+    // Both throw FileError "Cannot write file "<full path>". <reason>. The file was not saved."
+    char* StartLine(std::size_t maxBytes) {
+        if (maxBytes + kLineEndBytes > block_.size() - blockUsed_) {
+            MakeRoom(maxBytes + kLineEndBytes);
+        }
+        return block_.data() + blockUsed_;
+    }
+    void EndLine(char* end) {
+        end[0] = '\r';
+        end[1] = '\n';
+        blockUsed_ = static_cast<std::size_t>(end + kLineEndBytes - block_.data());
+        if (mode_ == Mode::Stream) {
+            WriteBlock();
+        }
+    }
+    // Writes what is left, syncs the file, closes it and puts it in the target's place.
+    // Throws FileError as EndLine().
     void Commit();
 
     const std::string& FullPath() const { return fullPath_; }
@@ -46,20 +70,28 @@ class Utf8TextWriter {
         Stream,     // a device or pipe
     };
 
+    static constexpr std::size_t kLineEndBytes = 2;
+
     // Opens the target itself where no file can be made beside it.
     void OpenInPlace();
+    // Writes the block, and grows it where a line needs more than it holds.
+    void MakeRoom(std::size_t bytes);
+    void WriteBlock();
     void WriteAll(std::string_view bytes);
     // Closes the file if it is still open and undoes the unfinished save.
     void Discard();
-    // Discards the unfinished file and throws FileError as WriteLine.
+    // Discards the unfinished file and throws FileError as EndLine().
     [[noreturn]] void FailWrite(int error);
+    // Throws FileError as EndLine(), leaving the files as they are.
+    [[noreturn]] void ThrowWriteError(int error) const;
 
     std::string fullPath_;       // the target, as the user named it
     std::string target_;         // the file the save replaces: the end of a chain of links
     std::string temporaryPath_;  // the file being written in Mode::Replace
     Mode mode_ = Mode::Replace;
     int fd_ = -1;
-    std::string line_;
+    std::vector<char> block_;
+    std::size_t blockUsed_ = 0;
 };
 
 }  // namespace arvelon::platform

@@ -1,14 +1,28 @@
 // The prime list and its file: exact bytes, replacement of old files, and every failure.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "Sieve.h"
 #include "core/Primality.h"
@@ -37,6 +51,25 @@ std::string ReadBytes(const fs::path& path) {
 // A file name with no room left for a temporary suffix within the 255-byte limit on one name.
 std::string LongName() {
     return std::string(250, 'p');
+}
+
+// The message of the FileError the save throws; none when it succeeds.
+std::optional<std::string> SaveFailure(const fs::path& path, const PrimeStore& primes) {
+    try {
+        WritePrimeListFile(path.string(), primes);
+        return std::nullopt;
+    } catch (const platform::FileError& error) {
+        return error.what();
+    }
+}
+
+std::vector<std::string> FolderListing(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 class PrimeListFileTest : public ::testing::Test {
@@ -183,15 +216,9 @@ TEST_F(PrimeListFileTest, ReplacesALongerFileCompletely) {
 TEST_F(PrimeListFileTest, AFileThatCannotBeCreatedNamesItsFullPathAndTheReason) {
     const auto cwd = fs::current_path();
     fs::current_path(folder);
-    try {
-        WritePrimeListFile("missing/primes.txt", StoreOf({2}));
-        ADD_FAILURE() << "no error raised";
-    } catch (const platform::FileError& error) {
-        const std::string expected = "Cannot create file \"" +
-                                     (folder / "missing/primes.txt").string() +
-                                     "\". No such file or directory";
-        EXPECT_EQ(std::string(error.what()), expected);
-    }
+    EXPECT_EQ(SaveFailure("missing/primes.txt", StoreOf({2})),
+              "Cannot create file \"" + (folder / "missing/primes.txt").string() +
+                  "\". No such file or directory");
     fs::current_path(cwd);
     EXPECT_FALSE(fs::exists(folder / "missing"));
 }
@@ -200,14 +227,8 @@ TEST_F(PrimeListFileTest, AFailedWriteIsReportedNotPresentedAsSaved) {
     if (!fs::exists("/dev/full")) {
         GTEST_SKIP() << "/dev/full is not available";
     }
-    try {
-        WritePrimeListFile("/dev/full", StoreOf({2, 3, 5}));
-        ADD_FAILURE() << "no error raised";
-    } catch (const platform::FileError& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot write file \"/dev/full\". No space left on device. The file was not "
-                  "saved.");
-    }
+    EXPECT_EQ(SaveFailure("/dev/full", StoreOf({2, 3, 5})),
+              "Cannot write file \"/dev/full\". No space left on device. The file was not saved.");
 }
 
 // A save that does not finish never leaves part of a list: replaced at the end, the older file
@@ -273,18 +294,41 @@ TEST_F(PrimeListFileTest, AnUnfinishedSaveLeavesNoPartialList) {
     }
 }
 
+// Sets or clears the immutable attribute of `folder`, which keeps even root from adding a file to
+// it (EPERM) but not from writing one already there; false where the file system or user may not.
+bool MakeImmutable(const fs::path& folder, bool immutable) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
 // Where no file can be made beside the target, the save writes the target itself.
 TEST_F(PrimeListFileTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
     const struct {
         const char* name;
         fs::path path;
-        fs::perms folderPermissions;
+        // Closes the folder to new files, or opens it again; false where that cannot be done here.
+        std::function<bool(const fs::path& folder, bool closed)> close;
     } cases[] = {
         // The temporary name would pass the limit on one name, whoever saves.
-        {"a name near the length limit", folder / "long" / LongName(), fs::perms::owner_all},
+        {"a name near the length limit", folder / "long" / LongName(),
+         [](const fs::path&, bool) { return true; }},
         // Root may write anywhere; every other user is kept out of this folder.
         {"a folder without write permission", folder / "locked" / "primes.txt",
-         fs::perms::owner_read | fs::perms::owner_exec},
+         [](const fs::path& parent, bool closed) {
+             fs::permissions(parent, closed ? fs::perms::owner_read | fs::perms::owner_exec
+                                            : fs::perms::owner_all);
+             return true;
+         }},
+        // Only root may make a folder immutable: last, as it may end the test.
+        {"an immutable folder", folder / "immutable" / "primes.txt", MakeImmutable},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,9 +336,12 @@ TEST_F(PrimeListFileTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
         fs::create_directory(parent);
         std::ofstream(c.path) << std::string(10000, 'x');
         fs::permissions(c.path, fs::perms::owner_read | fs::perms::owner_write);
-        fs::permissions(parent, c.folderPermissions);
-        EXPECT_TRUE(WritePrimeListFile(c.path.string(), StoreOf({2, 3})));
-        fs::permissions(parent, fs::perms::owner_all);
+        if (!c.close(parent, true)) {
+            GTEST_SKIP() << c.name << " cannot be made here";
+        }
+        const auto failure = SaveFailure(c.path, StoreOf({2, 3}));
+        c.close(parent, false);
+        EXPECT_EQ(failure, std::nullopt);
         EXPECT_EQ(ReadBytes(c.path),
                   "\xEF\xBB\xBF"
                   "2\r\n3\r\n");
@@ -319,13 +366,215 @@ TEST_F(PrimeListFileTest, SavingThroughALinkReplacesWhatItPointsAt) {
 
 TEST_F(PrimeListFileTest, AFolderWhereNothingCanBeCreatedIsReportedByName) {
     // /proc takes no new files, whoever asks.
-    try {
-        WritePrimeListFile("/proc/arvelon-primes.txt", StoreOf({2}));
-        ADD_FAILURE() << "no error raised";
-    } catch (const platform::FileError& error) {
-        EXPECT_TRUE(std::string(error.what())
-                        .starts_with("Cannot create file \"/proc/arvelon-primes.txt\". "))
-            << error.what();
+    const auto failure = SaveFailure("/proc/arvelon-primes.txt", StoreOf({2}));
+    ASSERT_TRUE(failure) << "no error raised";
+    EXPECT_TRUE(failure->starts_with("Cannot create file \"/proc/arvelon-primes.txt\". "))
+        << *failure;
+}
+
+std::string ReadWhatIsThere(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+// A pipe's reader gets each line as it is written, not a block of them later.
+TEST_F(PrimeListFileTest, APipeReceivesEveryLineAsItIsWritten) {
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    // One-digit lines, so that the lines before the first report fit in the pipe.
+    PrimeStore primes;
+    std::string expected = "\xEF\xBB\xBF";
+    for (std::uint64_t i = 0; i < 2 * kSaveProgressStep; ++i) {
+        primes.push_back(i % 10);
+        if (i < kSaveProgressStep) {
+            expected += std::to_string(i % 10) + "\r\n";
+        }
+    }
+    std::string arrived;
+    EXPECT_FALSE(WritePrimeListFile(pipe.string(), primes, [&](std::size_t, std::size_t) {
+        arrived = ReadWhatIsThere(reader);
+        return false;
+    }));
+    ::close(reader);
+    EXPECT_EQ(arrived, expected);
+}
+
+// A tmpfs of its own for one test, unmounted when it goes; mounting needs root.
+class SmallDisk {
+  public:
+    SmallDisk(const fs::path& where, const std::string& options) : where_(where) {
+        fs::create_directory(where);
+        mounted_ = ::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    ~SmallDisk() {
+        if (mounted_ && ::umount2(where_.c_str(), 0) != 0) {
+            ::umount2(where_.c_str(), MNT_DETACH);
+        }
+    }
+    bool Mounted() const { return mounted_; }
+
+  private:
+    fs::path where_;
+    bool mounted_ = false;
+};
+
+// Takes every byte and then every inode left on the disk that holds `folder`.
+void FillDisk(const fs::path& folder) {
+    const auto fillerPath = [&](int n) { return folder / ("filler-" + std::to_string(n)); };
+    std::ofstream filler(fillerPath(0), std::ios::binary);
+    const std::string page(4096, 'f');
+    while (filler.write(page.data(), page.size()) && filler.flush()) {
+    }
+    for (int n = 1;; ++n) {
+        const int fd = ::open(fillerPath(n).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            ASSERT_EQ(errno, ENOSPC);
+            return;
+        }
+        ::close(fd);
+    }
+}
+
+// A full disk fails the save and leaves the older list exactly as it was, with nothing beside
+// it; writing the older file in place would empty it for a list that cannot fit.
+TEST_F(PrimeListFileTest, AFullDiskLeavesTheOlderFileWhole) {
+    PrimeStore primes;
+    for (const std::uint64_t prime : test::PrimesUpTo(2'000'000)) {
+        primes.push_back(prime);
+    }
+    const fs::path disk = folder / "disk";
+    const fs::path path = disk / "primes.txt";
+    const std::string older =
+        "\xEF\xBB\xBF"
+        "2\r\n3\r\n";
+    const struct {
+        const char* name;
+        bool filledFirst;
+        std::string failure;
+    } cases[] = {
+        {"no new file can be made", true,
+         "Cannot create file \"" + path.string() + "\". No space left on device"},
+        {"the disk fills while the list is written", false,
+         "Cannot write file \"" + path.string() +
+             "\". No space left on device. The file was not saved."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SmallDisk mounted(disk, "size=256k,nr_inodes=16");
+        if (!mounted.Mounted()) {
+            GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+        }
+        std::ofstream(path) << older;
+        if (c.filledFirst) {
+            FillDisk(disk);
+        }
+        const std::vector<std::string> before = FolderListing(disk);
+        EXPECT_EQ(SaveFailure(path, primes), c.failure);
+        EXPECT_EQ(ReadBytes(path), older);
+        EXPECT_EQ(FolderListing(disk), before);
+    }
+}
+
+std::vector<std::string> LinesOf(const fs::path& path) {
+    std::ifstream file(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    true;
+#else
+    false;
+#endif
+
+// Set in the child run of the sync test: the file that run saves to.
+constexpr const char* kObservedSave = "ARVELON_OBSERVED_SAVE";
+
+// Runs the current test again in a child process that saves to `target` with the logging shim
+// preloaded, and gives the syncs and renames it made, in order, with the target as "<target>",
+// its folder as "<folder>" and any other file in that folder as "<temporary>".
+std::vector<std::string> SyncsAndRenamesOfSave(const fs::path& target, const fs::path& log) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter =
+        std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setenv("LD_PRELOAD", ARVELON_SYNC_LOG_SHIM, 1);
+        ::setenv("ARVELON_SYNC_LOG", log.c_str(), 1);
+        ::setenv(kObservedSave, target.c_str(), 1);
+        ::execl("/proc/self/exe", "PrimeListTest", filter.c_str(), "--gtest_brief=1",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child run failed";
+
+    const fs::path canonicalTarget = fs::weakly_canonical(target);
+    const fs::path targetFolder = canonicalTarget.parent_path();
+    std::vector<std::string> calls;
+    for (const std::string& line : LinesOf(log)) {
+        std::istringstream words(line);
+        std::string call;
+        words >> call;
+        for (std::string path; words >> path;) {
+            call += path == canonicalTarget                        ? " <target>"
+                    : path == targetFolder                         ? " <folder>"
+                    : fs::path(path).parent_path() == targetFolder ? " <temporary>"
+                                                                   : " " + path;
+        }
+        calls.push_back(call);
+    }
+    return calls;
+}
+
+// The list reaches the disk before it takes the older file's name, and the new name reaches it
+// after: a crash at any moment leaves one whole list under that name.
+TEST_F(PrimeListFileTest, TheFileIsSyncedBeforeItTakesItsNameAndTheFolderAfter) {
+    if (kSanitized) {
+        GTEST_SKIP() << "the sanitizer's runtime must be the first library loaded, before the shim";
+    }
+    if (const char* target = std::getenv(kObservedSave)) {
+        EXPECT_TRUE(WritePrimeListFile(target, StoreOf({2, 3})));
+        return;
+    }
+    const struct {
+        const char* name;
+        fs::path target;
+        bool older;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"replaced at the end",
+         folder / "primes.txt",
+         true,
+         {"sync <temporary>", "rename <temporary> <target>", "sync <folder>"}},
+        {"written over in place", folder / LongName(), true, {"sync <target>"}},
+        {"made in place", folder / LongName(), false, {"sync <target>", "sync <folder>"}},
+        {"a device", "/dev/null", false, {}},
+    };
+    const fs::path log = folder / "calls.log";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.older) {
+            std::ofstream(c.target) << "the older list";
+        }
+        EXPECT_EQ(SyncsAndRenamesOfSave(c.target, log), c.calls);
+        fs::remove(log);
+        if (c.target.parent_path() == folder) {
+            fs::remove(c.target);
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <csignal>
@@ -489,6 +490,11 @@ TEST_F(AppFormTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
     const fs::path path = folder / "long.txt";
     std::ofstream(path) << "the older list";
     saveAnswer = QString::fromStdString(path.string());
+    // A busy desktop: every turn of the event loop inside the save's progress step takes 5 ms, so
+    // that the save lasts long enough to show its progress however fast the disk is.
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout, [] { QThread::msleep(5); });
+    busy.start(0);
     bool progressShown = false;
     QTimer::singleShot(900, form.get(), [&] {
         if (auto* progress = form->findChild<QProgressDialog*>()) {
