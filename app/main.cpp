@@ -7,6 +7,7 @@
 #include "core/CountingRun.h"
 #include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
+#include "online/SettingsStore.h"
 #include "platform/Application.h"
 #include "platform/ApplicationTitle.h"
 #include "platform/ExitSignals.h"
@@ -54,6 +55,7 @@ int main(int argc, char* argv[]) {
         dispatcher.Close();
     }
     arvelon::platform::InstallDispatcher(nullptr);
+    arvelon::online::FinishSettingsWrites();
     if (!arvelon::platform::TThread::WaitForAll(kWorkerGrace)) {
         // The worker touches shared state until its candidate ends; leave without running
         // the destructors it could still be using.

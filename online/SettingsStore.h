@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -28,6 +29,13 @@ class SettingsFile {
     void WriteString(const QString& name, const QString& value);
     void WriteInteger(const QString& name, int value);
 
+    // Runs `step` on this file as one read-modify-write that no other copy of the program
+    // interleaves with its own: every copy takes the file's count lock, a lock file beside it,
+    // around such a step. What `step` reads is what is on disk, and what it writes is on disk
+    // when it returns. Raises SettingsError when the lock cannot be had within ten seconds, and
+    // whatever `step` raises.
+    void ReadModifyWrite(const std::function<void(SettingsFile&)>& step);
+
     const QString& Path() const { return path_; }
 
   private:
@@ -36,6 +44,11 @@ class SettingsFile {
 
 // $XDG_CONFIG_HOME/ServiceModules/<digest>.ini (XDG default ~/.config).
 QString SettingsFilePath(const QString& digest);
+
+// Lets the settings writes in progress on any thread finish, then refuses every later one with
+// SettingsError, so that the program can end at once afterwards without leaving a temporary or
+// lock file beside the settings. Called as the program ends.
+void FinishSettingsWrites();
 
 // Stores the update-notification switch as 1 or 0 in `store`, the settings the update check
 // opened. Raises SettingsError when it can't, or when there are none yet.

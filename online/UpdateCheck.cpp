@@ -46,6 +46,11 @@ int CountedOnce(int count) {
     return count < std::numeric_limits<int>::max() ? count + 1 : count;
 }
 
+// The day's answers with one more; the first answer of another day is the first.
+int AnswersWithOneMore(const QString& storedDate, int storedCount) {
+    return storedDate != TodayText() ? 1 : CountedOnce(storedCount);
+}
+
 // Reads a stored value, or gives `fallback` when the store fails.
 template <typename Read, typename Value>
 Value ReadOr(Read read, Value fallback) {
@@ -83,7 +88,6 @@ class Check {
     QString AskServer(const QStringList& fields);
     void TakeGoodReply(const QStringList& lines, const QString& lastCheckDate, int& dayCheckCount);
     int StoredShowUpdate();
-    void CountTheStart(const QString& installed);
 
     const identity::Identity& identity_;
     const identity::Site& site_;
@@ -130,11 +134,9 @@ QString Check::AskServer(const QStringList& fields) {
 // notice.
 void Check::TakeGoodReply(const QStringList& lines, const QString& lastCheckDate,
                           int& dayCheckCount) {
-    Try({}, [&] {
-        dayCheckCount = lastCheckDate != TodayText() ? 1 : CountedOnce(dayCheckCount);
-        Store().WriteString("LastUpdateCheck", TodayText());
-        Store().WriteInteger("LastUpdateCheckCount", dayCheckCount);
-    });
+    // As far as known before the request, for a file that does not take the count.
+    dayCheckCount = AnswersWithOneMore(lastCheckDate, dayCheckCount);
+    Try({}, [&] { dayCheckCount = CountTodaysAnswer(Store()); });
     Try({}, [&] {
         if (!lines.isEmpty()) {
             result_.ServerVersion = TagValue(lines[0], "version");
@@ -159,16 +161,6 @@ int Check::StoredShowUpdate() {
     return ReadOr([this] { return Store().ReadInteger("ShowUpdate", 1); }, 1);
 }
 
-void Check::CountTheStart(const QString& installed) {
-    result_.LaunchCount = Store().ReadInteger("HowMany", 0);
-    if (installed != identity_.AppVersion) {
-        result_.LaunchCount = 0;
-    }
-    result_.LaunchCount = CountedOnce(result_.LaunchCount);
-    Store().WriteInteger("HowMany", result_.LaunchCount);
-    Store().WriteString("InstalledVersion", identity_.AppVersion);
-}
-
 CheckResult Check::Run(const QString& machineIdFile) {
     QString digest;
     Try("Error: MD5 generate problem!", [&] { digest = Md5Hex(identity_.AppTitle); });
@@ -180,14 +172,12 @@ CheckResult Check::Run(const QString& machineIdFile) {
         ReadOr([this] { return Store().ReadString("LastUpdateCheck"); }, QString());
     int dayCheckCount =
         ReadOr([this] { return Store().ReadInteger("LastUpdateCheckCount", 0); }, 0);
-    const QString installed =
-        ReadOr([this] { return Store().ReadString("InstalledVersion"); }, QString());
 
     // A settings file that cannot count the start ends the check early, but finished and with
     // its reason in the log, so that the main window does not wait for it forever. The switch
     // is still read, so that the window shows it as stored.
     try {
-        CountTheStart(installed);
+        result_.LaunchCount = CountThisStart(Store(), identity_.AppVersion);
     } catch (const std::exception& error) {
         LogFailure(error);
         result_.ShowUpdate = StoredShowUpdate();
@@ -249,6 +239,31 @@ void TChecker::Execute() {
 CheckResult RunUpdateCheck(const identity::Identity& identity, const identity::Site& site,
                            const QString& machineIdFile) {
     return Check(identity, site).Run(machineIdFile);
+}
+
+int CountThisStart(SettingsFile& store, const QString& version) {
+    int count = 0;
+    store.ReadModifyWrite([&](SettingsFile& file) {
+        const QString installed =
+            ReadOr([&file] { return file.ReadString("InstalledVersion"); }, QString());
+        const int stored = file.ReadInteger("HowMany", 0);
+        count = CountedOnce(installed == version ? stored : 0);
+        file.WriteInteger("HowMany", count);
+        file.WriteString("InstalledVersion", version);
+    });
+    return count;
+}
+
+int CountTodaysAnswer(SettingsFile& store) {
+    int count = 0;
+    store.ReadModifyWrite([&count](SettingsFile& file) {
+        count = AnswersWithOneMore(
+            ReadOr([&file] { return file.ReadString("LastUpdateCheck"); }, QString()),
+            ReadOr([&file] { return file.ReadInteger("LastUpdateCheckCount", 0); }, 0));
+        file.WriteString("LastUpdateCheck", TodayText());
+        file.WriteInteger("LastUpdateCheckCount", count);
+    });
+    return count;
 }
 
 QString TagValue(const QString& line, const QString& tag) {

@@ -73,6 +73,17 @@ class TChecker : public platform::TThread {
 CheckResult RunUpdateCheck(const identity::Identity& identity, const identity::Site& site,
                            const QString& machineIdFile = QString::fromLatin1(kMachineIdFile));
 
+// Counts one start of `version` in `store`: HowMany goes up by one, or starts again at 1 when
+// InstalledVersion names another version, and InstalledVersion becomes `version`. Returns the
+// new count. One read-modify-write of the file (SettingsFile::ReadModifyWrite); raises
+// SettingsError.
+int CountThisStart(SettingsFile& store, const QString& version);
+
+// Counts one good answer of the update server in `store`: LastUpdateCheckCount goes up by one,
+// or starts again at 1 when LastUpdateCheck is not today, which it then becomes. Returns the
+// day's count. One read-modify-write of the file; raises SettingsError.
+int CountTodaysAnswer(SettingsFile& store);
+
 // The value between "<tag>" and "</tag>" when the line is exactly those marks around it,
 // else the empty text. The tag is lower-cased; the line is compared as it stands.
 QString TagValue(const QString& line, const QString& tag);

@@ -4,8 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <optional>
+#include <thread>
 
 #include "online/Md5Hex.h"
 #include "online/Scrambler.h"
@@ -106,6 +111,60 @@ TEST_F(SettingsStoreTest, AWriteThatCannotReachTheFileRaises) {
     EXPECT_EQ(store->ReadInteger("ShowUpdate", 1), 1);
     std::optional<SettingsFile> none;
     EXPECT_THROW(SetShowUpdate(none, false), SettingsError) << "no settings opened yet";
+}
+
+// QSettings reads a file again only when its size or its time of change, in milliseconds, has
+// changed. Another copy's step that rewrites the file right after this process's step, to the
+// same size, is still what the next step here reads.
+TEST_F(SettingsStoreTest, AStepReadsWhatAnotherCopyWroteJustBefore) {
+    const QString path = config.path() + "/counts.ini";
+    SettingsFile store(path);
+    for (int round = 0; round < 50; ++round) {
+        store.ReadModifyWrite([](SettingsFile& file) { file.WriteString("Digit", "1"); });
+        // The other copy's QSettings replaces the file as this one would, past this one's cache.
+        store.ReadModifyWrite([&path](SettingsFile&) {
+            QSaveFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("[Settings]\nDigit=2\n");
+            ASSERT_TRUE(file.commit());
+        });
+        QString seen;
+        store.ReadModifyWrite([&seen](SettingsFile& file) { seen = file.ReadString("Digit"); });
+        ASSERT_EQ(seen.toStdString(), "2") << "round " << round;
+    }
+}
+
+// As the program ends, a write under way on another thread finishes whole, leaving nothing but
+// the settings file, and no write starts after it.
+TEST_F(SettingsStoreTest, TheEndLetsAWriteUnderWayFinishAndRefusesLaterOnes) {
+    const auto endWhileAStepWrites = [this] {
+        const QString path = config.path() + "/ending.ini";
+        SettingsFile store(path);
+        std::atomic<bool> inside{false};
+        std::thread checker([&] {
+            store.ReadModifyWrite([&](SettingsFile& file) {
+                inside = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                file.WriteInteger("HowMany", 7);
+            });
+        });
+        while (!inside) {
+            std::this_thread::yield();
+        }
+        FinishSettingsWrites();
+        const bool whole = store.ReadInteger("HowMany", 0) == 7;
+        const bool alone =
+            QDir(config.path()).entryList(QDir::Files | QDir::Hidden) == QStringList{"ending.ini"};
+        bool refused = false;
+        try {
+            store.WriteInteger("HowMany", 8);
+        } catch (const SettingsError&) {
+            refused = true;
+        }
+        checker.join();
+        std::_Exit(whole && alone && refused ? 0 : 1);
+    };
+    EXPECT_EXIT(endWhileAStepWrites(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Md5HexTest, KnownDigests) {

@@ -4,12 +4,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrlQuery>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "LoopbackServer.h"
 #include "RefusingPort.h"
@@ -340,6 +345,27 @@ TEST_F(UpdateCheckTest, AnEarlyEndStillReadsTheSwitchAsStored) {
     }
 }
 
+// Another copy that keeps the file's count lock past the wait ends the check as a damaged file
+// does; once the lock is free, the next check counts.
+TEST_F(UpdateCheckTest, ACountLockHeldElsewhereEndsTheCheckWithItsReason) {
+    Store().WriteString("InstalledVersion", "2.2");
+    Store().WriteString("HowMany", "7");
+    QLockFile held(Store().Path() + ".count-lock");
+    ASSERT_TRUE(held.tryLock(0));
+    Check();
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(result.CheckErrors.startsWith("SettingsError Error:\r"))
+        << result.CheckErrors.toStdString();
+    EXPECT_TRUE(result.CheckErrors.contains("count lock")) << result.CheckErrors.toStdString();
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(Store().ReadString("HowMany"), "7");
+
+    held.unlock();
+    Check();
+    EXPECT_TRUE(result.CheckErrors.isEmpty()) << result.CheckErrors.toStdString();
+    EXPECT_EQ(Store().ReadString("HowMany"), "8");
+}
+
 // QSettings reports the lines it cannot parse on every write, though the write goes through.
 TEST_F(UpdateCheckTest, ALineThatCannotBeParsedDoesNotStopTheCount) {
     const QString path = SettingsFilePath(Md5Hex(product.AppTitle));
@@ -351,6 +377,84 @@ TEST_F(UpdateCheckTest, ALineThatCannotBeParsedDoesNotStopTheCount) {
     EXPECT_EQ(Store().ReadString("HowMany"), "1");
     EXPECT_EQ(Store().ReadString("InstalledVersion"), "2.2");
     EXPECT_EQ(result.ShowUpdate, 0);
+}
+
+// Two copies of this test program count at once in one settings file; the copies find the
+// file and the counter in their environment.
+constexpr char kCopyFile[] = "ARVELON_COUNTING_COPY_FILE";
+constexpr char kCopyCounter[] = "ARVELON_COUNTING_COPY_COUNTER";
+constexpr int kCountsPerCopy = 200;
+
+struct SharedCounter {
+    const char* name;
+    const char* setting;
+    // The values both copies find, with which the counter starts again at its first count.
+    std::array<std::pair<const char*, const char*>, 2> before;
+    int (*countOnce)(SettingsFile&);
+};
+
+const SharedCounter kSharedCounters[] = {
+    {"starts",
+     "HowMany",
+     {{{"InstalledVersion", "2.1"}, {"HowMany", "7"}}},
+     [](SettingsFile& store) { return CountThisStart(store, "2.2"); }},
+    {"answers",
+     "LastUpdateCheckCount",
+     {{{"LastUpdateCheck", "01.01.2000"}, {"LastUpdateCheckCount", "4"}}},
+     CountTodaysAnswer},
+};
+
+void CountAsACopy() {
+    const QString counterName = qEnvironmentVariable(kCopyCounter);
+    for (const SharedCounter& counter : kSharedCounters) {
+        if (counterName == counter.name) {
+            SettingsFile store(qEnvironmentVariable(kCopyFile));
+            for (int i = 0; i < kCountsPerCopy; ++i) {
+                ASSERT_NO_THROW(counter.countOnce(store)) << "count " << i;
+            }
+            return;
+        }
+    }
+    FAIL() << "no counter " << counterName.toStdString();
+}
+
+void StartCopy(QProcess& copy, const QString& file, const char* counter) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kCopyFile, file);
+    environment.insert(kCopyCounter, counter);
+    copy.setProcessEnvironment(environment);
+    copy.setProcessChannelMode(QProcess::MergedChannels);
+    copy.start(QFile::symLinkTarget("/proc/self/exe"), {"--gtest_filter=SharedCountTest.*"});
+}
+
+TEST(SharedCountTest, TwoCopiesCountingAtOnceLoseNoCount) {
+    if (qEnvironmentVariableIsSet(kCopyFile)) {
+        CountAsACopy();
+        return;
+    }
+    for (const SharedCounter& counter : kSharedCounters) {
+        SCOPED_TRACE(counter.name);
+        const QString day = TodayText();
+        QTemporaryDir folder;
+        const QString file = folder.filePath("shared.ini");
+        for (const auto& [name, value] : counter.before) {
+            SettingsFile(file).WriteString(name, value);
+        }
+        std::array<QProcess, 2> copies;
+        for (QProcess& copy : copies) {
+            StartCopy(copy, file, counter.name);
+        }
+        for (QProcess& copy : copies) {
+            ASSERT_TRUE(copy.waitForFinished(120000));
+            EXPECT_EQ(copy.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(copy.exitCode(), 0) << copy.readAll().toStdString();
+        }
+        if (TodayText() != day) {
+            GTEST_SKIP() << "the day changed while the copies counted its answers";
+        }
+        EXPECT_EQ(SettingsFile(file).ReadString(counter.setting).toStdString(),
+                  std::to_string(2 * kCountsPerCopy));
+    }
 }
 
 TEST(UpdateCheckLogTest, TagValuesAndErrorLines) {
