@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -12,15 +13,28 @@ namespace arvelon::platform {
 
 namespace {
 
+// The lock file's name is known to every local user, and in the shared temporary folder anyone
+// can make it first: a link there is not followed, and a file that is not a regular file of this
+// user is refused. O_NONBLOCK keeps the open itself from waiting on whatever stands there.
 int OpenLockFile(const QString& name) {
     const QByteArray path = QFile::encodeName(InstanceMarker::LockFilePath(name));
-    return ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
 
 InstanceMarker::InstanceMarker(const QString& name) : fd_(OpenLockFile(name)) {
-    if (fd_ >= 0 && ::flock(fd_, LOCK_SH) != 0) {
+    if (fd_ >= 0 && ::flock(fd_, LOCK_SH | LOCK_NB) != 0) {
         ::close(fd_);
         fd_ = -1;
     }

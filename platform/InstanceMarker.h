@@ -7,8 +7,10 @@ namespace arvelon::platform {
 
 // Holds a shared lock on a lock file named after the marker for the life of the object. A
 // second copy takes the same shared lock and runs like the first; a process that wants to
-// know whether a copy runs tries an exclusive lock. Failures are silent: the marker is a
-// courtesy to other processes, never a reason not to start.
+// know whether a copy runs tries an exclusive lock. The marker never waits: a lock file that
+// another process holds exclusively, or that is a link, not a regular file or another user's,
+// leaves the program without one. Failures are silent: the marker is a courtesy to other
+// processes, never a reason not to start.
 class InstanceMarker {
   public:
     explicit InstanceMarker(const QString& name);

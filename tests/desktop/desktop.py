@@ -155,7 +155,8 @@ class Session:
 
     def start(self, program, accessible=True, extra_env=None, args=()):
         """Starts the program with a home, settings and runtime folder of its own, and a URL
-        handler that only records what it is asked to open (App.opened)."""
+        handler that only records what it is asked to open (App.opened). In `extra_env` a value
+        of None removes the variable."""
         home = tempfile.mkdtemp(dir=self.home)
         for folder in ("config", "runtime", "bin"):
             os.makedirs(os.path.join(home, folder), mode=0o700)
@@ -169,7 +170,11 @@ class Session:
                    PATH=f"{home}/bin:{os.environ.get('PATH', '/usr/bin:/bin')}")
         if accessible:
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        env.update(extra_env or {})
+        for name, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         return App(self, home, spawn([program, *args], env=env,
                                                 stdout=subprocess.PIPE,
                                                 stderr=subprocess.STDOUT, text=True),

@@ -5,11 +5,13 @@ Run with Debian's python (it has pyatspi):
 GROUP is one of the TestCase classes below; each runs on a desktop of its own.
     /usr/bin/python3 tests/desktop/paths.py --program build/arvelon-tally --measure
 prints the elapsed time of Fast counts to 100000 with and without the accessibility bridge, and
-of Fastest counts to 10^7, and the resident memory a Fastest count to 10^8 adds with its list.
+of Fastest counts to 10^7, the resident memory a Fastest count to 10^8 adds with its list, and
+the time its save takes, into a folder under the current one.
 """
 
 import argparse
 import contextlib
+import fcntl
 import os
 import resource
 import shutil
@@ -241,6 +243,23 @@ class Counting(PathCase):
                         if name.endswith(".part") or ("config" in folder.split(os.sep)
                                                        and not name.endswith(".ini"))]
                 self.assertEqual(left, [])
+
+    def test_a_marker_file_held_or_replaced_by_someone_else_does_not_hold_up_the_window(self):
+        """Without a runtime folder the instance marker lives in the shared temporary folder,
+        where anyone can make its file first: held exclusively, or a link, it is passed by."""
+        temporary = tempfile.mkdtemp(dir=session.home)
+        marker = os.path.join(temporary, f"QUINDEL_Arvelon_Tally-{os.getuid()}.lock")
+        elsewhere = os.path.join(temporary, "elsewhere")
+        env = {"XDG_RUNTIME_DIR": None, "TMPDIR": temporary}
+        with open(marker, "w") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            with self.subTest(marker="held"), evidence("marker-held"):
+                self.open(extra_env=env)
+        os.remove(marker)
+        os.symlink(elsewhere, marker)
+        with self.subTest(marker="a link"), evidence("marker-link"):
+            self.open(extra_env=env)
+            self.assertFalse(os.path.exists(elsewhere), "the link was followed")
 
     def test_alt_c_from_the_save_button_leaves_the_focus_on_the_count_button(self):
         window = self.open()
@@ -614,6 +633,16 @@ def measure():
     gained = resident_bytes(window.app.process.pid) - before
     print(f"Fastest to 10^8 with the list kept: resident memory grew {gained / 2**20:.1f} MiB, "
           f"{gained / 5761455:.2f} bytes a prime; elapsed label {window.results()[2]}", flush=True)
+    path = os.path.join(tempfile.mkdtemp(dir=os.getcwd()), "primes.txt")
+    session.click(window.button("Save to File..."))
+    wait_for("the save dialog", lambda: window.app.find(role("DIALOG")))
+    session.type(path)
+    started = time.monotonic()
+    session.key("Return")
+    wait_for("the saved list", lambda: os.path.exists(path), seconds=120, interval=0.005)
+    print(f"Saving that list: {time.monotonic() - started:.2f} s from the dialog's Return to the "
+          f"file in place, {os.path.getsize(path) / 1e6:.1f} MB", flush=True)
+    shutil.rmtree(os.path.dirname(path))
     window.close()
 
 def main():
