@@ -423,6 +423,7 @@ void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
     // A first run makes the worker's stack and allocation arena, which later workers reuse, so
     // that the limit below is left to the list.
     countUntilEnd("1000", false);
+    ASSERT_TRUE(platform::TThread::WaitForAll(10s)) << "the first worker's stack is cached";
     const auto vmSize = ReadProcessLimits("/proc", {~std::uint64_t{0}, std::nullopt});
     ASSERT_EQ(vmSize.size(), 1u);
     const std::uint64_t limit = vmSize[0].used + MarginFor(vmSize[0].used) + (1u << 20);

@@ -446,11 +446,16 @@ class Services(PathCase):
         window = self.open()
         with evidence("memory-short"):
             window.choose("Fastest")
-            # A first run makes the worker's stack and allocation arena, which later runs reuse.
-            window.count_to("100", "97", "25")
             pid = window.app.process.pid
-            margin, room = 64 << 20, 3 << 20
-            in_use = data_in_use(pid)
+            threads = thread_count(pid)
+            # A first run makes the worker's stack and allocation arena, which later runs reuse
+            # once its thread has ended.
+            window.count_to("100", "97", "25")
+            wait_for("the first worker to end", lambda: thread_count(pid) == threads)
+            # The start-up check's thread, a second after the window opened, takes a stack too.
+            time.sleep(2)
+            in_use = wait_for("the program's memory to settle", lambda: settled_data(pid))
+            margin, room = 64 << 20, 4 << 20
             limit = max(in_use + room + margin, (in_use + room) * 20 // 19)
             hard = resource.prlimit(pid, resource.RLIMIT_DATA)[1]
             resource.prlimit(pid, resource.RLIMIT_DATA, (limit, hard))
@@ -462,6 +467,7 @@ class Services(PathCase):
             resource.prlimit(pid, resource.RLIMIT_DATA, (hard, hard))
             session.screenshot("memory-short-message")
             count = int(window.results()[1])
+            self.assertGreater(count, 1000, "the list was refused before it grew")
             self.assertIn(f"the count stopped after {count} primes", message.name)
             session.key("Return")
             window.wait_caption(COUNT)
@@ -540,6 +546,17 @@ def status_bytes(pid, field):
 def data_in_use(pid):
     """What RLIMIT_DATA is checked against."""
     return status_bytes(pid, "VmData")
+
+
+def thread_count(pid):
+    return len(os.listdir(f"/proc/{pid}/task"))
+
+
+def settled_data(pid):
+    """VmData when it has not changed over half a second, else None."""
+    before = data_in_use(pid)
+    time.sleep(0.5)
+    return before if data_in_use(pid) == before else None
 
 
 def resident_bytes(pid):
