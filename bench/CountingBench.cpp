@@ -8,7 +8,7 @@
 
 #include "core/CountingRun.h"
 #include "core/Primality.h"
-#include "platform/QtDispatcher.h"
+#include "platformqt/QtDispatcher.h"
 #include "platform/Thread.h"
 
 namespace {

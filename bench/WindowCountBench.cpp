@@ -12,9 +12,9 @@
 
 #include "core/CountingRun.h"
 #include "identity/SiteHost.h"
-#include "platform/Dialogs.h"
-#include "platform/QtDispatcher.h"
-#include "platform/SpinEdit.h"
+#include "platformwidgets/Dialogs.h"
+#include "platformqt/QtDispatcher.h"
+#include "platformwidgets/SpinEdit.h"
 #include "platform/Thread.h"
 #include "ui/AppForm.h"
 

@@ -1,6 +1,14 @@
 # Fails when a source folder includes a folder above it in the layering rule of ARCHITECTURE.md,
-# or when core/ includes Qt. Run as a test: cmake -DSOURCE_DIR=<repository> -P CheckLayers.cmake
+# when a folder that must be free of Qt includes Qt, or when a folder limited to Qt Core includes
+# a header of another Qt module (a widget, a window, a picture). Run as a test:
+#   cmake -DSOURCE_DIR=<repository> -DQT_CORE_HEADERS=<the folder of QtCore's headers>
+#         -P CheckLayers.cmake
 cmake_policy(SET CMP0057 NEW)  # IN_LIST
+
+# The folders the counting core builds on elsewhere, with no Qt at all.
+set(qt_free platform core)
+# The folders below the windows, which need Qt Core alone.
+set(qt_core_only platformqt identity online)
 
 file(STRINGS ${SOURCE_DIR}/ARCHITECTURE.md rule ENCODING UTF-8 REGEX "^\\*\\*Layers, lowest first:")
 if(NOT rule)
@@ -8,6 +16,18 @@ if(NOT rule)
 endif()
 string(REGEX MATCHALL "`[a-z]+`" layers "${rule}")
 string(REPLACE "`" "" layers "${layers}")
+if(NOT IS_DIRECTORY "${QT_CORE_HEADERS}")
+    message(FATAL_ERROR "QT_CORE_HEADERS must name the folder of QtCore's headers")
+endif()
+
+# Whether `header`, as in #include <header>, is one of Qt Core's.
+function(is_qt_core_header header result)
+    if(header MATCHES "^QtCore/" OR EXISTS "${QT_CORE_HEADERS}/${header}")
+        set(${result} TRUE PARENT_SCOPE)
+    else()
+        set(${result} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
 
 set(problems "")
 set(allowed "")
@@ -20,8 +40,14 @@ foreach(layer IN LISTS layers)
         foreach(line IN LISTS includes)
             if(line MATCHES "^#include \"([a-z]+)/" AND NOT CMAKE_MATCH_1 IN_LIST allowed)
                 list(APPEND problems "${source}: ${line} (${CMAKE_MATCH_1}/ is above ${layer}/)")
-            elseif(layer STREQUAL "core" AND line MATCHES "^#include <Q")
-                list(APPEND problems "${source}: ${line} (core/ is free of Qt)")
+            elseif(line MATCHES "^#include <(Q[^>]*)>")
+                set(header ${CMAKE_MATCH_1})
+                is_qt_core_header(${header} core_header)
+                if(layer IN_LIST qt_free)
+                    list(APPEND problems "${source}: ${line} (${layer}/ is free of Qt)")
+                elseif(layer IN_LIST qt_core_only AND NOT core_header)
+                    list(APPEND problems "${source}: ${line} (${layer}/ uses Qt Core alone)")
+                endif()
             endif()
         endforeach()
     endforeach()

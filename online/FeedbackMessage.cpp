@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "online/PostForm.h"
-#include "platform/AsciiText.h"
+#include "platformqt/AsciiText.h"
 
 namespace arvelon::online {
 

@@ -17,7 +17,7 @@
 #include "online/ReplyLines.h"
 #include "online/Scrambler.h"
 #include "online/SettingValue.h"
-#include "platform/AsciiText.h"
+#include "platformqt/AsciiText.h"
 #include "platform/FreeWith.h"
 
 namespace arvelon::online {

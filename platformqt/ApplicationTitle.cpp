@@ -1,5 +1,5 @@
 // ApplicationTitle: set once by the entry sequence, read by whoever reports an error.
-#include "platform/ApplicationTitle.h"
+#include "platformqt/ApplicationTitle.h"
 
 namespace arvelon::platform {
 

@@ -1,5 +1,5 @@
 // ASCII lower-casing and the trimming of control characters and spaces.
-#include "platform/AsciiText.h"
+#include "platformqt/AsciiText.h"
 
 namespace arvelon::platform {
 

@@ -1,5 +1,5 @@
 // ExitSignals: the self-pipe from the signal handlers to the event loop.
-#include "platform/ExitSignals.h"
+#include "platformqt/ExitSignals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // InstanceMarker: a shared flock on a lock file.
-#include "platform/InstanceMarker.h"
+#include "platformqt/InstanceMarker.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

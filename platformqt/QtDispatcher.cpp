@@ -1,6 +1,6 @@
 // QtDispatcher: wakes the user-interface thread through an event counter that a socket
 // notifier watches.
-#include "platform/QtDispatcher.h"
+#include "platformqt/QtDispatcher.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Translate: lookup in a translation table.
-#include "platform/Translate.h"
+#include "platformqt/Translate.h"
 
 namespace arvelon::platform {
 

@@ -1,9 +1,9 @@
 // Application: the top-level catch around every event the program handles.
-#include "platform/Application.h"
+#include "platformwidgets/Application.h"
 
 #include <exception>
 
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 
 namespace arvelon::platform {
 

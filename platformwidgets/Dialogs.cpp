@@ -1,12 +1,12 @@
 // Dialogs: Qt implementations and the test seams.
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "platform/ApplicationTitle.h"
+#include "platformqt/ApplicationTitle.h"
 
 namespace arvelon::platform {
 

@@ -1,5 +1,5 @@
 // FocusParking: the focus kept aside while its control is off.
-#include "platform/FocusParking.h"
+#include "platformwidgets/FocusParking.h"
 
 namespace arvelon::platform {
 

@@ -1,5 +1,5 @@
 // Fonts: application fonts, substitutions and the handing down of fonts to controls.
-#include "platform/Fonts.h"
+#include "platformwidgets/Fonts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // LinkLabel: a click is a left-button release inside the label.
-#include "platform/LinkLabel.h"
+#include "platformwidgets/LinkLabel.h"
 
 #include <QMouseEvent>
 

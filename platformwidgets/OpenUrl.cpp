@@ -1,5 +1,5 @@
 // OpenUrl: the desktop's URL handler, failures swallowed.
-#include "platform/OpenUrl.h"
+#include "platformwidgets/OpenUrl.h"
 
 #include <QDesktopServices>
 #include <QUrl>

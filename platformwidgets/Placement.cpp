@@ -1,5 +1,5 @@
 // Placement: where windows open.
-#include "platform/Placement.h"
+#include "platformwidgets/Placement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

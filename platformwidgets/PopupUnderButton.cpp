@@ -1,5 +1,5 @@
 // PopupUnderButton: the guard against instant reopening and the popup itself.
-#include "platform/PopupUnderButton.h"
+#include "platformwidgets/PopupUnderButton.h"
 
 #include <QAbstractButton>
 #include <QMenu>

@@ -1,5 +1,5 @@
 // SpinEdit: free typing, stepping by the arrows, Enter reported before anything else sees it.
-#include "platform/SpinEdit.h"
+#include "platformwidgets/SpinEdit.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // StyleManager: reads a style's palette and style sheet from the resources and applies them.
-#include "platform/StyleManager.h"
+#include "platformwidgets/StyleManager.h"
 
 #include <QApplication>
 #include <QFile>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 
 namespace arvelon::platform {
 

@@ -1,5 +1,5 @@
 // WindowDrag: the drag step and its mouse-event plumbing.
-#include "platform/WindowDrag.h"
+#include "platformwidgets/WindowDrag.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>

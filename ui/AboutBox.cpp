@@ -17,13 +17,13 @@
 #include <QWindow>
 #include <utility>
 
-#include "platform/Dialogs.h"
-#include "platform/Fonts.h"
-#include "platform/LinkLabel.h"
-#include "platform/OpenUrl.h"
-#include "platform/Placement.h"
-#include "platform/PopupUnderButton.h"
-#include "platform/WindowDrag.h"
+#include "platformwidgets/Dialogs.h"
+#include "platformwidgets/Fonts.h"
+#include "platformwidgets/LinkLabel.h"
+#include "platformwidgets/OpenUrl.h"
+#include "platformwidgets/Placement.h"
+#include "platformwidgets/PopupUnderButton.h"
+#include "platformwidgets/WindowDrag.h"
 
 namespace arvelon::ui {
 

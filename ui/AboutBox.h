@@ -7,8 +7,8 @@
 
 #include "identity/Identity.h"
 #include "identity/SiteHost.h"
-#include "platform/PopupUnderButton.h"
-#include "platform/Translate.h"
+#include "platformwidgets/PopupUnderButton.h"
+#include "platformqt/Translate.h"
 #include "ui/MatrixCanvas.h"
 #include "ui/MatrixRain.h"
 

@@ -13,7 +13,7 @@
 #include "identity/Identity.h"
 #include "identity/SiteHost.h"
 #include "online/UpdateCheck.h"
-#include "platform/FocusParking.h"
+#include "platformwidgets/FocusParking.h"
 
 class QAction;
 class QCheckBox;

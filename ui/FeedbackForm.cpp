@@ -18,11 +18,11 @@
 #include <utility>
 
 #include "online/EmailCheck.h"
-#include "platform/AsciiText.h"
-#include "platform/Dialogs.h"
-#include "platform/Fonts.h"
-#include "platform/LinkLabel.h"
-#include "platform/Placement.h"
+#include "platformqt/AsciiText.h"
+#include "platformwidgets/Dialogs.h"
+#include "platformwidgets/Fonts.h"
+#include "platformwidgets/LinkLabel.h"
+#include "platformwidgets/Placement.h"
 #include "platform/Thread.h"
 
 namespace arvelon::ui {

@@ -8,8 +8,8 @@
 #include "identity/Identity.h"
 #include "identity/SiteHost.h"
 #include "online/FeedbackMessage.h"
-#include "platform/FocusParking.h"
-#include "platform/Translate.h"
+#include "platformwidgets/FocusParking.h"
+#include "platformqt/Translate.h"
 
 class QFrame;
 class QLabel;

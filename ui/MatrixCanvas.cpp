@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "platform/Fonts.h"
+#include "platformwidgets/Fonts.h"
 
 namespace arvelon::ui {
 

@@ -12,11 +12,11 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "platform/Fonts.h"
-#include "platform/LinkLabel.h"
-#include "platform/OpenUrl.h"
-#include "platform/Translate.h"
-#include "platform/WindowDrag.h"
+#include "platformwidgets/Fonts.h"
+#include "platformwidgets/LinkLabel.h"
+#include "platformwidgets/OpenUrl.h"
+#include "platformqt/Translate.h"
+#include "platformwidgets/WindowDrag.h"
 
 namespace arvelon::ui {
 

@@ -17,7 +17,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/InstanceMarker.h"
+#include "platformqt/InstanceMarker.h"
 
 namespace arvelon::platform {
 namespace {

@@ -11,7 +11,7 @@
 #include "EventWaits.h"
 #include "RecordingView.h"
 #include "core/CountingRun.h"
-#include "platform/QtDispatcher.h"
+#include "platformqt/QtDispatcher.h"
 #include "platform/Thread.h"
 
 namespace arvelon::core {

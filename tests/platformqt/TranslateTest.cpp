@@ -1,7 +1,7 @@
 // Translate: identity while no translation is active, the table's rules once one is.
 #include <gtest/gtest.h>
 
-#include "platform/Translate.h"
+#include "platformqt/Translate.h"
 
 namespace arvelon::platform {
 namespace {

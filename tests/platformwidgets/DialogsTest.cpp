@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <deque>
 
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 
 namespace arvelon::platform {
 namespace {

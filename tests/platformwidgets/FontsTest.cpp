@@ -1,6 +1,6 @@
 // Fonts: every face the windows ask for is drawn from outlines at the size asked for, and
 // reaches the controls under the style sheet.
-#include "platform/Fonts.h"
+#include "platformwidgets/Fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <QRadioButton>
 #include <string>
 
-#include "platform/StyleManager.h"
+#include "platformwidgets/StyleManager.h"
 
 namespace arvelon::platform {
 namespace {

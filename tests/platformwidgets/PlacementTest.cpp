@@ -1,5 +1,5 @@
 // Placement: windows open in the middle of the work area.
-#include "platform/Placement.h"
+#include "platformwidgets/Placement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // PopupUnderButton: the 100 ms guard, as a table and on a real button and menu.
-#include "platform/PopupUnderButton.h"
+#include "platformwidgets/PopupUnderButton.h"
 
 #include <gtest/gtest.h>
 

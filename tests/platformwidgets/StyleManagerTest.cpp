@@ -1,6 +1,6 @@
 // StyleManagerTest: the Aqua Graphite style and the program's pictures load from the resources;
 // unknown style names are refused with one error box and leave the look alone.
-#include "platform/StyleManager.h"
+#include "platformwidgets/StyleManager.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Dialogs.h"
+#include "platformwidgets/Dialogs.h"
 
 namespace arvelon::platform {
 namespace {

@@ -1,5 +1,5 @@
 // WindowDrag: the drag step as a table of mouse sequences, and a window dragged across controls.
-#include "platform/WindowDrag.h"
+#include "platformwidgets/WindowDrag.h"
 
 #include <gtest/gtest.h>
 

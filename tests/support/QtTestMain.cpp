@@ -1,7 +1,7 @@
 // Test entry point for tests that need a QApplication: widgets on the offscreen platform.
 #include <gtest/gtest.h>
 
-#include "platform/Application.h"
+#include "platformwidgets/Application.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -24,9 +24,9 @@
 #include "EventWaits.h"
 #include "MouseEvents.h"
 #include "UrlRecorder.h"
-#include "platform/Dialogs.h"
-#include "platform/LinkLabel.h"
-#include "platform/Translate.h"
+#include "platformwidgets/Dialogs.h"
+#include "platformwidgets/LinkLabel.h"
+#include "platformqt/Translate.h"
 
 namespace arvelon::ui {
 namespace {

@@ -19,11 +19,11 @@
 
 #include "LoopbackServer.h"
 #include "RefusingPort.h"
-#include "platform/Dialogs.h"
-#include "platform/LinkLabel.h"
-#include "platform/QtDispatcher.h"
+#include "platformwidgets/Dialogs.h"
+#include "platformwidgets/LinkLabel.h"
+#include "platformqt/QtDispatcher.h"
 #include "platform/Thread.h"
-#include "platform/Translate.h"
+#include "platformqt/Translate.h"
 #include "ui/FeedbackForm.h"
 
 namespace arvelon::ui {

@@ -13,7 +13,7 @@
 
 #include "EventWaits.h"
 #include "UrlRecorder.h"
-#include "platform/LinkLabel.h"
+#include "platformwidgets/LinkLabel.h"
 #include "ui/NewVer.h"
 
 namespace arvelon::ui {
