@@ -16,7 +16,7 @@
 #include "platformqt/QtDispatcher.h"
 #include "platform/SessionPlatform.h"
 #include "platformwidgets/StyleManager.h"
-#include "platform/Thread.h"
+#include "platform/WorkerThread.h"
 #include "ui/AppForm.h"
 
 namespace {
@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
     }
     arvelon::platform::InstallDispatcher(nullptr);
     arvelon::online::FinishSettingsWrites();
-    if (!arvelon::platform::TThread::WaitForAll(kWorkerGrace)) {
+    if (!arvelon::platform::WorkerThread::WaitForAll(kWorkerGrace)) {
         // The worker touches shared state until its candidate ends; leave without running
         // the destructors it could still be using.
         std::fflush(nullptr);

@@ -9,7 +9,7 @@
 #include "core/CountingRun.h"
 #include "core/Primality.h"
 #include "platformqt/QtDispatcher.h"
-#include "platform/Thread.h"
+#include "platform/WorkerThread.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void FastToOneHundredThousand(benchmark::State& state) {
     state.SetLabel(view.lastPrime + " / " + view.count);
 }
 
-class HandOverThread : public platform::TThread {
+class HandOverThread : public platform::WorkerThread {
   public:
     explicit HandOverThread(std::int64_t calls) : calls_(calls) {}
 
@@ -95,7 +95,7 @@ void OneBlockingHandOver(benchmark::State& state) {
     for (auto _ : state) {
         HandOverThread worker(kCalls);
         worker.Start();
-        while (!platform::TThread::WaitForAll(std::chrono::milliseconds(0))) {
+        while (!platform::WorkerThread::WaitForAll(std::chrono::milliseconds(0))) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         worker.WaitFor();

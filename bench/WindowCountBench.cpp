@@ -15,7 +15,7 @@
 #include "platformwidgets/Dialogs.h"
 #include "platformqt/QtDispatcher.h"
 #include "platformwidgets/SpinEdit.h"
-#include "platform/Thread.h"
+#include "platform/WorkerThread.h"
 #include "ui/AppForm.h"
 
 namespace {
@@ -80,7 +80,7 @@ void StraightforwardPort(benchmark::State& state, core::Method method) {
         run->PressCountButton(core::RunRequest{method, false, "100000", true});
         WaitForTheEnd(*run);
     }
-    platform::TThread::WaitForAll(std::chrono::seconds(10));
+    platform::WorkerThread::WaitForAll(std::chrono::seconds(10));
     platform::InstallDispatcher(nullptr);
 }
 
@@ -97,7 +97,7 @@ void MainWindow(benchmark::State& state, core::Method method) {
     }
     state.SetLabel((form.Label3->text() + " / " + form.Label5->text()).toStdString());
     dispatcher.Close();
-    platform::TThread::WaitForAll(std::chrono::seconds(10));
+    platform::WorkerThread::WaitForAll(std::chrono::seconds(10));
     platform::InstallDispatcher(nullptr);
 }
 

@@ -15,10 +15,10 @@ void CountNow(CountingRun& run) {
     do {
         if (IsPrimeSlow(mynumber)) {
             ++run.PrimeCount;
-            platform::TThread::Synchronize([&run, mynumber] { run.ShowLastPrime(mynumber); });
+            platform::WorkerThread::Synchronize([&run, mynumber] { run.ShowLastPrime(mynumber); });
             run.AddPrime(mynumber);
         }
-        platform::TThread::Synchronize([&run] { run.ShowElapsed(); });
+        platform::WorkerThread::Synchronize([&run] { run.ShowElapsed(); });
         ++mynumber;
     } while (mynumber != run.CountLimit && !run.StopRequested.load());
 }

@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "platform/Thread.h"
+#include "platform/WorkerThread.h"
 
 namespace arvelon::core {
 
 class CountingRun;
 
-class TCounter : public platform::TThread {
+class TCounter : public platform::WorkerThread {
   public:
     explicit TCounter(std::shared_ptr<CountingRun> run) : run_(std::move(run)) {}
 

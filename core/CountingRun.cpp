@@ -8,7 +8,7 @@
 #include "core/FastCounter.h"
 #include "core/LimitText.h"
 #include "platform/Dispatcher.h"
-#include "platform/Thread.h"
+#include "platform/WorkerThread.h"
 
 namespace arvelon::core {
 
@@ -89,15 +89,12 @@ template <typename Worker>
 void CountingRun::StartWorker() {
     WaitForThePreviousWorker();
     workerAlive_.store(true, std::memory_order_relaxed);
-    auto worker = std::make_unique<Worker>(shared_from_this());
-    worker->FreeOnTerminate = true;
     try {
-        worker->Start();
+        platform::WorkerThread::StartDetached(std::make_unique<Worker>(shared_from_this()));
     } catch (...) {
         UndoStart();
         throw;
     }
-    worker.release();  // it frees itself when it ends
 }
 
 void CountingRun::StartRun(Method method) {
@@ -193,7 +190,7 @@ void CountingRun::ExecuteRun(void (*count)(CountingRun&)) {
     } catch (const std::exception& error) {
         ComposeError(failure_, error);
     }
-    platform::TThread::Synchronize(finishRun_);
+    platform::WorkerThread::Synchronize(finishRun_);
 }
 
 void CountingRun::FinishRun() {

@@ -4,7 +4,7 @@
 // Flow of a count: the count button calls PressCountButton, which sets the run state and starts
 // a TCounter (Slow) or TFastCounter (Fast, Fastest). The worker tests candidates and hands
 // ShowLastPrime / ShowElapsed / ShowStoredTexts to the user-interface thread through
-// TThread::Synchronize; its last step is always RunFinished.
+// WorkerThread::Synchronize; its last step is always RunFinished.
 #pragma once
 
 #include <atomic>

@@ -19,7 +19,7 @@ void FastCountNow(CountingRun& run) {
         if (IsPrimeFast(sayi)) {
             ++run.PrimeCount;
             if (run.LiveDisplay) {
-                platform::TThread::Synchronize([&run, sayi] { run.ShowLastPrime(sayi); });
+                platform::WorkerThread::Synchronize([&run, sayi] { run.ShowLastPrime(sayi); });
             } else {
                 run.LastPrimeText = std::to_string(sayi);
                 run.CountText = std::to_string(run.PrimeCount);
@@ -27,7 +27,7 @@ void FastCountNow(CountingRun& run) {
             run.AddPrime(sayi);
         }
         if (run.LiveDisplay) {
-            platform::TThread::Synchronize([&run] { run.ShowElapsed(); });
+            platform::WorkerThread::Synchronize([&run] { run.ShowElapsed(); });
         } else {
             if (const std::int64_t ms = elapsed.Read(); ms != shownMs) {
                 shownMs = ms;
@@ -37,7 +37,7 @@ void FastCountNow(CountingRun& run) {
         sayi += 2;
     } while (sayi < run.CountLimit && !run.StopRequested.load());
     if (!run.LiveDisplay) {
-        platform::TThread::Synchronize([&run] { run.ShowStoredTexts(); });
+        platform::WorkerThread::Synchronize([&run] { run.ShowStoredTexts(); });
     }
 }
 

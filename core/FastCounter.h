@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "platform/Thread.h"
+#include "platform/WorkerThread.h"
 
 namespace arvelon::core {
 
 class CountingRun;
 
-class TFastCounter : public platform::TThread {
+class TFastCounter : public platform::WorkerThread {
   public:
     explicit TFastCounter(std::shared_ptr<CountingRun> run) : run_(std::move(run)) {}
 

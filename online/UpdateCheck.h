@@ -15,7 +15,7 @@
 #include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
 #include "online/SettingsStore.h"
-#include "platform/Thread.h"
+#include "platform/WorkerThread.h"
 
 namespace arvelon::online {
 
@@ -53,7 +53,7 @@ class CheckOutcome {
     std::atomic<bool> checkerFinished_{false};
 };
 
-class TChecker : public platform::TThread {
+class TChecker : public platform::WorkerThread {
   public:
     TChecker(identity::Identity identity, identity::Site site,
              std::shared_ptr<CheckOutcome> outcome,

@@ -27,7 +27,7 @@ class Dispatcher {
     virtual bool IsUiThread() const = 0;
 };
 
-// The dispatcher that TThread::Synchronize uses; the program installs one at start.
+// The dispatcher that WorkerThread::Synchronize uses; the program installs one at start.
 void InstallDispatcher(Dispatcher* dispatcher);
 Dispatcher* InstalledDispatcher();
 

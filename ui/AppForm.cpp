@@ -23,15 +23,15 @@
 #include "core/CountingRun.h"
 #include "core/LimitText.h"
 #include "core/PrimeListFile.h"
+#include "platform/OsError.h"
+#include "platform/Utf8TextWriter.h"
 #include "platformqt/ApplicationTitle.h"
 #include "platformqt/AsciiText.h"
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/Fonts.h"
 #include "platformwidgets/OpenUrl.h"
-#include "platform/OsError.h"
 #include "platformwidgets/Placement.h"
 #include "platformwidgets/SpinEdit.h"
-#include "platform/Utf8TextWriter.h"
 #include "ui/AboutBox.h"
 #include "ui/FeedbackForm.h"
 #include "ui/NewVer.h"
@@ -306,10 +306,8 @@ void TAppForm::TimerCheckerTimer() {
     if (!CheckStarted) {
         CheckStarted = true;
         UpdateCheck = std::make_shared<online::CheckOutcome>();
-        auto checker = std::make_unique<online::TChecker>(identity_, site_, UpdateCheck);
-        checker->FreeOnTerminate = true;
-        checker->Start();
-        checker.release();  // it frees itself when it ends
+        platform::WorkerThread::StartDetached(
+            std::make_unique<online::TChecker>(identity_, site_, UpdateCheck));
         return;
     }
     if (!UpdateCheck->CheckerFinished()) {

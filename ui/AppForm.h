@@ -1,7 +1,7 @@
 // TAppForm: the main window. It binds its controls to the counting run and owns every command.
 //
 // Data flow of a count: Button1 (or Enter in SpinEdit1) -> Button1Click -> Run().PressCountButton
-// -> worker thread -> display steps through TThread::Synchronize -> the RunView methods below
+// -> worker thread -> display steps through WorkerThread::Synchronize -> the RunView methods below
 // -> Label3, Label5, Label7, Button1 and BitBtn3.
 #pragma once
 

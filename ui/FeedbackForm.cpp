@@ -18,12 +18,12 @@
 #include <utility>
 
 #include "online/EmailCheck.h"
+#include "platform/WorkerThread.h"
 #include "platformqt/AsciiText.h"
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/Fonts.h"
 #include "platformwidgets/LinkLabel.h"
 #include "platformwidgets/Placement.h"
-#include "platform/Thread.h"
 
 namespace arvelon::ui {
 
@@ -91,12 +91,10 @@ qsizetype KeptLength(const QString& inserted, int excess) {
 // Delivers one feedback on its own thread and hands the outcome to `ended` on the
 // user-interface thread; it frees itself when done. Its fields and site are copied before it
 // starts, so it reads nothing the user-interface thread may change meanwhile.
-class FeedbackPost : public platform::TThread {
+class FeedbackPost : public platform::WorkerThread {
   public:
     FeedbackPost(QStringList fields, identity::Site site, std::function<void(bool)> ended)
-        : fields_(std::move(fields)), site_(std::move(site)), ended_(std::move(ended)) {
-        FreeOnTerminate = true;
-    }
+        : fields_(std::move(fields)), site_(std::move(site)), ended_(std::move(ended)) {}
 
   protected:
     // When the program closes the hand-over first, Synchronize raises and the outcome is lost
@@ -274,10 +272,8 @@ void TFeedbackForm::StartPost(const QString& message, const QString& email) {
         }
     };
     try {
-        auto post = std::make_unique<FeedbackPost>(
-            online::FeedbackFields(identity_, message, email), site_, std::move(ended));
-        post->Start();
-        post.release();  // it frees itself when it ends
+        platform::WorkerThread::StartDetached(std::make_unique<FeedbackPost>(
+            online::FeedbackFields(identity_, message, email), site_, std::move(ended)));
     } catch (const std::exception&) {
         PostEnded(false);
     }

@@ -31,7 +31,7 @@ namespace arvelon::ui {
 //
 // Send posts on a worker thread, so the window goes on painting and answering meanwhile. Until
 // the answer is in, Send is off, the window shows a busy cursor, and Escape and the close box
-// wait; the answer reaches the window through TThread::Synchronize, and only while it exists.
+// wait; the answer reaches the window through WorkerThread::Synchronize, and only while it exists.
 class TFeedbackForm : public QDialog {
     Q_OBJECT
 

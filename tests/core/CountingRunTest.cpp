@@ -17,7 +17,7 @@
 #include "core/CountingRun.h"
 #include "core/PrimeListFile.h"
 #include "platform/LoopDispatcher.h"
-#include "platform/Thread.h"
+#include "platform/WorkerThread.h"
 
 namespace arvelon::core {
 namespace {
@@ -67,7 +67,7 @@ class CountingRunTest : public ::testing::Test {
     void SetUp() override { platform::InstallDispatcher(&steps); }
     void TearDown() override {
         dispatcher.Close();
-        ASSERT_TRUE(platform::TThread::WaitForAll(10s));
+        ASSERT_TRUE(platform::WorkerThread::WaitForAll(10s));
         platform::InstallDispatcher(nullptr);
         EXPECT_EQ(view.foreignThreadCalls, 0);
     }
@@ -215,7 +215,7 @@ TEST_F(CountingRunTest, APressWhileTheStoppedWorkerFinishesStartsNothing) {
     EXPECT_EQ(view.caption, kCountCaption);
     WaitForEnd();
     EXPECT_TRUE(view.countButtonEnabled);
-    EXPECT_TRUE(platform::TThread::WaitForAll(10s));
+    EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
     Count(Method::Fast, "100");
     EXPECT_EQ(view.count, "25");
 }
@@ -231,7 +231,7 @@ TEST_F(CountingRunTest, AThousandRapidPressesNeverRunTwoWorkers) {
             Press(method, "", true);
         }
         WaitForEnd();
-        ASSERT_TRUE(platform::TThread::WaitForAll(10s));
+        ASSERT_TRUE(platform::WorkerThread::WaitForAll(10s));
         EXPECT_EQ(steps.MostWorkersAtOnce(), 1);
         EXPECT_EQ(view.caption, kCountCaption);
         EXPECT_TRUE(view.countButtonEnabled);
@@ -423,7 +423,7 @@ void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
     // A first run makes the worker's stack and allocation arena, which later workers reuse, so
     // that the limit below is left to the list.
     countUntilEnd("1000", false);
-    ASSERT_TRUE(platform::TThread::WaitForAll(10s)) << "the first worker's stack is cached";
+    ASSERT_TRUE(platform::WorkerThread::WaitForAll(10s)) << "the first worker's stack is cached";
     const auto vmSize = ReadProcessLimits("/proc", {~std::uint64_t{0}, std::nullopt});
     ASSERT_EQ(vmSize.size(), 1u);
     const std::uint64_t limit = vmSize[0].used + MarginFor(vmSize[0].used) + (1u << 20);
@@ -489,7 +489,7 @@ TEST_F(CountingRunTest, ClosingTheDispatcherReleasesABlockedWorker) {
     EXPECT_TRUE(run->StopRequested.load());
     dispatcher.Close();  // the window is going away: no display step may run any more
     const auto historyLength = view.countHistory.size();
-    EXPECT_TRUE(platform::TThread::WaitForAll(10s));
+    EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
     EXPECT_EQ(view.countHistory.size(), historyLength);
 }
 

@@ -14,7 +14,7 @@
 #include "core/CountingRun.h"
 #include "core/PrimeListFile.h"
 #include "platform/LoopDispatcher.h"
-#include "platform/Thread.h"
+#include "platform/WorkerThread.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ class WorkerAllocationTest : public ::testing::Test {
     void TearDown() override {
         injected.armed.store(false);
         dispatcher.Close();
-        EXPECT_TRUE(platform::TThread::WaitForAll(10s));
+        EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
         platform::InstallDispatcher(nullptr);
         std::filesystem::remove(file);
     }

@@ -61,10 +61,9 @@ class UpdateCheckTest : public ::testing::Test {
     // second. `result` is what the checker published.
     void Check(int port) {
         auto outcome = std::make_shared<CheckOutcome>();
-        auto* checker = new TChecker(product, server.SiteAt(port), outcome, MachineIdFile());
-        checker->FreeOnTerminate = true;
-        checker->Start();
-        ASSERT_TRUE(platform::TThread::WaitForAll(std::chrono::seconds(30)));
+        platform::WorkerThread::StartDetached(
+            std::make_unique<TChecker>(product, server.SiteAt(port), outcome, MachineIdFile()));
+        ASSERT_TRUE(platform::WorkerThread::WaitForAll(std::chrono::seconds(30)));
         finished = outcome->CheckerFinished();
         result = outcome->Result();
     }

@@ -12,7 +12,7 @@
 #include "RecordingView.h"
 #include "core/CountingRun.h"
 #include "platformqt/QtDispatcher.h"
-#include "platform/Thread.h"
+#include "platform/WorkerThread.h"
 
 namespace arvelon::core {
 namespace {
@@ -24,7 +24,7 @@ class QtDispatcherTest : public ::testing::Test {
     void SetUp() override { platform::InstallDispatcher(&dispatcher); }
     void TearDown() override {
         dispatcher.Close();
-        EXPECT_TRUE(platform::TThread::WaitForAll(10s));
+        EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
         platform::InstallDispatcher(nullptr);
         EXPECT_EQ(view.foreignThreadCalls, 0);
     }
@@ -51,7 +51,7 @@ TEST_F(QtDispatcherTest, AFastCountRunsThroughTheEventLoop) {
 }
 
 // Hands over empty steps back to back until told to stop.
-class EndlessStepper : public platform::TThread {
+class EndlessStepper : public platform::WorkerThread {
   public:
     std::atomic<bool> stop{false};
     std::atomic<long> steps{0};
@@ -91,7 +91,7 @@ TEST_F(QtDispatcherTest, ClosingWhileAStepIsQueuedEndsTheWorker) {
     run->PressCountButton(RunRequest{Method::Slow, true, "", false});
     run->StopForClose();
     dispatcher.Close();
-    EXPECT_TRUE(platform::TThread::WaitForAll(10s));
+    EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
     const auto shown = view.lastPrimeHistory.size();
     QCoreApplication::processEvents();
     EXPECT_EQ(view.lastPrimeHistory.size(), shown) << "no step runs after the close";

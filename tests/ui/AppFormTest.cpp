@@ -43,7 +43,7 @@
 #include "platformqt/ExitSignals.h"
 #include "platformqt/QtDispatcher.h"
 #include "platformwidgets/SpinEdit.h"
-#include "platform/Thread.h"
+#include "platform/WorkerThread.h"
 #include "ui/AppForm.h"
 #include "ui/NewVer.h"
 
@@ -87,7 +87,7 @@ class AppFormTest : public ::testing::Test {
         }
         dispatcher->Close();
         form.reset();
-        EXPECT_TRUE(platform::TThread::WaitForAll(10s));
+        EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
         platform::InstallDispatcher(nullptr);
         platform::SetMessageBoxHandler(nullptr);
         platform::SetBeepHandler(nullptr);
@@ -401,7 +401,7 @@ TEST_F(AppFormTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards) {
     // What the program does once its loop has ended: no step may reach the window any more.
     dispatcher->Close();
     const QString shown = Labels();
-    EXPECT_TRUE(platform::TThread::WaitForAll(10s));
+    EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
     QApplication::processEvents();
     EXPECT_EQ(Labels(), shown);
 }
@@ -428,7 +428,7 @@ TEST_F(AppFormTest, ASlowRunEndsPromptlyWhenTheProgramEnds) {
         form->Run().StopRequested.store(true);
         dispatcher->Close();
         form.reset();
-        EXPECT_TRUE(platform::TThread::WaitForAll(std::chrono::milliseconds(200)));
+        EXPECT_TRUE(platform::WorkerThread::WaitForAll(std::chrono::milliseconds(200)));
         EXPECT_LT(ending.elapsed(), 200);
         dispatcher = std::make_unique<platform::QtDispatcher>();
         platform::InstallDispatcher(dispatcher.get());
@@ -589,7 +589,7 @@ TEST_F(AppFormTest, AThreadThatCannotStartIsReportedAndTheProgramGoesOn) {
         Click(form->Button1);
         const bool reported = messages.size() == 1 && messages[0].caption == "Arvelon Tally" &&
                               messages[0].icon == platform::MessageIcon::Error;
-        const bool idle = Idle() && platform::TThread::WaitForAll(0ms);
+        const bool idle = Idle() && platform::WorkerThread::WaitForAll(0ms);
         form->CheckStarted = false;
         form->TimerChecker->start(0);
         const bool checkReported =

@@ -22,7 +22,7 @@
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/LinkLabel.h"
 #include "platformqt/QtDispatcher.h"
-#include "platform/Thread.h"
+#include "platform/WorkerThread.h"
 #include "platformqt/Translate.h"
 #include "ui/FeedbackForm.h"
 
@@ -62,7 +62,7 @@ class FeedbackFormTest : public ::testing::Test {
     void TearDown() override {
         dispatcher->Close();
         delete form.data();
-        EXPECT_TRUE(platform::TThread::WaitForAll(std::chrono::milliseconds(kLongestPostMs)));
+        EXPECT_TRUE(platform::WorkerThread::WaitForAll(std::chrono::milliseconds(kLongestPostMs)));
         platform::InstallDispatcher(nullptr);
         platform::SetMessageBoxHandler({});
         platform::SetBeepHandler({});
@@ -421,7 +421,7 @@ class FeedbackPostingTest : public FeedbackSendTest {
 
     // Every post's worker has ended, its hand-over served by the events processed meanwhile.
     static bool WaitForThePostsToEnd() {
-        return QTest::qWaitFor([] { return platform::TThread::WaitForAll(0ms); }, kLongestPostMs);
+        return QTest::qWaitFor([] { return platform::WorkerThread::WaitForAll(0ms); }, kLongestPostMs);
     }
 };
 
@@ -495,7 +495,7 @@ TEST_F(FeedbackPostingTest, TheProgramEndsMidPostWithoutHangingOrShowingAnAnswer
     ASSERT_TRUE(StillPosting());
     dispatcher->Close();
     delete form.data();
-    EXPECT_TRUE(platform::TThread::WaitForAll(std::chrono::milliseconds(kLongestPostMs)));
+    EXPECT_TRUE(platform::WorkerThread::WaitForAll(std::chrono::milliseconds(kLongestPostMs)));
     QCoreApplication::processEvents();
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_TRUE(boxes.empty());

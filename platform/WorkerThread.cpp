@@ -1,5 +1,5 @@
-// TThread: thread start, self-deletion, the running-thread count and Synchronize.
-#include "platform/Thread.h"
+// WorkerThread: thread start, self-deletion, the running-thread count and Synchronize.
+#include "platform/WorkerThread.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -25,44 +25,55 @@ RunningThreads& Running() {
 
 }  // namespace
 
-TThread::~TThread() {
+WorkerThread::~WorkerThread() {
     if (thread_.joinable()) {
         thread_.join();
     }
 }
 
-void TThread::Start() {
+void WorkerThread::Start() {
+    Launch(false);
+}
+
+void WorkerThread::StartDetached(std::unique_ptr<WorkerThread> thread) {
+    thread->Launch(true);
+    thread.release();  // the thread deletes it when Execute() returns
+}
+
+void WorkerThread::Launch(bool detached) {
     auto& running = Running();
     {
         std::lock_guard lock(running.mutex);
         ++running.count;
     }
     try {
-        if (FreeOnTerminate) {
+        deletesItself_ = detached;
+        if (detached) {
             // The thread may delete this object at once, so nothing here may touch it afterwards.
-            std::thread(&TThread::Run, this).detach();
+            std::thread(&WorkerThread::Run, this).detach();
         } else {
-            thread_ = std::thread(&TThread::Run, this);
+            thread_ = std::thread(&WorkerThread::Run, this);
         }
     } catch (...) {
+        deletesItself_ = false;
         std::lock_guard lock(running.mutex);
         --running.count;
         throw;
     }
 }
 
-void TThread::WaitFor() {
+void WorkerThread::WaitFor() {
     if (thread_.joinable()) {
         thread_.join();
     }
 }
 
-void TThread::Run() {
+void WorkerThread::Run() {
     try {
         Execute();
     } catch (...) {
     }
-    if (FreeOnTerminate) {
+    if (deletesItself_) {
         delete this;
     }
     auto& running = Running();
@@ -73,10 +84,10 @@ void TThread::Run() {
     running.ended.notify_all();
 }
 
-void TThread::Synchronize(const std::function<void()>& step) {
+void WorkerThread::Synchronize(const std::function<void()>& step) {
     Dispatcher* dispatcher = InstalledDispatcher();
     if (dispatcher == nullptr) {
-        throw std::logic_error("TThread::Synchronize needs an installed dispatcher");
+        throw std::logic_error("WorkerThread::Synchronize needs an installed dispatcher");
     }
     if (dispatcher->IsUiThread()) {
         step();
@@ -85,7 +96,7 @@ void TThread::Synchronize(const std::function<void()>& step) {
     }
 }
 
-bool TThread::WaitForAll(std::chrono::milliseconds timeout) {
+bool WorkerThread::WaitForAll(std::chrono::milliseconds timeout) {
     auto& running = Running();
     std::unique_lock lock(running.mutex);
     return running.ended.wait_for(lock, timeout, [&] { return running.count == 0; });

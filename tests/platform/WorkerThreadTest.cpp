@@ -1,20 +1,21 @@
-// TThread and the blocking hand-over: order, blocking, errors, shutdown and self-deletion.
+// WorkerThread and the blocking hand-over: order, blocking, errors, shutdown and self-deletion.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "platform/LoopDispatcher.h"
-#include "platform/Thread.h"
+#include "platform/WorkerThread.h"
 
 namespace arvelon::platform {
 namespace {
 
 using namespace std::chrono_literals;
 
-class LambdaThread : public TThread {
+class LambdaThread : public WorkerThread {
   public:
     LambdaThread(std::function<void()> body, std::atomic<bool>* destroyed = nullptr)
         : body_(std::move(body)), destroyed_(destroyed) {}
@@ -32,18 +33,18 @@ class LambdaThread : public TThread {
     std::atomic<bool>* destroyed_;
 };
 
-class ThreadTest : public ::testing::Test {
+class WorkerThreadTest : public ::testing::Test {
   protected:
     void SetUp() override { InstallDispatcher(&dispatcher); }
     void TearDown() override {
         dispatcher.Close();
-        EXPECT_TRUE(TThread::WaitForAll(10s));
+        EXPECT_TRUE(WorkerThread::WaitForAll(10s));
         InstallDispatcher(nullptr);
     }
     LoopDispatcher dispatcher;
 };
 
-TEST_F(ThreadTest, StepsRunOnTheUserInterfaceThreadInOrderWhileTheWorkerWaits) {
+TEST_F(WorkerThreadTest, StepsRunOnTheUserInterfaceThreadInOrderWhileTheWorkerWaits) {
     const auto uiThread = std::this_thread::get_id();
     std::vector<int> order;  // touched only on the user-interface thread
     std::atomic<int> workerProgress{0};
@@ -51,7 +52,7 @@ TEST_F(ThreadTest, StepsRunOnTheUserInterfaceThreadInOrderWhileTheWorkerWaits) {
     bool workerWaited = true;
     LambdaThread worker([&] {
         for (int i = 0; i < 100; ++i) {
-            TThread::Synchronize([&, i] {
+            WorkerThread::Synchronize([&, i] {
                 allOnUiThread = allOnUiThread && std::this_thread::get_id() == uiThread;
                 workerWaited = workerWaited && workerProgress.load() == i;
                 order.push_back(i);
@@ -69,12 +70,12 @@ TEST_F(ThreadTest, StepsRunOnTheUserInterfaceThreadInOrderWhileTheWorkerWaits) {
     }
 }
 
-TEST_F(ThreadTest, AnErrorInAStepReachesTheWorker) {
+TEST_F(WorkerThreadTest, AnErrorInAStepReachesTheWorker) {
     std::string caught;
     bool stepRan = false;
     LambdaThread worker([&] {
         try {
-            TThread::Synchronize([&] {
+            WorkerThread::Synchronize([&] {
                 stepRan = true;
                 throw std::runtime_error("label gone");
             });
@@ -88,32 +89,32 @@ TEST_F(ThreadTest, AnErrorInAStepReachesTheWorker) {
     EXPECT_EQ(caught, "label gone");
 }
 
-TEST_F(ThreadTest, ClosingReleasesWaitingWorkersWithoutRunningTheirSteps) {
+TEST_F(WorkerThreadTest, ClosingReleasesWaitingWorkersWithoutRunningTheirSteps) {
     std::atomic<bool> stepRan{false};
     std::atomic<bool> released{false};
     std::atomic<bool> destroyed{false};
-    auto* worker = new LambdaThread(
+    auto worker = std::make_unique<LambdaThread>(
         [&] {
             try {
-                TThread::Synchronize([&] { stepRan = true; });
+                WorkerThread::Synchronize([&] { stepRan = true; });
             } catch (const DispatcherClosed&) {
                 released = true;
                 throw;
             }
         },
         &destroyed);
-    worker->FreeOnTerminate = true;
-    worker->Start();
+    WorkerThread::StartDetached(std::move(worker));
     std::this_thread::sleep_for(50ms);  // let the step be posted and the worker wait
     dispatcher.Close();
-    ASSERT_TRUE(TThread::WaitForAll(10s));
+    ASSERT_TRUE(WorkerThread::WaitForAll(10s));
     dispatcher.PumpUntil([] { return false; }, 50ms);  // the posted step is now dropped
     EXPECT_TRUE(released);
-    EXPECT_TRUE(destroyed) << "a FreeOnTerminate thread deletes itself";
+    EXPECT_TRUE(destroyed) << "a detached thread deletes itself";
     EXPECT_FALSE(stepRan);
 
-    LambdaThread late(
-        [&] { EXPECT_THROW(TThread::Synchronize([&] { stepRan = true; }), DispatcherClosed); });
+    LambdaThread late([&] {
+        EXPECT_THROW(WorkerThread::Synchronize([&] { stepRan = true; }), DispatcherClosed);
+    });
     late.Start();
     late.WaitFor();
     EXPECT_FALSE(stepRan);
@@ -121,20 +122,18 @@ TEST_F(ThreadTest, ClosingReleasesWaitingWorkersWithoutRunningTheirSteps) {
 
 // A thread that ends at once deletes itself while Start() may still be returning; Start() must
 // not touch the object after the thread exists (the sanitizer builds see any such access).
-TEST_F(ThreadTest, ThreadsThatFreeThemselvesAtOnceAreNeverTouchedAfterStart) {
+TEST_F(WorkerThreadTest, ThreadsThatFreeThemselvesAtOnceAreNeverTouchedAfterStart) {
     std::atomic<int> ran{0};
     for (int i = 0; i < 200; ++i) {
-        auto* worker = new LambdaThread([&] { ran.fetch_add(1); });
-        worker->FreeOnTerminate = true;
-        worker->Start();
+        WorkerThread::StartDetached(std::make_unique<LambdaThread>([&] { ran.fetch_add(1); }));
     }
-    ASSERT_TRUE(TThread::WaitForAll(10s));
+    ASSERT_TRUE(WorkerThread::WaitForAll(10s));
     EXPECT_EQ(ran.load(), 200);
 }
 
-TEST_F(ThreadTest, SynchronizeOnTheUserInterfaceThreadRunsAtOnce) {
+TEST_F(WorkerThreadTest, SynchronizeOnTheUserInterfaceThreadRunsAtOnce) {
     bool ran = false;
-    TThread::Synchronize([&] { ran = true; });
+    WorkerThread::Synchronize([&] { ran = true; });
     EXPECT_TRUE(ran);
 }
 
