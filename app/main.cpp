@@ -8,16 +8,16 @@
 #include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
 #include "online/SettingsStore.h"
-#include "platformwidgets/Application.h"
+#include "platform/SessionPlatform.h"
+#include "platform/WorkerThread.h"
 #include "platformqt/ApplicationTitle.h"
 #include "platformqt/ExitSignals.h"
-#include "platformwidgets/Fonts.h"
 #include "platformqt/InstanceMarker.h"
 #include "platformqt/QtDispatcher.h"
-#include "platform/SessionPlatform.h"
+#include "platformwidgets/Application.h"
+#include "platformwidgets/Fonts.h"
 #include "platformwidgets/StyleManager.h"
-#include "platform/WorkerThread.h"
-#include "ui/AppForm.h"
+#include "ui/MainWindow.h"
 
 namespace {
 
@@ -46,12 +46,12 @@ int main(int argc, char* argv[]) {
 
     int exitCode = 0;
     {
-        arvelon::ui::TAppForm appForm(arvelon::identity::BuiltInSite());
-        const arvelon::platform::ExitSignals exitSignals([&appForm] { appForm.Exit1Click(); });
-        appForm.show();
+        arvelon::ui::MainWindow mainWindow(arvelon::identity::BuiltInSite());
+        const arvelon::platform::ExitSignals exitSignals([&mainWindow] { mainWindow.Exit(); });
+        mainWindow.show();
         exitCode = QApplication::exec();
 
-        appForm.Run().StopRequested.store(true);
+        mainWindow.Run().StopRequested.store(true);
         dispatcher.Close();
     }
     arvelon::platform::InstallDispatcher(nullptr);

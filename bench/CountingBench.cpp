@@ -8,8 +8,8 @@
 
 #include "core/CountingRun.h"
 #include "core/Primality.h"
-#include "platformqt/QtDispatcher.h"
 #include "platform/WorkerThread.h"
+#include "platformqt/QtDispatcher.h"
 
 namespace {
 
@@ -18,9 +18,7 @@ using namespace arvelon;
 // A window that only keeps what the count shows.
 class SilentView : public core::RunView {
   public:
-    std::string CountButtonCaption() const override { return caption; }
-    void SetCountButtonCaption(std::string_view text) override { caption = text; }
-    void SetCountButtonEnabled(bool) override {}
+    void ShowRunState(core::RunState) override {}
     void SetLastPrimeText(std::string_view text) override { lastPrime = text; }
     void SetCountText(std::string_view text) override { count = text; }
     void SetElapsedText(std::string_view) override {}
@@ -28,7 +26,6 @@ class SilentView : public core::RunView {
     void RepaintNow() override {}
     void ShowRunFailure(std::string_view) override {}
 
-    std::string caption{core::kCountCaption};
     std::string lastPrime;
     std::string count;
 };

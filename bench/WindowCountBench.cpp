@@ -12,11 +12,11 @@
 
 #include "core/CountingRun.h"
 #include "identity/SiteHost.h"
-#include "platformwidgets/Dialogs.h"
-#include "platformqt/QtDispatcher.h"
-#include "platformwidgets/SpinEdit.h"
 #include "platform/WorkerThread.h"
-#include "ui/AppForm.h"
+#include "platformqt/QtDispatcher.h"
+#include "platformwidgets/Dialogs.h"
+#include "platformwidgets/VerbatimSpinBox.h"
+#include "ui/MainWindow.h"
 
 namespace {
 
@@ -42,9 +42,7 @@ class RepaintingView : public core::RunView {
         }
         window.show();
     }
-    std::string CountButtonCaption() const override { return caption; }
-    void SetCountButtonCaption(std::string_view text) override { caption = text; }
-    void SetCountButtonEnabled(bool) override {}
+    void ShowRunState(core::RunState) override {}
     void SetLastPrimeText(std::string_view text) override { Show(lastPrime, text); }
     void SetCountText(std::string_view text) override { Show(count, text); }
     void SetElapsedText(std::string_view text) override { Show(elapsed, text); }
@@ -62,7 +60,6 @@ class RepaintingView : public core::RunView {
     QLabel* lastPrime;
     QLabel* count;
     QLabel* elapsed;
-    std::string caption{core::kCountCaption};
 };
 
 void WaitForTheEnd(const core::CountingRun& run) {
@@ -87,15 +84,20 @@ void StraightforwardPort(benchmark::State& state, core::Method method) {
 void MainWindow(benchmark::State& state, core::Method method) {
     platform::QtDispatcher dispatcher;
     platform::InstallDispatcher(&dispatcher);
-    ui::TAppForm form(identity::BuiltInSite());
-    form.show();
-    (method == core::Method::Slow ? form.RadioButtonSlow : form.RadioButtonFast)->setChecked(true);
-    form.SpinEdit1->setValue(100000);
+    ui::MainWindow window(identity::BuiltInSite());
+    window.show();
+    const char* radio = method == core::Method::Slow ? "slowRadio" : "fastRadio";
+    window.findChild<QRadioButton*>(radio)->setChecked(true);
+    window.findChild<platform::VerbatimSpinBox*>("limitField")->setValue(100000);
+    auto* countButton = window.findChild<QPushButton*>("countButton");
     for (auto _ : state) {
-        form.Button1->click();
-        WaitForTheEnd(form.Run());
+        countButton->click();
+        WaitForTheEnd(window.Run());
     }
-    state.SetLabel((form.Label3->text() + " / " + form.Label5->text()).toStdString());
+    const auto text = [&window](const char* label) {
+        return window.findChild<QLabel*>(label)->text();
+    };
+    state.SetLabel((text("lastPrimeValue") + " / " + text("primeCountValue")).toStdString());
     dispatcher.Close();
     platform::WorkerThread::WaitForAll(std::chrono::seconds(10));
     platform::InstallDispatcher(nullptr);

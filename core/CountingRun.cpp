@@ -4,8 +4,7 @@
 #include <new>
 #include <thread>
 
-#include "core/Counter.h"
-#include "core/FastCounter.h"
+#include "core/Counters.h"
 #include "core/LimitText.h"
 #include "platform/Dispatcher.h"
 #include "platform/WorkerThread.h"
@@ -47,6 +46,11 @@ void CountingRun::WaitForThePreviousWorker() const {
     }
 }
 
+void CountingRun::Enter(RunState state) {
+    state_ = state;
+    view_.ShowRunState(state);
+}
+
 void CountingRun::ShowPrimeAndCount(std::string_view prime, std::string_view count) {
     view_.SetLastPrimeText(prime);
     view_.SetCountText(count);
@@ -63,24 +67,20 @@ bool CountingRun::NeedsWorker(std::uint64_t limit) {
     } else {
         return true;
     }
-    view_.SetCountButtonCaption(kCountCaption);
+    Enter(RunState::Idle);
     return false;
 }
 
 void CountingRun::RequestStop() {
-    view_.SetCountButtonCaption(kCountCaption);
+    Enter(RunState::Stopping);
     StopRequested.store(true);
-    if (workerRunning_) {
-        view_.SetCountButtonEnabled(false);
-    }
 }
 
 // The window as it was before the press, for a run whose worker could not start.
 void CountingRun::UndoStart() {
     workerAlive_.store(false, std::memory_order_relaxed);
-    workerRunning_ = false;
     view_.SetElapsedText("0 s");
-    view_.SetCountButtonCaption(kCountCaption);
+    Enter(RunState::Idle);
     view_.SetSaveCommandsEnabled(saveAvailable_);
 }
 
@@ -98,11 +98,10 @@ void CountingRun::StartWorker() {
 }
 
 void CountingRun::StartRun(Method method) {
-    workerRunning_ = true;
     view_.SetSaveCommandsEnabled(false);
     LiveDisplay = method != Method::Fastest;
     if (method == Method::Slow) {
-        StartWorker<TCounter>();
+        StartWorker<SlowCounter>();
         return;
     }
     if (!LiveDisplay) {
@@ -114,18 +113,18 @@ void CountingRun::StartRun(Method method) {
         view_.SetElapsedText(kLoadingText);
         view_.RepaintNow();
     }
-    StartWorker<TFastCounter>();
+    StartWorker<FastCounter>();
 }
 
 void CountingRun::PressCountButton(const RunRequest& request) {
-    if (view_.CountButtonCaption() == kStopCaption) {
+    if (state_ == RunState::Running) {
         RequestStop();
         return;
     }
-    if (workerRunning_) {
+    if (state_ == RunState::Stopping) {
         return;
     }
-    view_.SetCountButtonCaption(kStopCaption);
+    Enter(RunState::Running);
     StopRequested.store(false);
     SaveList = request.saveList;
     StartTime = RunClock::now();
@@ -143,7 +142,7 @@ void CountingRun::PressCountButton(const RunRequest& request) {
 }
 
 void CountingRun::StopForClose() {
-    if (view_.CountButtonCaption() == kStopCaption) {
+    if (state_ == RunState::Running) {
         RequestStop();
     }
 }
@@ -163,10 +162,8 @@ void CountingRun::ShowStoredTexts() {
 }
 
 void CountingRun::RunFinished(std::string_view failure) {
-    workerRunning_ = false;
     saveAvailable_ = saveAvailable_ || SaveList;
-    view_.SetCountButtonCaption(kCountCaption);
-    view_.SetCountButtonEnabled(true);
+    Enter(RunState::Idle);
     view_.SetSaveCommandsEnabled(saveAvailable_);
     if (!failure.empty()) {
         view_.ShowRunFailure(failure);

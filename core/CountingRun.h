@@ -2,7 +2,7 @@
 // and the display steps its worker requests.
 //
 // Flow of a count: the count button calls PressCountButton, which sets the run state and starts
-// a TCounter (Slow) or TFastCounter (Fast, Fastest). The worker tests candidates and hands
+// a SlowCounter (Slow) or FastCounter (Fast, Fastest). The worker tests candidates and hands
 // ShowLastPrime / ShowElapsed / ShowStoredTexts to the user-interface thread through
 // WorkerThread::Synchronize; its last step is always RunFinished.
 #pragma once
@@ -24,8 +24,6 @@
 
 namespace arvelon::core {
 
-inline constexpr std::string_view kCountCaption = "&Count Prime Numbers";
-inline constexpr std::string_view kStopCaption = "&STOP";
 inline constexpr std::string_view kLoadingText = "Loading...";
 
 enum class Method { Slow, Fast, Fastest };
@@ -60,18 +58,21 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
 
     const std::string& DecimalSeparator() const { return decimalSeparator_; }
 
-    // The count button: stops the running count, or starts one as `request` says.
+    // The count button: stops the running count, or starts one as `request` says; ignored while
+    // a stopped worker finishes.
     void PressCountButton(const RunRequest& request);
     // The window is closing: a running count is told to stop.
     void StopForClose();
+    RunState State() const { return state_; }
     // Whether a worker exists that has not yet run RunFinished.
-    bool WorkerRunning() const { return workerRunning_; }
+    bool WorkerRunning() const { return state_ != RunState::Idle; }
 
     // Display steps, run on the user-interface thread.
     void ShowLastPrime(std::uint64_t prime);
     void ShowElapsed();
     void ShowStoredTexts();
-    // Restores the count button and the save commands; reports `failure` when it is not empty.
+    // Returns the run to Idle and restores the save commands; reports `failure` when it is not
+    // empty.
     void RunFinished(std::string_view failure);
 
     // The body shared by both workers: empties the list, lists 2, runs `count`, and ends with
@@ -103,6 +104,7 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
   private:
     CountingRun(RunView& view, std::string decimalSeparator, const ListMemory& memory);
 
+    void Enter(RunState state);
     void ShowPrimeAndCount(std::string_view prime, std::string_view count);
     bool NeedsWorker(std::uint64_t limit);
     void RequestStop();
@@ -121,7 +123,7 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     FixedText failure_;
     // Made with the engine, so that the worker's last hand-over needs no memory.
     const std::function<void()> finishRun_;
-    bool workerRunning_ = false;
+    RunState state_ = RunState::Idle;
     bool saveAvailable_ = false;
     // Set by the start step, cleared by the worker as it leaves, after its last step.
     std::atomic<bool> workerAlive_{false};

@@ -1,30 +1,25 @@
-// TFastCounter: the Fast and Fastest counting loop.
-#include "core/FastCounter.h"
-
-#include "core/CountingRun.h"
+// CountFast: the Fast and Fastest counting loop.
+#include "core/Counters.h"
 #include "core/Primality.h"
 
 namespace arvelon::core {
 
-void TFastCounter::Execute() {
-    run_->ExecuteRun(FastCountNow);
-}
-
-void FastCountNow(CountingRun& run) {
-    std::uint64_t sayi = 3;
+void CountFast(CountingRun& run) {
+    std::uint64_t candidate = 3;
     // The text changes only when a whole millisecond has passed; until then it is reused.
     std::int64_t shownMs = -1;
     ElapsedMillisecondsReader elapsed(run.StartTime);
     do {
-        if (IsPrimeFast(sayi)) {
+        if (IsPrimeFast(candidate)) {
             ++run.PrimeCount;
             if (run.LiveDisplay) {
-                platform::WorkerThread::Synchronize([&run, sayi] { run.ShowLastPrime(sayi); });
+                platform::WorkerThread::Synchronize(
+                    [&run, candidate] { run.ShowLastPrime(candidate); });
             } else {
-                run.LastPrimeText = std::to_string(sayi);
+                run.LastPrimeText = std::to_string(candidate);
                 run.CountText = std::to_string(run.PrimeCount);
             }
-            run.AddPrime(sayi);
+            run.AddPrime(candidate);
         }
         if (run.LiveDisplay) {
             platform::WorkerThread::Synchronize([&run] { run.ShowElapsed(); });
@@ -34,8 +29,8 @@ void FastCountNow(CountingRun& run) {
                 run.ElapsedText = FormatSeconds(ms, run.DecimalSeparator()) + " s";
             }
         }
-        sayi += 2;
-    } while (sayi < run.CountLimit && !run.StopRequested.load());
+        candidate += 2;
+    } while (candidate < run.CountLimit && !run.StopRequested.load());
     if (!run.LiveDisplay) {
         platform::WorkerThread::Synchronize([&run] { run.ShowStoredTexts(); });
     }

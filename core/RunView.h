@@ -2,19 +2,20 @@
 // comes on the user-interface thread.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace arvelon::core {
+
+// Where a counting run stands. A stopped worker still finishes its last candidate: until it has,
+// the run is Stopping and no new run may start, so that two runs never overlap.
+enum class RunState { Idle, Running, Stopping };
 
 class RunView {
   public:
     virtual ~RunView() = default;
 
-    virtual std::string CountButtonCaption() const = 0;
-    virtual void SetCountButtonCaption(std::string_view caption) = 0;
-    // Off while a stopped worker finishes its last candidate, so two runs never overlap.
-    virtual void SetCountButtonEnabled(bool enabled) = 0;
+    // The run entered `state`: the count button shows what a press would do now.
+    virtual void ShowRunState(RunState state) = 0;
     virtual void SetLastPrimeText(std::string_view text) = 0;
     virtual void SetCountText(std::string_view text) = 0;
     virtual void SetElapsedText(std::string_view text) = 0;

@@ -73,7 +73,7 @@ bool CheckSection(const QString& name, std::span<const unsigned char> input) {
 
 void CheckVersionData(const QString& name) {
     try {
-        arvelon::identity::TEXEVersionData data;
+        arvelon::identity::VersionStrings data;
         arvelon::identity::ReadVersionData(name, data);
     } catch (const OsError& error) {
         Check(IsContentError(error, true), "the reader fails only on the file's contents");

@@ -8,7 +8,7 @@
 namespace arvelon::identity {
 
 Identity RunIdentityStep(const QString& executablePath) {
-    TEXEVersionData data;
+    VersionStrings data;
     ReadVersionData(executablePath, data);
     Identity identity;
     identity.CompanyName = data.CompanyName;

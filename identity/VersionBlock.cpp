@@ -151,7 +151,7 @@ std::vector<unsigned char> EncodeVersionBlock(const VersionBlock& block) {
     writer.U32(static_cast<std::uint32_t>(fixed.fileType));
     writer.U16(block.translations.size());
     writer.U16(block.stringTables.size());
-    for (const Translation& translation : block.translations) {
+    for (const VersionTranslation& translation : block.translations) {
         writer.U16(translation.language);
         writer.U16(translation.codePage);
     }
@@ -187,7 +187,7 @@ std::optional<VersionBlock> DecodeVersionBlock(std::span<const unsigned char> by
         block.fixed = fixed;
     }
     for (std::uint16_t i = 0; i < translationCount; ++i) {
-        Translation translation;
+        VersionTranslation translation;
         if (!reader.U16(translation.language) || !reader.U16(translation.codePage)) {
             return std::nullopt;
         }

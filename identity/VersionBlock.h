@@ -50,11 +50,12 @@ struct FixedVersion {
     bool operator==(const FixedVersion&) const = default;
 };
 
-struct Translation {
+// A language and code page the block's strings are written for.
+struct VersionTranslation {
     std::uint16_t language = 0;
     std::uint16_t codePage = 0;
 
-    bool operator==(const Translation&) const = default;
+    bool operator==(const VersionTranslation&) const = default;
 };
 
 struct StringTable {
@@ -66,7 +67,7 @@ struct StringTable {
 
 struct VersionBlock {
     std::optional<FixedVersion> fixed;
-    std::vector<Translation> translations;
+    std::vector<VersionTranslation> translations;
     std::vector<StringTable> stringTables;
 
     // The value at "\StringFileInfo\<key>\<name>", or null when there is none.

@@ -13,23 +13,23 @@ namespace arvelon::identity {
 namespace {
 
 struct FieldName {
-    QString TEXEVersionData::*field;
+    QString VersionStrings::*field;
     const char* name;
 };
 
 constexpr std::array<FieldName, 12> kFields = {{
-    {&TEXEVersionData::CompanyName, "\\CompanyName"},
-    {&TEXEVersionData::FileDescription, "\\FileDescription"},
-    {&TEXEVersionData::FileVersion, "\\FileVersion"},
-    {&TEXEVersionData::InternalName, "\\InternalName"},
-    {&TEXEVersionData::LegalCopyright, "\\LegalCopyright"},
-    {&TEXEVersionData::LegalTrademarks, "\\LegalTrademarks"},
-    {&TEXEVersionData::OriginalFileName, "\\OriginalFileName"},
-    {&TEXEVersionData::ProductName, "\\ProductName"},
-    {&TEXEVersionData::ProductVersion, "\\ProductVersion"},
-    {&TEXEVersionData::Comments, "\\Comments"},
-    {&TEXEVersionData::PrivateBuild, "\\PrivateBuild"},
-    {&TEXEVersionData::SpecialBuild, "\\SpecialBuild"},
+    {&VersionStrings::CompanyName, "\\CompanyName"},
+    {&VersionStrings::FileDescription, "\\FileDescription"},
+    {&VersionStrings::FileVersion, "\\FileVersion"},
+    {&VersionStrings::InternalName, "\\InternalName"},
+    {&VersionStrings::LegalCopyright, "\\LegalCopyright"},
+    {&VersionStrings::LegalTrademarks, "\\LegalTrademarks"},
+    {&VersionStrings::OriginalFileName, "\\OriginalFileName"},
+    {&VersionStrings::ProductName, "\\ProductName"},
+    {&VersionStrings::ProductVersion, "\\ProductVersion"},
+    {&VersionStrings::Comments, "\\Comments"},
+    {&VersionStrings::PrivateBuild, "\\PrivateBuild"},
+    {&VersionStrings::SpecialBuild, "\\SpecialBuild"},
 }};
 
 VersionBlock LoadVersionBlock(const QString& fileName) {
@@ -41,7 +41,7 @@ VersionBlock LoadVersionBlock(const QString& fileName) {
     return std::move(*block);
 }
 
-std::string StringTableKey(const Translation& translation) {
+std::string StringTableKey(const VersionTranslation& translation) {
     return QStringLiteral("%1%2")
         .arg(translation.language, 4, 16, QLatin1Char('0'))
         .arg(translation.codePage, 4, 16, QLatin1Char('0'))
@@ -51,7 +51,7 @@ std::string StringTableKey(const Translation& translation) {
 
 }  // namespace
 
-void ReadVersionData(const QString& fileName, TEXEVersionData& data) {
+void ReadVersionData(const QString& fileName, VersionStrings& data) {
     const VersionBlock block = LoadVersionBlock(fileName);
     if (block.translations.empty()) {
         throw platform::OsError(ENODATA);

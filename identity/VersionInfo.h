@@ -7,7 +7,7 @@
 namespace arvelon::identity {
 
 // The twelve version strings, in the order the reader fills them.
-struct TEXEVersionData {
+struct VersionStrings {
     QString CompanyName;
     QString FileDescription;
     QString FileVersion;
@@ -33,7 +33,7 @@ struct TEXEVersionData {
 // - ENOEXEC when the file is not a well-formed 64-bit ELF file;
 // - ENODATA when it has no version section, or the block has no translation entry;
 // - EBADMSG when the section does not hold a well-formed block.
-void ReadVersionData(const QString& fileName, TEXEVersionData& data);
+void ReadVersionData(const QString& fileName, VersionStrings& data);
 
 // The most significant 32 bits of the fixed file version: major in the upper 16 bits, minor in
 // the lower 16. 0xFFFFFFFF when the file has no readable fixed version.

@@ -15,7 +15,7 @@ const QString kDislikePhrase = QStringLiteral("I dislike it!");
 
 }  // namespace
 
-QString MemoLines(const QString& documentText) {
+QString MessageLines(const QString& documentText) {
     QString lines = documentText;
     lines.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     lines.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
@@ -27,14 +27,14 @@ QString ChoicePhrase(const QString& english, const QString& caption) {
 }
 
 QString FeedbackText(FeedbackChoice choice, const QString& likeCaption,
-                     const QString& dislikeCaption, const QString& memoText) {
+                     const QString& dislikeCaption, const QString& writtenText) {
     QString message;
     if (choice == FeedbackChoice::Like) {
         message = ChoicePhrase(kLikePhrase, likeCaption) + '\r';
     } else if (choice == FeedbackChoice::Dislike) {
         message = ChoicePhrase(kDislikePhrase, dislikeCaption) + '\r';
     }
-    return message + platform::TrimBlanks(memoText);
+    return message + platform::TrimBlanks(writtenText);
 }
 
 QStringList FeedbackFields(const identity::Identity& identity, const QString& message,

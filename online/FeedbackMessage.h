@@ -14,17 +14,17 @@ enum class FeedbackChoice { None, Like, Dislike };
 // Connection and reply time-out of each delivery attempt, in milliseconds.
 inline constexpr int kFeedbackTimeoutMs = 3000;
 
-// A multi-line text box's raw document text with its paragraph and line separators as CR LF.
-QString MemoLines(const QString& documentText);
+// The message box's raw document text with its paragraph and line separators as CR LF.
+QString MessageLines(const QString& documentText);
 
 // The English phrase of a choice, followed by " (caption)" when a translation changed the
 // caption, so that the maker reads the choice whatever the user's language.
 QString ChoicePhrase(const QString& english, const QString& caption);
 
-// The message: the chosen panel's phrase and one CR, then the memo text (lines joined by CR LF)
+// The message: the chosen panel's phrase and one CR, then the written text (lines joined by CR LF)
 // trimmed. Empty when nothing was chosen or written.
 QString FeedbackText(FeedbackChoice choice, const QString& likeCaption,
-                     const QString& dislikeCaption, const QString& memoText);
+                     const QString& dislikeCaption, const QString& writtenText);
 
 // The form fields in the order the feedback page reads them; "email" only when there is one.
 QStringList FeedbackFields(const identity::Identity& identity, const QString& message,

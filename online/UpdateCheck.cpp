@@ -1,4 +1,4 @@
-// TChecker: the steps of the update check and its error log.
+// UpdateChecker: the steps of the update check and its error log.
 #include "online/UpdateCheck.h"
 
 #include <cxxabi.h>
@@ -17,8 +17,8 @@
 #include "online/ReplyLines.h"
 #include "online/Scrambler.h"
 #include "online/SettingValue.h"
-#include "platformqt/AsciiText.h"
 #include "platform/FreeWith.h"
+#include "platformqt/AsciiText.h"
 
 namespace arvelon::online {
 
@@ -196,7 +196,7 @@ CheckResult Check::Run(const QString& machineIdFile) {
         if (reply.startsWith("ERROR")) {
             result_.AppendCheckError("INVALIDSERVERRESPONSE");
         }
-        if (!result_.CheckFailed) {
+        if (!result_.CheckFailed()) {
             TakeGoodReply(SplitReplyLines(reply), lastCheckDate, dayCheckCount);
         }
     } catch (const std::exception& error) {
@@ -211,13 +211,11 @@ void CheckResult::AppendCheckError(const QString& line) {
     if (platform::TrimBlanks(line).isEmpty()) {
         return;
     }
-    CheckFailed = true;
     CheckErrors = CheckErrors.isEmpty() ? line : CheckErrors + "\r\r" + line;
 }
 
 void CheckResult::ClearCheckErrors() {
     CheckErrors.clear();
-    CheckFailed = false;
 }
 
 void CheckOutcome::Publish(CheckResult result) {
@@ -225,14 +223,14 @@ void CheckOutcome::Publish(CheckResult result) {
     checkerFinished_.store(true, std::memory_order_release);
 }
 
-TChecker::TChecker(identity::Identity identity, identity::Site site,
-                   std::shared_ptr<CheckOutcome> outcome, QString machineIdFile)
+UpdateChecker::UpdateChecker(identity::Identity identity, identity::Site site,
+                             std::shared_ptr<CheckOutcome> outcome, QString machineIdFile)
     : identity_(std::move(identity)),
       site_(std::move(site)),
       outcome_(std::move(outcome)),
       machineIdFile_(std::move(machineIdFile)) {}
 
-void TChecker::Execute() {
+void UpdateChecker::Execute() {
     outcome_->Publish(RunUpdateCheck(identity_, site_, machineIdFile_));
 }
 

@@ -1,4 +1,4 @@
-// TChecker: the once-per-start update check, on its own thread.
+// UpdateChecker: the once-per-start update check, on its own thread.
 //
 // It counts the start of the installed version, asks the maker's update server (https first,
 // http on failure) unless the user turned checks off or today's five answers are used up,
@@ -28,11 +28,12 @@ struct CheckResult {
     int LaunchCount = 0;
     // The error log: lines separated by two CR characters; kept in memory only.
     QString CheckErrors;
-    bool CheckFailed = false;
     // The settings file the check opened; the notification switch is stored there afterwards.
     std::optional<SettingsFile> Settings;
 
-    // Adds `line` to the log and marks the check failed; a blank line adds nothing.
+    // The check failed exactly when its log holds a line.
+    bool CheckFailed() const { return !CheckErrors.isEmpty(); }
+    // Adds `line` to the log; a blank line adds nothing.
     void AppendCheckError(const QString& line);
     void ClearCheckErrors();
 };
@@ -53,11 +54,11 @@ class CheckOutcome {
     std::atomic<bool> checkerFinished_{false};
 };
 
-class TChecker : public platform::WorkerThread {
+class UpdateChecker : public platform::WorkerThread {
   public:
-    TChecker(identity::Identity identity, identity::Site site,
-             std::shared_ptr<CheckOutcome> outcome,
-             QString machineIdFile = QString::fromLatin1(kMachineIdFile));
+    UpdateChecker(identity::Identity identity, identity::Site site,
+                  std::shared_ptr<CheckOutcome> outcome,
+                  QString machineIdFile = QString::fromLatin1(kMachineIdFile));
 
   protected:
     void Execute() override;

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 using test::RecordingView;
 
 // Hands every display step to the loop and counts the workers at work: from a worker's first
-// step until its last one, the step that turns the count button back on, has returned to it.
+// step until its last one, the step that returns the run to Idle, has returned to it.
 class WorkerCountingDispatcher : public platform::Dispatcher {
   public:
     WorkerCountingDispatcher(platform::LoopDispatcher& loop, const RecordingView& view)
@@ -43,9 +43,9 @@ class WorkerCountingDispatcher : public platform::Dispatcher {
         }
         bool last = false;
         loop_.RunAndWait([&] {
-            const int enables = view_.countButtonEnables;
+            const int idleShows = view_.idleShows;
             call();
-            last = view_.countButtonEnables != enables;
+            last = view_.idleShows != idleShows;
         });
         if (last) {
             working_.fetch_sub(1);
@@ -126,7 +126,7 @@ TEST_F(CountingRunTest, EveryMethodFindsTheKnownCounts) {
         Count(c.method, c.limit);
         EXPECT_EQ(view.lastPrime, c.lastPrime);
         EXPECT_EQ(view.count, c.count);
-        EXPECT_EQ(view.caption, kCountCaption);
+        EXPECT_EQ(view.state, RunState::Idle);
         EXPECT_EQ(std::to_string(run->PrimeList.size()), c.count);
         EXPECT_EQ(std::to_string(run->PrimeList.back()), c.lastPrime);
         EXPECT_TRUE(view.elapsed.ends_with(" s")) << view.elapsed;
@@ -148,7 +148,7 @@ TEST_F(CountingRunTest, LimitsBelowFourAnswerAtOnceWithoutAWorker) {
         EXPECT_EQ(view.lastPrime, c.lastPrime);
         EXPECT_EQ(view.count, c.count);
         EXPECT_EQ(view.elapsed, "0 s");
-        EXPECT_EQ(view.caption, kCountCaption);
+        EXPECT_EQ(view.state, RunState::Idle);
         EXPECT_EQ(std::vector<std::uint64_t>(run->PrimeList.begin(), run->PrimeList.end()),
                   (std::vector<std::uint64_t>{2, 3, 5, 7}));
         EXPECT_TRUE(view.saveEnabled);
@@ -185,7 +185,7 @@ TEST_F(CountingRunTest, InfiniteRunStartsAtTwoAndStopsOnTheSecondPress) {
     for (const Method method : {Method::Slow, Method::Fast, Method::Fastest}) {
         SCOPED_TRACE(static_cast<int>(method));
         Press(method, "5", /*infinite=*/true);
-        EXPECT_EQ(view.caption, kStopCaption);
+        EXPECT_EQ(view.state, RunState::Running);
         if (method != Method::Fastest) {
             EXPECT_EQ(view.lastPrimeHistory.back(), "2");
             EXPECT_EQ(view.countHistory.back(), "1");
@@ -194,7 +194,7 @@ TEST_F(CountingRunTest, InfiniteRunStartsAtTwoAndStopsOnTheSecondPress) {
             std::this_thread::sleep_for(50ms);
         }
         Press(method, "5", true);  // stop
-        EXPECT_EQ(view.caption, kCountCaption);
+        EXPECT_EQ(view.state, RunState::Stopping);
         EXPECT_TRUE(run->StopRequested.load());
         WaitForEnd();
         // The list holds 2 and every prime found until the stop, ascending, and the count
@@ -210,14 +210,34 @@ TEST_F(CountingRunTest, APressWhileTheStoppedWorkerFinishesStartsNothing) {
     Press(Method::Slow, "", /*infinite=*/true);
     // The worker now waits for its first display step, which nobody serves yet.
     Press(Method::Slow, "", true);  // stop
-    EXPECT_FALSE(view.countButtonEnabled);
+    EXPECT_EQ(view.state, RunState::Stopping);
     Press(Method::Fast, "100");  // ignored: the old worker has not finished
-    EXPECT_EQ(view.caption, kCountCaption);
+    EXPECT_EQ(view.state, RunState::Stopping);
     WaitForEnd();
-    EXPECT_TRUE(view.countButtonEnabled);
+    EXPECT_EQ(view.state, RunState::Idle);
     EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
     Count(Method::Fast, "100");
     EXPECT_EQ(view.count, "25");
+}
+
+// The window learns every state the run enters, when it enters it, and only then.
+TEST_F(CountingRunTest, TheViewSeesEachStateTheRunEnters) {
+    using enum RunState;
+    Count(Method::Fast, "100");
+    EXPECT_EQ(view.stateHistory, (std::vector{Running, Idle})) << "a run to its limit";
+    view.stateHistory.clear();
+    Press(Method::Fast, "3");
+    EXPECT_EQ(view.stateHistory, (std::vector{Running, Idle})) << "a limit answered at once";
+    view.stateHistory.clear();
+    Press(Method::Slow, "", /*infinite=*/true);
+    EXPECT_EQ(run->State(), Running);
+    Press(Method::Slow, "", true);  // stop
+    Press(Method::Slow, "", true);  // ignored while the worker finishes
+    run->StopForClose();            // nothing left to stop
+    EXPECT_EQ(run->State(), Stopping);
+    WaitForEnd();
+    EXPECT_EQ(run->State(), Idle);
+    EXPECT_EQ(view.stateHistory, (std::vector{Running, Stopping, Idle})) << "a stopped run";
 }
 
 TEST_F(CountingRunTest, AThousandRapidPressesNeverRunTwoWorkers) {
@@ -227,14 +247,13 @@ TEST_F(CountingRunTest, AThousandRapidPressesNeverRunTwoWorkers) {
             Press(method, "", /*infinite=*/true);
             dispatcher.PumpUntil([] { return false; }, std::chrono::milliseconds(press % 3));
         }
-        if (view.caption == kStopCaption) {
+        if (view.state == RunState::Running) {
             Press(method, "", true);
         }
         WaitForEnd();
         ASSERT_TRUE(platform::WorkerThread::WaitForAll(10s));
         EXPECT_EQ(steps.MostWorkersAtOnce(), 1);
-        EXPECT_EQ(view.caption, kCountCaption);
-        EXPECT_TRUE(view.countButtonEnabled);
+        EXPECT_EQ(view.state, RunState::Idle);
         EXPECT_EQ(view.count, std::to_string(run->PrimeList.size()));
         EXPECT_EQ(view.lastPrime, std::to_string(run->PrimeList.back()));
     }
@@ -389,8 +408,7 @@ TEST_F(ListBudgetTest, ARunStopsWhenTheKernelLeavesNoRoomForAnotherBlock) {
 
         ASSERT_EQ(budgetView.failures.size(), 1u);
         EXPECT_NE(budgetView.failures[0].find("not enough memory"), std::string::npos);
-        EXPECT_EQ(budgetView.caption, kCountCaption);
-        EXPECT_TRUE(budgetView.countButtonEnabled);
+        EXPECT_EQ(budgetView.state, RunState::Idle);
         EXPECT_TRUE(budgetView.saveEnabled);
         EXPECT_EQ(run->PrimeList.AllocatedBytes() / c.blockBytes, c.blocksThatFit);
         const std::vector<std::uint64_t> kept(run->PrimeList.begin(), run->PrimeList.end());
@@ -485,7 +503,7 @@ TEST(RealMemoryLimitTest, AnEndlessRunUnderALowAddressSpaceLimitKeepsItsListWhol
 TEST_F(CountingRunTest, ClosingTheDispatcherReleasesABlockedWorker) {
     Press(Method::Fast, "", /*infinite=*/true);
     run->StopForClose();
-    EXPECT_EQ(view.caption, kCountCaption);
+    EXPECT_EQ(view.state, RunState::Stopping);
     EXPECT_TRUE(run->StopRequested.load());
     dispatcher.Close();  // the window is going away: no display step may run any more
     const auto historyLength = view.countHistory.size();
@@ -496,7 +514,7 @@ TEST_F(CountingRunTest, ClosingTheDispatcherReleasesABlockedWorker) {
 TEST_F(CountingRunTest, TheLargestLimitCountsLikeAnEndlessRun) {
     Press(Method::Fast, "18446744073709551615");
     EXPECT_EQ(run->CountLimit, std::numeric_limits<std::uint64_t>::max());
-    EXPECT_EQ(view.caption, kStopCaption);
+    EXPECT_EQ(view.state, RunState::Running);
     PumpUntilCount(50);
     Press(Method::Fast, "");
     WaitForEnd();

@@ -115,8 +115,7 @@ class WorkerAllocationTest : public ::testing::Test {
     }
 
     void ExpectIdleAndSaveable(const test::RecordingView& view, const CountingRun& run) {
-        EXPECT_EQ(view.caption, kCountCaption);
-        EXPECT_TRUE(view.countButtonEnabled);
+        EXPECT_EQ(view.state, RunState::Idle);
         EXPECT_TRUE(view.saveEnabled);
         EXPECT_LE(view.failures.size(), 1u);
         const std::vector<std::uint64_t> kept(run.PrimeList.begin(), run.PrimeList.end());

@@ -517,6 +517,11 @@ class Services(PathCase):
             x, y, _, height = extents(info)
             menu = wait_for("the Info menu", lambda: popup(window))
             self.assertEqual(menu[:2], (x, y + height), "the menu is not under its button")
+            listed = wait_for("the Info menu in the accessibility tree",
+                              lambda: window.app.find(role("POPUP_MENU"))
+                              or window.app.find(role("MENU")))
+            self.assertEqual([item.name for item in find_all(listed, role("MENU_ITEM"))],
+                             ["Acknowledgements...", "How to uninstall...", "License..."])
             session.key("Down")
             session.key("Return")
             wait_for("the acknowledgements page", lambda: window.app.opened() == [

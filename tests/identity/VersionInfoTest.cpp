@@ -116,7 +116,7 @@ class VersionInfoFailure : public VersionInfoIdentity,
 
 // On failure neither the record nor the identity texts change.
 TEST_P(VersionInfoFailure, RaisesTheSystemErrorAndSetsNothing) {
-    TEXEVersionData data;
+    VersionStrings data;
     data.CompanyName = QStringLiteral("before");
     try {
         ReadVersionData(GetParam().path, data);
@@ -152,7 +152,7 @@ TEST(VersionInfoError, CodeZeroHasItsOwnMessage) {
 }
 
 TEST(VersionInfoRead, FillsFoundFieldsInOrderAndKeepsTheOthers) {
-    TEXEVersionData data;
+    VersionStrings data;
     for (QString* field :
          {&data.CompanyName, &data.FileDescription, &data.FileVersion, &data.InternalName,
           &data.LegalCopyright, &data.LegalTrademarks, &data.OriginalFileName, &data.ProductName,
@@ -176,7 +176,7 @@ TEST(VersionInfoRead, FillsFoundFieldsInOrderAndKeepsTheOthers) {
 }
 
 TEST(VersionInfoRead, MissingStringKeepsThePrefilledValue) {
-    TEXEVersionData data;
+    VersionStrings data;
     data.CompanyName = QStringLiteral("kept");
     ReadVersionData(Fixture("no-company"), data);
     EXPECT_EQ(data.CompanyName, "kept");
@@ -326,7 +326,7 @@ TEST_P(VersionInfoDamagedFile, FailsCleanly) {
     ASSERT_EQ(damaged.write(bytes), bytes.size());
     damaged.close();
 
-    TEXEVersionData data;
+    VersionStrings data;
     try {
         ReadVersionData(damaged.fileName(), data);
         FAIL() << "no error raised";

@@ -36,5 +36,36 @@ TEST(IsValidEmailTest, AcceptsAndRejectsByTheWholeText) {
     }
 }
 
+// Letters, marks and symbols beyond ASCII, in each part of the address, and the line ends a
+// pattern engine may treat as the end of the text.
+TEST(IsValidEmailTest, AcceptsOnlyAsciiAndOneFinalLineFeed) {
+    const struct {
+        QString text;
+        bool valid;
+    } cases[] = {
+        {QString::fromUtf8("j\u00f6rg@example.com"), false},
+        {QString::fromUtf8("\u7528\u6237@\u4f8b\u5b50.\u5e7f\u544a"), false},
+        {QString::fromUtf8("a@b.\u00e7"), false},
+        {QString::fromUtf8("e\u0301@b.cd"), false},  // a combining acute accent
+        {QString::fromUtf8("a@b.cd\u0301"), false},
+        {QString::fromUtf8("\U0001F600@b.cd"), false},  // an emoji, a surrogate pair in UTF-16
+        {QString::fromUtf8("a@b.cd\U0001F600"), false},
+        {QString::fromUtf8("a@\u0431.cd"), false},  // a Cyrillic letter
+        {QString::fromUtf8("a@b.\u0441d"), false},
+        {QString("a@b.cd") + QChar(0xD800), false},  // a lone surrogate
+        {QString::fromUtf8("\u212a@b.cd"), false},   // the Kelvin sign, a k when caseless
+        {QString::fromUtf8("a@b.cd\u00a0"), false},  // a no-break space
+        {"a@b.cd\n", true},
+        {"a@b.cd\r", false},
+        {"a@b.cd\r\n", false},
+        {"a@b.cd\n\n", false},
+        {QString::fromUtf8("a@b.cd\u0085"), false},  // the next-line character
+        {QString::fromUtf8("a@b.cd\u2028"), false},  // the line separator
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsValidEmail(c.text), c.valid) << c.text.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace arvelon::online

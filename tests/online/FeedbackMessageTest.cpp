@@ -1,4 +1,4 @@
-// What the feedback message sends for each choice and memo.
+// What the feedback message sends for each choice and written text.
 #include <gtest/gtest.h>
 
 #include "online/FeedbackMessage.h"
@@ -6,14 +6,14 @@
 namespace arvelon::online {
 namespace {
 
-TEST(FeedbackTextTest, PhraseAndOneCarriageReturnThenTheTrimmedMemo) {
+TEST(FeedbackTextTest, PhraseAndOneCarriageReturnThenTheTrimmedText) {
     const QString like = "I like it!";
     const QString dislike = "I dislike it!";
     const struct {
         FeedbackChoice choice;
         QString likeCaption;
         QString dislikeCaption;
-        QString memo;
+        QString written;
         QString message;
     } cases[] = {
         {FeedbackChoice::None, like, dislike, "", ""},
@@ -30,15 +30,15 @@ TEST(FeedbackTextTest, PhraseAndOneCarriageReturnThenTheTrimmedMemo) {
         {FeedbackChoice::Dislike, like, "Nope!", "", "I dislike it! (Nope!)\r"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FeedbackText(c.choice, c.likeCaption, c.dislikeCaption, c.memo), c.message)
-            << c.memo.toStdString();
+        EXPECT_EQ(FeedbackText(c.choice, c.likeCaption, c.dislikeCaption, c.written), c.message)
+            << c.written.toStdString();
     }
 }
 
-TEST(FeedbackTextTest, MemoLinesAreJoinedByCarriageReturnAndLineFeed) {
+TEST(FeedbackTextTest, MessageLinesAreJoinedByCarriageReturnAndLineFeed) {
     const QString document =
         QString("one") + QChar::ParagraphSeparator + "two" + QChar::LineSeparator + "three";
-    EXPECT_EQ(MemoLines(document), "one\r\ntwo\r\nthree");
+    EXPECT_EQ(MessageLines(document), "one\r\ntwo\r\nthree");
 }
 
 }  // namespace

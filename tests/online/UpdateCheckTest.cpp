@@ -61,8 +61,8 @@ class UpdateCheckTest : public ::testing::Test {
     // second. `result` is what the checker published.
     void Check(int port) {
         auto outcome = std::make_shared<CheckOutcome>();
-        platform::WorkerThread::StartDetached(
-            std::make_unique<TChecker>(product, server.SiteAt(port), outcome, MachineIdFile()));
+        platform::WorkerThread::StartDetached(std::make_unique<UpdateChecker>(
+            product, server.SiteAt(port), outcome, MachineIdFile()));
         ASSERT_TRUE(platform::WorkerThread::WaitForAll(std::chrono::seconds(30)));
         finished = outcome->CheckerFinished();
         result = outcome->Result();
@@ -215,7 +215,7 @@ TEST_F(UpdateCheckTest, AnErrorReplyIsLoggedAndChangesNothing) {
     Answer("ERROR: unknown product\r\n<url>x</url>");
     Check();
     EXPECT_EQ(result.CheckErrors, "INVALIDSERVERRESPONSE");
-    EXPECT_TRUE(result.CheckFailed);
+    EXPECT_TRUE(result.CheckFailed());
     EXPECT_FALSE(result.NewVersionAvailable);
     EXPECT_EQ(Store().ReadString("LastUpdateCheck"), "");
     EXPECT_EQ(Store().ReadString("CurrentVersion"), "");
@@ -234,7 +234,7 @@ TEST_F(UpdateCheckTest, AOneLineReplyKeepsTheStoredAddress) {
 TEST_F(UpdateCheckTest, PlainHttpAnswersWhenTheSecureAttemptFailsAndTheLogIsEmptied) {
     Check(server.HttpPort());  // speaks plain HTTP, so the TLS handshake fails
     EXPECT_TRUE(result.CheckErrors.isEmpty()) << result.CheckErrors.toStdString();
-    EXPECT_FALSE(result.CheckFailed);
+    EXPECT_FALSE(result.CheckFailed());
     ASSERT_FALSE(server.Requests().empty());
     EXPECT_EQ(server.Requests().back().listener, Listener::Http);
     EXPECT_TRUE(result.NewVersionAvailable);
@@ -244,7 +244,7 @@ TEST_F(UpdateCheckTest, PlainHttpAnswersWhenTheSecureAttemptFailsAndTheLogIsEmpt
 TEST_F(UpdateCheckTest, WithBothAttemptsFailingTheLogHoldsTwoLines) {
     const test::RefusingPort down;
     Check(down.Port());
-    EXPECT_TRUE(result.CheckFailed);
+    EXPECT_TRUE(result.CheckFailed());
     const QStringList lines = result.CheckErrors.split("\r\r");
     ASSERT_EQ(lines.size(), 2) << result.CheckErrors.toStdString();
     EXPECT_TRUE(lines[0].startsWith("HTTPS Response:\r")) << lines[0].toStdString();
@@ -474,14 +474,14 @@ TEST(UpdateCheckLogTest, TagValuesAndErrorLines) {
 
     CheckResult log;
     log.AppendCheckError(" \t\r\n");
-    EXPECT_FALSE(log.CheckFailed);
+    EXPECT_FALSE(log.CheckFailed());
     log.AppendCheckError("first ");
     log.AppendCheckError("second");
-    EXPECT_TRUE(log.CheckFailed);
+    EXPECT_TRUE(log.CheckFailed());
     EXPECT_EQ(log.CheckErrors, "first \r\rsecond");
     log.ClearCheckErrors();
     EXPECT_TRUE(log.CheckErrors.isEmpty());
-    EXPECT_FALSE(log.CheckFailed);
+    EXPECT_FALSE(log.CheckFailed());
 }
 
 }  // namespace

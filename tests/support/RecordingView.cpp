@@ -1,4 +1,4 @@
-// RecordingView: keeps each text and checks the calling thread.
+// RecordingView: keeps each state and text and checks the calling thread.
 #include "RecordingView.h"
 
 namespace arvelon::test {
@@ -9,15 +9,11 @@ void RecordingView::CheckThread() {
     }
 }
 
-void RecordingView::SetCountButtonCaption(std::string_view text) {
+void RecordingView::ShowRunState(core::RunState shown) {
     CheckThread();
-    caption = text;
-}
-
-void RecordingView::SetCountButtonEnabled(bool enabled) {
-    CheckThread();
-    countButtonEnabled = enabled;
-    countButtonEnables += enabled ? 1 : 0;
+    state = shown;
+    stateHistory.push_back(shown);
+    idleShows += shown == core::RunState::Idle ? 1 : 0;
 }
 
 void RecordingView::SetLastPrimeText(std::string_view text) {

@@ -1,4 +1,4 @@
-// RecordingView: a RunView that keeps every text the count writes, for the tests to read.
+// RecordingView: a RunView that keeps every state and text the count shows, for the tests to read.
 #pragma once
 
 #include <string>
@@ -11,9 +11,7 @@ namespace arvelon::test {
 
 class RecordingView : public core::RunView {
   public:
-    std::string CountButtonCaption() const override { return caption; }
-    void SetCountButtonCaption(std::string_view text) override;
-    void SetCountButtonEnabled(bool enabled) override;
+    void ShowRunState(core::RunState shown) override;
     void SetLastPrimeText(std::string_view text) override;
     void SetCountText(std::string_view text) override;
     void SetElapsedText(std::string_view text) override;
@@ -21,8 +19,9 @@ class RecordingView : public core::RunView {
     void RepaintNow() override { ++repaints; }
     void ShowRunFailure(std::string_view message) override { failures.emplace_back(message); }
 
-    std::string caption = "&Count Prime Numbers";
-    bool countButtonEnabled = true;
+    core::RunState state = core::RunState::Idle;
+    // Every state shown, in order.
+    std::vector<core::RunState> stateHistory;
     bool saveEnabled = false;
     std::string lastPrime = "0";
     std::string count = "0";
@@ -33,8 +32,9 @@ class RecordingView : public core::RunView {
     std::vector<std::string> elapsedHistory;
     std::vector<std::string> failures;
     int repaints = 0;
-    // Times the count button was turned on: once at the end of every worker's run.
-    int countButtonEnables = 0;
+    // Times the run returned to Idle: once at the end of every worker's run, and at every press
+    // answered without a worker.
+    int idleShows = 0;
     // Calls that arrived on another thread than the one that made the view.
     int foreignThreadCalls = 0;
 

@@ -1,5 +1,5 @@
-// TFeedbackForm: layout, the like and dislike panels, the memo's limit and the Send steps.
-#include "ui/FeedbackForm.h"
+// FeedbackWindow: layout, the like and dislike panels, the message's limit and the Send steps.
+#include "ui/FeedbackWindow.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -34,7 +34,7 @@ using platform::Place;
 // Client area in logical pixels (96 dpi); Qt scales it for the screen.
 constexpr QSize kClientSize(525, 326);
 constexpr QSize kFaceSize(32, 32);
-constexpr int kMemoMaxLength = 10000;
+constexpr int kMessageMaxLength = 10000;
 constexpr int kEmailMaxLength = 100;
 
 using platform::Tahoma;
@@ -65,9 +65,9 @@ QLabel* FacePicture(QWidget* panel, const QString& picture, qreal pixelRatio) {
     return face;
 }
 
-// The memo's length as the message holds it, each line break a CR LF.
+// The message box's length as the message holds it, each line break a CR LF.
 int SentLength(const QTextDocument& document) {
-    return static_cast<int>(online::MemoLines(document.toRawText()).size());
+    return static_cast<int>(online::MessageLines(document.toRawText()).size());
 }
 
 bool IsLineBreak(QChar c) {
@@ -112,15 +112,15 @@ class FeedbackPost : public platform::WorkerThread {
 
 }  // namespace
 
-TFeedbackForm::TFeedbackForm(identity::Identity identity, identity::Site site, QWidget* parent,
-                             platform::Translation translation)
+FeedbackWindow::FeedbackWindow(identity::Identity identity, identity::Site site, QWidget* parent,
+                               platform::Translation translation)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       identity_(std::move(identity)),
       site_(std::move(site)),
       translation_(std::move(translation)),
       styleColours_(QApplication::palette()) {
-    setObjectName("FeedbackForm");
+    setObjectName("FeedbackWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(Tahoma(11));
     setFixedSize(kClientSize);
@@ -128,82 +128,85 @@ TFeedbackForm::TFeedbackForm(identity::Identity identity, identity::Site site, Q
     CreateChoicePanels();
     CreateTextControls();
     CreateBottomPanels();
-    FormCreate();
+    SetCaptions();
 }
 
-void TFeedbackForm::CreateChoicePanels() {
-    Panel3 = Place<QFrame>(this, {0, 0, 525, 46});
-    Panel4 = ChoicePanel(Panel3, {3, 3, 257, 40});
-    Image1 = FacePicture(Panel4, ":/images/like.svg", devicePixelRatioF());
-    connect(Panel4, &platform::LinkLabel::clicked, this, &TFeedbackForm::Image1Click);
-    Panel5 = ChoicePanel(Panel3, {266, 3, 256, 40});
-    Image2 = FacePicture(Panel5, ":/images/dislike.svg", devicePixelRatioF());
-    connect(Panel5, &platform::LinkLabel::clicked, this, &TFeedbackForm::Image2Click);
-    ShowChosen(Panel4, false);
-    ShowChosen(Panel5, false);
+void FeedbackWindow::CreateChoicePanels() {
+    choiceRow_ = Place<QFrame>(this, {0, 0, 525, 46});
+    likeChoice_ = ChoicePanel(choiceRow_, {3, 3, 257, 40});
+    likeChoice_->setObjectName("likeChoice");
+    likeIcon_ = FacePicture(likeChoice_, ":/images/like.svg", devicePixelRatioF());
+    likeIcon_->setObjectName("likeIcon");
+    connect(likeChoice_, &platform::LinkLabel::clicked, this, &FeedbackWindow::ChooseLike);
+    dislikeChoice_ = ChoicePanel(choiceRow_, {266, 3, 256, 40});
+    dislikeChoice_->setObjectName("dislikeChoice");
+    dislikeIcon_ = FacePicture(dislikeChoice_, ":/images/dislike.svg", devicePixelRatioF());
+    dislikeIcon_->setObjectName("dislikeIcon");
+    connect(dislikeChoice_, &platform::LinkLabel::clicked, this, &FeedbackWindow::ChooseDislike);
+    Choose(online::FeedbackChoice::None);
 }
 
-void TFeedbackForm::CreateTextControls() {
-    Label1 = Label(this, {3, 49, 519, 19}, Tahoma(16));
-    Label2 = Label(this, {3, 74, 519, 16}, Tahoma(13, true));
-    Memo1 = Place<QPlainTextEdit>(this, {3, 96, 519, 157});
-    Memo1->setFont(Tahoma(13));
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setTabChangesFocus(true);
-    connect(Memo1->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int, int added) { LimitMemo(position, added); });
+void FeedbackWindow::CreateTextControls() {
+    heading_ = Label(this, {3, 49, 519, 19}, Tahoma(16));
+    heading_->setObjectName("heading");
+    messageCaption_ = Label(this, {3, 74, 519, 16}, Tahoma(13, true));
+    messageEdit_ = Place<QPlainTextEdit>(this, {3, 96, 519, 157});
+    messageEdit_->setObjectName("messageEdit");
+    messageEdit_->setFont(Tahoma(13));
+    messageEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    messageEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    messageEdit_->setTabChangesFocus(true);
+    connect(messageEdit_->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int, int added) { LimitMessage(position, added); });
 }
 
-void TFeedbackForm::CreateBottomPanels() {
-    Panel1 = Place<QFrame>(this, {0, 256, 525, 30});
-    Label3 = Label(Panel1, {3, 3, 107, 24}, Tahoma(13));
-    Label3->setAlignment(Qt::AlignCenter);
-    Edit1 = Place<QLineEdit>(Panel1, {116, 3, 406, 24});
-    Edit1->setFont(Tahoma(13));
-    Edit1->setMaxLength(kEmailMaxLength);
+void FeedbackWindow::CreateBottomPanels() {
+    emailRow_ = Place<QFrame>(this, {0, 256, 525, 30});
+    emailCaption_ = Label(emailRow_, {3, 3, 107, 24}, Tahoma(13));
+    emailCaption_->setAlignment(Qt::AlignCenter);
+    emailEdit_ = Place<QLineEdit>(emailRow_, {116, 3, 406, 24});
+    emailEdit_->setObjectName("emailEdit");
+    emailEdit_->setFont(Tahoma(13));
+    emailEdit_->setMaxLength(kEmailMaxLength);
 
-    Panel2 = Place<QFrame>(this, {0, 286, 525, 40});
-    BitBtn1 = Place<QPushButton>(Panel2, {342, 3, 180, 34});
-    BitBtn1->setFont(Tahoma(13, true));
-    BitBtn1->setIcon(QIcon(":/images/envelope.svg"));
-    BitBtn1->setIconSize({16, 16});
+    buttonRow_ = Place<QFrame>(this, {0, 286, 525, 40});
+    sendButton_ = Place<QPushButton>(buttonRow_, {342, 3, 180, 34});
+    sendButton_->setObjectName("sendButton");
+    sendButton_->setFont(Tahoma(13, true));
+    sendButton_->setIcon(QIcon(":/images/envelope.svg"));
+    sendButton_->setIconSize({16, 16});
     // The envelope sits 3 pixels in from the left edge, the caption right after it.
-    BitBtn1->setStyleSheet("QPushButton { text-align: left; padding-left: 3px; }");
-    // Enter presses Send anywhere but in the memo, which takes it as a line break.
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFeedbackForm::BitBtn1Click);
+    sendButton_->setStyleSheet("QPushButton { text-align: left; padding-left: 3px; }");
+    // Enter presses Send anywhere but in the message box, which takes it as a line break.
+    sendButton_->setDefault(true);
+    connect(sendButton_, &QPushButton::clicked, this, &FeedbackWindow::Send);
 }
 
-void TFeedbackForm::FormCreate() {
+void FeedbackWindow::SetCaptions() {
     setWindowTitle(identity_.ProductName + " " + Translate("feedback"));
-    Label1->setText(Translate("We would really appreciate your feedback."));
-    Label2->setText(Translate("What did you like or dislike?"));
-    Label3->setText(Translate("Include my e-mail:"));
-    BitBtn1->setText(Translate("Send"));
-    Panel4->setText(Translate("I like it!"));
-    Panel5->setText(Translate("I dislike it!"));
+    heading_->setText(Translate("We would really appreciate your feedback."));
+    messageCaption_->setText(Translate("What did you like or dislike?"));
+    emailCaption_->setText(Translate("Include my e-mail:"));
+    sendButton_->setText(Translate("Send"));
+    likeChoice_->setText(Translate("I like it!"));
+    dislikeChoice_->setText(Translate("I dislike it!"));
 }
 
-void TFeedbackForm::Image1Click() {
-    Choose(Panel4, Panel5);
+void FeedbackWindow::ChooseLike() {
+    Choose(online::FeedbackChoice::Like);
 }
 
-void TFeedbackForm::Image2Click() {
-    Choose(Panel5, Panel4);
+void FeedbackWindow::ChooseDislike() {
+    Choose(online::FeedbackChoice::Dislike);
 }
 
-// Moves the choice to `clicked`; a click never takes a choice back.
-void TFeedbackForm::Choose(QLabel* clicked, QLabel* other) {
-    if (!IsChosen(clicked)) {
-        ShowChosen(clicked, true);
-    }
-    if (IsChosen(other)) {
-        ShowChosen(other, false);
-    }
+void FeedbackWindow::Choose(online::FeedbackChoice choice) {
+    choice_ = choice;
+    ShowChosen(likeChoice_, choice == online::FeedbackChoice::Like);
+    ShowChosen(dislikeChoice_, choice == online::FeedbackChoice::Dislike);
 }
 
-void TFeedbackForm::ShowChosen(QLabel* panel, bool chosen) {
+void FeedbackWindow::ShowChosen(QLabel* panel, bool chosen) {
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window,
                      styleColours_.color(chosen ? QPalette::Highlight : QPalette::Window));
@@ -213,22 +216,11 @@ void TFeedbackForm::ShowChosen(QLabel* panel, bool chosen) {
     panel->setFrameShadow(chosen ? QFrame::Sunken : QFrame::Raised);
 }
 
-bool TFeedbackForm::IsChosen(const QLabel* panel) const {
-    return panel->palette().color(QPalette::Window) != styleColours_.color(QPalette::Window);
-}
-
-online::FeedbackChoice TFeedbackForm::Choice() const {
-    if (IsChosen(Panel5)) {
-        return online::FeedbackChoice::Dislike;
-    }
-    return IsChosen(Panel4) ? online::FeedbackChoice::Like : online::FeedbackChoice::None;
-}
-
 // Text typed or pasted past the limit is cut from the end of what came in, in the same undo
 // step, so that one undo takes back the whole insertion.
-void TFeedbackForm::LimitMemo(int position, int added) {
-    QTextDocument* document = Memo1->document();
-    const int excess = SentLength(*document) - kMemoMaxLength;
+void FeedbackWindow::LimitMessage(int position, int added) {
+    QTextDocument* document = messageEdit_->document();
+    const int excess = SentLength(*document) - kMessageMaxLength;
     if (excess <= 0 || added <= 0) {
         return;
     }
@@ -244,17 +236,18 @@ void TFeedbackForm::LimitMemo(int position, int added) {
     cursor.endEditBlock();
 }
 
-void TFeedbackForm::BitBtn1Click() {
+void FeedbackWindow::Send() {
     if (posting_) {
         return;
     }
-    const QString message = online::FeedbackText(Choice(), Panel4->text(), Panel5->text(),
-                                                 online::MemoLines(Memo1->document()->toRawText()));
+    const QString message =
+        online::FeedbackText(choice_, likeChoice_->text(), dislikeChoice_->text(),
+                             online::MessageLines(messageEdit_->document()->toRawText()));
     if (message.isEmpty()) {
         platform::Beep();
         return;
     }
-    const QString email = platform::TrimBlanks(Edit1->text());
+    const QString email = platform::TrimBlanks(emailEdit_->text());
     if (!email.isEmpty() && !online::IsValidEmail(email)) {
         platform::MessageBox(this, {Translate("Invalid e-mail address!"), Translate("Failure"),
                                     platform::MessageIcon::Error});
@@ -263,10 +256,10 @@ void TFeedbackForm::BitBtn1Click() {
     StartPost(message, email);
 }
 
-void TFeedbackForm::StartPost(const QString& message, const QString& email) {
+void FeedbackWindow::StartPost(const QString& message, const QString& email) {
     ShowPosting(true);
     // The window may be gone when the answer comes, deleted with its owner.
-    auto ended = [window = QPointer<TFeedbackForm>(this)](bool accepted) {
+    auto ended = [window = QPointer<FeedbackWindow>(this)](bool accepted) {
         if (window) {
             window->PostEnded(accepted);
         }
@@ -279,7 +272,7 @@ void TFeedbackForm::StartPost(const QString& message, const QString& email) {
     }
 }
 
-void TFeedbackForm::PostEnded(bool accepted) {
+void FeedbackWindow::PostEnded(bool accepted) {
     ShowPosting(false);
     if (!accepted) {
         platform::MessageBox(
@@ -294,25 +287,25 @@ void TFeedbackForm::PostEnded(bool accepted) {
     close();
 }
 
-void TFeedbackForm::ShowPosting(bool posting) {
+void FeedbackWindow::ShowPosting(bool posting) {
     posting_ = posting;
     if (posting) {
         setCursor(Qt::BusyCursor);
     } else {
         unsetCursor();
     }
-    focusParking_.SetEnabled(BitBtn1, !posting);
+    focusParking_.SetEnabled(sendButton_, !posting);
     // What is typed meanwhile would not be sent, and a window that closes on success would lose it.
-    Memo1->setReadOnly(posting);
-    Edit1->setReadOnly(posting);
+    messageEdit_->setReadOnly(posting);
+    emailEdit_->setReadOnly(posting);
 }
 
-QString TFeedbackForm::Translate(const QString& source) const {
+QString FeedbackWindow::Translate(const QString& source) const {
     return platform::Translate(source, translation_);
 }
 
 // Escape and the close box wait for the post's answer, which would otherwise find no window.
-void TFeedbackForm::reject() {
+void FeedbackWindow::reject() {
     if (!posting_) {
         QDialog::reject();
     }

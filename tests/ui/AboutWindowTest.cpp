@@ -1,9 +1,10 @@
-// TAboutBox with real widgets: captions, the Info menu and its addresses, the licence file,
+// AboutWindow with real widgets: captions, the Info menu and its addresses, the licence file,
 // closing and reopening, the animation around the panel, and which controls drag the window.
-#include "ui/AboutBox.h"
+#include "ui/AboutWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -24,14 +25,61 @@
 #include "EventWaits.h"
 #include "MouseEvents.h"
 #include "UrlRecorder.h"
+#include "platformqt/Translate.h"
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/LinkLabel.h"
-#include "platformqt/Translate.h"
 
 namespace arvelon::ui {
 namespace {
 
-class AboutBoxTest : public ::testing::Test {
+// The window's parts, found by their object names.
+template <typename T>
+T* Part(const AboutWindow* window, const char* name) {
+    T* part = window->findChild<T*>(name);
+    EXPECT_NE(part, nullptr) << name;
+    return part;
+}
+QFrame* InfoPanel(const AboutWindow* w) {
+    return Part<QFrame>(w, "infoPanel");
+}
+QFrame* IconFrame(const AboutWindow* w) {
+    return Part<QFrame>(w, "iconFrame");
+}
+QLabel* ProductIcon(const AboutWindow* w) {
+    return Part<QLabel>(w, "productIcon");
+}
+QLabel* MakerLogo(const AboutWindow* w) {
+    return Part<QLabel>(w, "makerLogo");
+}
+QLabel* ProductName(const AboutWindow* w) {
+    return Part<QLabel>(w, "productName");
+}
+QPushButton* OkButton(const AboutWindow* w) {
+    return Part<QPushButton>(w, "okButton");
+}
+QPushButton* InfoButton(const AboutWindow* w) {
+    return Part<QPushButton>(w, "infoButton");
+}
+platform::LinkLabel* SiteLink(const AboutWindow* w) {
+    return Part<platform::LinkLabel>(w, "siteLink");
+}
+QMenu* InfoMenu(const AboutWindow* w) {
+    return Part<QMenu>(w, "infoMenu");
+}
+QAction* CreditsAction(const AboutWindow* w) {
+    return Part<QAction>(w, "creditsAction");
+}
+QAction* UninstallAction(const AboutWindow* w) {
+    return Part<QAction>(w, "uninstallAction");
+}
+QAction* LicenseAction(const AboutWindow* w) {
+    return Part<QAction>(w, "licenseAction");
+}
+QTimer* RainTimer(const AboutWindow* w) {
+    return Part<QTimer>(w, "rainTimer");
+}
+
+class AboutWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::SetMessageBoxHandler(
@@ -44,12 +92,12 @@ class AboutBoxTest : public ::testing::Test {
     }
 
     // A new About window of the product, on the site "site.test:8080".
-    static TAboutBox* New(const platform::Translation& translation = {}) {
-        return new TAboutBox({"QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2"},
-                             {"site.test:8080", {}}, nullptr, translation);
+    static AboutWindow* New(const platform::Translation& translation = {}) {
+        return new AboutWindow({"QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2"},
+                               {"site.test:8080", {}}, nullptr, translation);
     }
 
-    TAboutBox* Show(const platform::Translation& translation = {}) {
+    AboutWindow* Show(const platform::Translation& translation = {}) {
         box = New(translation);
         box->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
@@ -58,55 +106,81 @@ class AboutBoxTest : public ::testing::Test {
 
     test::UrlRecorder urls;
     std::vector<platform::MessageBoxRequest> messages;
-    QPointer<TAboutBox> box;
+    QPointer<AboutWindow> box;
 };
 
-TEST_F(AboutBoxTest, EveryCaptionIsTranslatedAndTheTitleNamesTheProduct) {
+TEST_F(AboutWindowTest, EveryCaptionIsTranslatedAndTheTitleNamesTheProduct) {
     Show({"Test",
           {"{About %s}%s: about", "{OK}Fine", "{Info}More", "{Acknowledgements...}Thanks...",
            "{How to uninstall...}Removal...", "{License...}Terms..."}});
 
     EXPECT_EQ(box->windowTitle(), "Arvelon Tally: about");
-    EXPECT_EQ(box->Label2->text(), "Arvelon Tally 2.2");
-    EXPECT_EQ(box->BitBtn1->text(), "Fine");
-    EXPECT_EQ(box->BitBtn2->text(), "More");
+    EXPECT_EQ(ProductName(box)->text(), "Arvelon Tally 2.2");
+    EXPECT_EQ(OkButton(box)->text(), "Fine");
+    EXPECT_EQ(InfoButton(box)->text(), "More");
     QStringList entries;
-    for (const QAction* action : box->PopupMenu1->actions()) {
+    for (const QAction* action : InfoMenu(box)->actions()) {
         entries << action->text();
     }
     EXPECT_EQ(entries, QStringList({"Thanks...", "Removal...", "Terms..."}));
-    EXPECT_EQ(box->Label5->text(), "site.test:8080");
-    EXPECT_EQ(box->Label5->toolTip(), "http://site.test:8080/");
+    EXPECT_EQ(SiteLink(box)->text(), "site.test:8080");
+    EXPECT_EQ(SiteLink(box)->toolTip(), "http://site.test:8080/");
 }
 
-TEST_F(AboutBoxTest, InfoDropsItsMenuFromUnderTheButton) {
+// The names an accessibility client reads below `window`: each child's role and name.
+QStringList AccessibleChildren(QAccessibleInterface* window) {
+    QStringList children;
+    for (int index = 0; index < window->childCount(); ++index) {
+        QAccessibleInterface* child = window->child(index);
+        children << QString::number(child->role()) + " " + child->text(QAccessible::Name);
+    }
+    return children;
+}
+
+TEST_F(AboutWindowTest, InfoDropsItsMenuFromUnderTheButtonIntoTheAccessibilityTree) {
     Show();
+    QMenu* menu = InfoMenu(box);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(box);
+    const int closedChildren = window->childCount();
     int shown = 0;
     QPoint shownAt;
-    QObject::connect(box->PopupMenu1, &QMenu::aboutToShow, box->PopupMenu1, [&] {
+    QAccessibleInterface* listedMenu = nullptr;
+    QStringList entries;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
         ++shown;
-        QTimer::singleShot(0, box->PopupMenu1, [&] {
-            shownAt = box->PopupMenu1->pos();
-            box->PopupMenu1->close();
+        QTimer::singleShot(0, menu, [&] {
+            shownAt = menu->pos();
+            ASSERT_EQ(window->childCount(), closedChildren + 1);
+            listedMenu = window->child(closedChildren);
+            EXPECT_EQ(window->indexOfChild(listedMenu), closedChildren);
+            entries = AccessibleChildren(listedMenu);
+            menu->close();
         });
     });
-    QTest::mouseClick(box->BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(InfoButton(box), Qt::LeftButton);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(shownAt, box->BitBtn2->mapToGlobal(QPoint(0, box->BitBtn2->height())));
+    EXPECT_EQ(shownAt, InfoButton(box)->mapToGlobal(QPoint(0, InfoButton(box)->height())));
+    ASSERT_NE(listedMenu, nullptr);
+    EXPECT_EQ(listedMenu->object(), menu);
+    EXPECT_EQ(listedMenu->role(), QAccessible::PopupMenu);
+    const QString item = QString::number(QAccessible::MenuItem) + " ";
+    EXPECT_EQ(entries, QStringList({item + "Acknowledgements...", item + "How to uninstall...",
+                                    item + "License..."}));
+    EXPECT_EQ(window->childCount(), closedChildren) << "the closed menu stays listed";
 }
 
-TEST_F(AboutBoxTest, MenuEntriesAndTheLinkOpenTheirPagesOnTheSite) {
+TEST_F(AboutWindowTest, MenuEntriesAndTheLinkOpenTheirPagesOnTheSite) {
     Show();
     const struct {
         const char* name;
         std::function<void()> choose;
         const char* address;
     } cases[] = {
-        {"Acknowledgements", [this] { box->Credits1->trigger(); },
+        {"Acknowledgements", [this] { CreditsAction(box)->trigger(); },
          "https://site.test:8080/blog/credits-and-acknowledgements/"},
-        {"How to uninstall", [this] { box->Howtouninstall1->trigger(); },
+        {"How to uninstall", [this] { UninstallAction(box)->trigger(); },
          "http://site.test:8080/blog/how-to-uninstall-quindel-software/"},
-        {"site link", [this] { QTest::mouseClick(box->Label5, Qt::LeftButton); },
+        {"site link", [this] { QTest::mouseClick(SiteLink(box), Qt::LeftButton); },
          "http://site.test:8080/"},
     };
     for (const auto& c : cases) {
@@ -150,7 +224,7 @@ void WriteFile(const QString& path) {
     file.write("Licence terms\n");
 }
 
-TEST_F(AboutBoxTest, LicenseOpensTheFileBesideTheProgramOrSaysItIsMissing) {
+TEST_F(AboutWindowTest, LicenseOpensTheFileBesideTheProgramOrSaysItIsMissing) {
     Show();
     const struct {
         const char* name;
@@ -177,7 +251,7 @@ TEST_F(AboutBoxTest, LicenseOpensTheFileBesideTheProgramOrSaysItIsMissing) {
         const LicenceBesideProgram licence(c.make);
         urls.opened.clear();
         messages.clear();
-        box->LicensePrivacyPolicy1->trigger();
+        LicenseAction(box)->trigger();
         if (c.opens) {
             EXPECT_EQ(urls.opened, QList<QUrl>{QUrl::fromLocalFile(licence.Path())}) << c.name;
             EXPECT_TRUE(messages.empty()) << c.name;
@@ -193,29 +267,29 @@ TEST_F(AboutBoxTest, LicenseOpensTheFileBesideTheProgramOrSaysItIsMissing) {
 }
 
 // Each opening is a new modal window that animates from its first tick and is freed on close.
-TEST_F(AboutBoxTest, EveryOpeningIsAFreshWindowThatEveryWayOfClosingFrees) {
+TEST_F(AboutWindowTest, EveryOpeningIsAFreshWindowThatEveryWayOfClosingFrees) {
     const struct {
         const char* name;
-        std::function<void(TAboutBox*)> close;
+        std::function<void(AboutWindow*)> close;
     } cases[] = {
-        {"OK", [](TAboutBox* b) { QTest::mouseClick(b->BitBtn1, Qt::LeftButton); }},
+        {"OK", [](AboutWindow* b) { QTest::mouseClick(OkButton(b), Qt::LeftButton); }},
         {"Escape on OK",
-         [](TAboutBox* b) {
-             b->BitBtn1->setFocus();
-             QTest::keyClick(b->BitBtn1, Qt::Key_Escape);
+         [](AboutWindow* b) {
+             OkButton(b)->setFocus();
+             QTest::keyClick(OkButton(b), Qt::Key_Escape);
          }},
         {"Escape on Info",
-         [](TAboutBox* b) {
-             b->BitBtn2->setFocus();
-             QTest::keyClick(b->BitBtn2, Qt::Key_Escape);
+         [](AboutWindow* b) {
+             InfoButton(b)->setFocus();
+             QTest::keyClick(InfoButton(b), Qt::Key_Escape);
          }},
-        {"close box", [](TAboutBox* b) { b->close(); }},
+        {"close box", [](AboutWindow* b) { b->close(); }},
     };
     for (const auto& c : cases) {
         auto* opened = New();
-        const QPointer<TAboutBox> guard = opened;
+        const QPointer<AboutWindow> guard = opened;
         EXPECT_EQ(opened->Matrix().FrameCounter(), 0) << c.name;
-        EXPECT_TRUE(opened->tmTimer->isActive()) << c.name;
+        EXPECT_TRUE(RainTimer(opened)->isActive()) << c.name;
         QElapsedTimer waited;
         waited.start();
         auto* poll = new QTimer(opened);
@@ -233,11 +307,11 @@ TEST_F(AboutBoxTest, EveryOpeningIsAFreshWindowThatEveryWayOfClosingFrees) {
     }
 }
 
-TEST_F(AboutBoxTest, CharactersFallInTheFrameAroundThePanelAndNeverOnIt) {
+TEST_F(AboutWindowTest, CharactersFallInTheFrameAroundThePanelAndNeverOnIt) {
     Show();
     ASSERT_TRUE(test::ProcessEventsUntil([this] { return box->Matrix().FrameCounter() >= 40; }));
     const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect panel = box->Panel1->geometry();
+    const QRect panel = InfoPanel(box)->geometry();
     // Inside the panel, a strip between the product label and the buttons holds no control.
     const QRect blank(panel.left() + 10, panel.top() + 170, panel.width() - 20, 45);
     const qreal ratio = shot.devicePixelRatio();
@@ -259,7 +333,7 @@ TEST_F(AboutBoxTest, CharactersFallInTheFrameAroundThePanelAndNeverOnIt) {
     EXPECT_EQ(litOnPanel, 0);
 }
 
-TEST_F(AboutBoxTest, ThePanelIconLogoProductLabelAndSurfaceDragTheWindowOtherControlsDoNot) {
+TEST_F(AboutWindowTest, ThePanelIconLogoProductLabelAndSurfaceDragTheWindowOtherControlsDoNot) {
     Show();
     const QPoint travel(23, 17);
     const struct {
@@ -268,13 +342,13 @@ TEST_F(AboutBoxTest, ThePanelIconLogoProductLabelAndSurfaceDragTheWindowOtherCon
         QPoint at;  // in the control; (-1, -1): its centre
         bool moves;
     } cases[] = {
-        {"panel", [this] { return box->Panel1; }, {200, 190}, true},
-        {"icon", [this] { return box->Image1; }, {-1, -1}, true},
-        {"logo", [this] { return box->Image2; }, {-1, -1}, true},
-        {"product label", [this] { return box->Label2; }, {-1, -1}, true},
+        {"panel", [this] { return InfoPanel(box); }, {200, 190}, true},
+        {"icon", [this] { return ProductIcon(box); }, {-1, -1}, true},
+        {"logo", [this] { return MakerLogo(box); }, {-1, -1}, true},
+        {"product label", [this] { return ProductName(box); }, {-1, -1}, true},
         {"window surface", [this] { return box.data(); }, {10, 10}, true},
-        {"site link", [this] { return box->Label5; }, {-1, -1}, false},
-        {"icon frame", [this] { return box->Bevel1; }, {0, 0}, false},
+        {"site link", [this] { return SiteLink(box); }, {-1, -1}, false},
+        {"icon frame", [this] { return IconFrame(box); }, {0, 0}, false},
     };
     for (const auto& c : cases) {
         QWidget* control = c.control();

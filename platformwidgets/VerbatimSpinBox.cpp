@@ -1,5 +1,6 @@
-// SpinEdit: free typing, stepping by the arrows, Enter reported before anything else sees it.
-#include "platformwidgets/SpinEdit.h"
+// VerbatimSpinBox: free typing, stepping by the arrows, Enter reported before anything else sees
+// it.
+#include "platformwidgets/VerbatimSpinBox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,38 +16,38 @@ qint64 ReadDecimal(const QString& text) {
 
 }  // namespace
 
-SpinEdit::SpinEdit(QWidget* parent) : QAbstractSpinBox(parent), reader_(ReadDecimal) {
+VerbatimSpinBox::VerbatimSpinBox(QWidget* parent) : QAbstractSpinBox(parent), reader_(ReadDecimal) {
     lineEdit()->installEventFilter(this);
     // The value lives in the text alone; nothing is interpreted while the user types.
     setKeyboardTracking(false);
 }
 
-void SpinEdit::setRange(qint64 minimum, qint64 maximum) {
+void VerbatimSpinBox::setRange(qint64 minimum, qint64 maximum) {
     minimum_ = minimum;
     maximum_ = std::max(minimum, maximum);
 }
 
-void SpinEdit::setSingleStep(qint64 step) {
+void VerbatimSpinBox::setSingleStep(qint64 step) {
     step_ = step;
 }
 
-void SpinEdit::setTextReader(TextReader reader) {
+void VerbatimSpinBox::setTextReader(TextReader reader) {
     reader_ = std::move(reader);
 }
 
-void SpinEdit::setValue(qint64 value) {
+void VerbatimSpinBox::setValue(qint64 value) {
     lineEdit()->setText(QString::number(Bounded(value)));
 }
 
-qint64 SpinEdit::value() const {
+qint64 VerbatimSpinBox::value() const {
     return Bounded(reader_(text()));
 }
 
-qint64 SpinEdit::Bounded(qint64 value) const {
+qint64 VerbatimSpinBox::Bounded(qint64 value) const {
     return std::clamp(value, minimum_, maximum_);
 }
 
-void SpinEdit::stepBy(int steps) {
+void VerbatimSpinBox::stepBy(int steps) {
     const qint64 current = value();
     // The distance to either end bounds the step, so the sum cannot overflow.
     const qint64 stepped = steps >= 0 ? current + std::min(step_ * steps, maximum_ - current)
@@ -55,7 +56,7 @@ void SpinEdit::stepBy(int steps) {
     selectAll();
 }
 
-QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
+QAbstractSpinBox::StepEnabled VerbatimSpinBox::stepEnabled() const {
     const qint64 current = value();
     StepEnabled enabled = StepNone;
     if (current < maximum_) {
@@ -67,7 +68,7 @@ QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const {
     return enabled;
 }
 
-bool SpinEdit::HandleEnter(QKeyEvent* event) {
+bool VerbatimSpinBox::HandleEnter(QKeyEvent* event) {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
         return false;
     }
@@ -76,7 +77,7 @@ bool SpinEdit::HandleEnter(QKeyEvent* event) {
     return true;
 }
 
-bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
+bool VerbatimSpinBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit() && event->type() == QEvent::KeyPress &&
         HandleEnter(static_cast<QKeyEvent*>(event))) {
         return true;
@@ -84,7 +85,7 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
     return QAbstractSpinBox::eventFilter(watched, event);
 }
 
-void SpinEdit::keyPressEvent(QKeyEvent* event) {
+void VerbatimSpinBox::keyPressEvent(QKeyEvent* event) {
     if (!HandleEnter(event)) {
         QAbstractSpinBox::keyPressEvent(event);
     }

@@ -1,4 +1,5 @@
-// SpinEdit: a whole-number field with up and down arrows whose text is kept exactly as typed.
+// VerbatimSpinBox: a whole-number field with up and down arrows whose text is kept exactly as
+// typed.
 #pragma once
 
 #include <QAbstractSpinBox>
@@ -9,14 +10,14 @@ namespace arvelon::platform {
 // The field never rewrites what the user typed: not while typing, not when it loses the focus,
 // not on Enter. Only the arrows (buttons, keys, wheel) write it: they read the text as a number,
 // step it within the range and write the result in ASCII digits, whatever the locale's digits.
-class SpinEdit : public QAbstractSpinBox {
+class VerbatimSpinBox : public QAbstractSpinBox {
     Q_OBJECT
 
   public:
     // How the text reads as a number when an arrow steps it.
     using TextReader = std::function<qint64(const QString&)>;
 
-    explicit SpinEdit(QWidget* parent = nullptr);
+    explicit VerbatimSpinBox(QWidget* parent = nullptr);
 
     void setRange(qint64 minimum, qint64 maximum);
     void setSingleStep(qint64 step);

@@ -1,4 +1,4 @@
-// TAboutBox: the About window. The product's icon, name and version and the maker's logo sit on
+// AboutWindow: the About window. The product's icon, name and version and the maker's logo sit on
 // a black panel; around it, on the window's own black surface, characters fall in green columns.
 #pragma once
 
@@ -7,8 +7,8 @@
 
 #include "identity/Identity.h"
 #include "identity/SiteHost.h"
-#include "platformwidgets/PopupUnderButton.h"
 #include "platformqt/Translate.h"
+#include "platformwidgets/PopupUnderButton.h"
 #include "ui/MatrixCanvas.h"
 #include "ui/MatrixRain.h"
 
@@ -28,58 +28,54 @@ class WindowDrag;
 namespace arvelon::ui {
 
 // Created for each opening and shown modally; the window deletes itself when it closes.
-class TAboutBox : public QDialog {
+class AboutWindow : public QDialog {
     Q_OBJECT
 
   public:
     // Names `identity`'s product and links to `site`; its captions go through `translation`.
-    TAboutBox(identity::Identity identity, identity::Site site, QWidget* parent = nullptr,
-              platform::Translation translation = {});
-    ~TAboutBox() override;
-
-    // Renders the maker's logo for the screen the window is on.
-    void HighDPIImageYukle();
+    AboutWindow(identity::Identity identity, identity::Site site, QWidget* parent = nullptr,
+                platform::Translation translation = {});
+    ~AboutWindow() override;
 
     const MatrixRain& Matrix() const { return matrix_; }
 
-    QFrame* Panel1;
-    QLabel* Image2;
-    QFrame* Bevel1;
-    QLabel* Image1;
-    QLabel* Label2;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-    platform::LinkLabel* Label5;
-    QTimer* tmTimer;
-    QMenu* PopupMenu1;
-    QAction* Credits1;
-    QAction* Howtouninstall1;
-    QAction* LicensePrivacyPolicy1;
-
-  public slots:
-    void tmTimerTimer();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void Label5Click();
-    void Credits1Click();
-    void Howtouninstall1Click();
-    void LicensePrivacyPolicy1Click();
-
   protected:
-    void paintEvent(QPaintEvent* event) override;    // FormPaint
-    void resizeEvent(QResizeEvent* event) override;  // FormResize
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
   private:
+    // Renders the maker's logo for the screen the window is on.
+    void RenderLogo();
+    void DropRain();
+    void ShowInfoMenu();
+    void OpenSite();
+    void ShowCredits();
+    void ShowUninstallHelp();
+    void OpenLicense();
     void CreateControls();
     void CreateMenu();
-    void FormCreate();
+    void SetCaptions();
     void StartMatrix();
     void ResetMatrix();
-    void FormAfterMonitorDpiChanged();
+    void FollowPixelRatio();
     void WatchScreen(QScreen* screen);
     QString SiteAddress(const QString& scheme, const QString& path) const;
     QString Translate(const QString& source) const;
+
+    QFrame* infoPanel_ = nullptr;
+    QLabel* makerLogo_ = nullptr;
+    QFrame* iconFrame_ = nullptr;
+    QLabel* productIcon_ = nullptr;
+    QLabel* productName_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* infoButton_ = nullptr;
+    platform::LinkLabel* siteLink_ = nullptr;
+    QTimer* rainTimer_ = nullptr;
+    QMenu* infoMenu_ = nullptr;
+    QAction* creditsAction_ = nullptr;
+    QAction* uninstallAction_ = nullptr;
+    QAction* licenseAction_ = nullptr;
 
     const identity::Identity identity_;
     const identity::Site site_;

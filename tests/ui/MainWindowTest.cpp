@@ -39,13 +39,13 @@
 #include "online/Md5Hex.h"
 #include "online/SettingsStore.h"
 #include "online/UpdateCheck.h"
-#include "platformwidgets/Dialogs.h"
+#include "platform/WorkerThread.h"
 #include "platformqt/ExitSignals.h"
 #include "platformqt/QtDispatcher.h"
-#include "platformwidgets/SpinEdit.h"
-#include "platform/WorkerThread.h"
-#include "ui/AppForm.h"
-#include "ui/NewVer.h"
+#include "platformwidgets/Dialogs.h"
+#include "platformwidgets/VerbatimSpinBox.h"
+#include "ui/MainWindow.h"
+#include "ui/UpdateNotice.h"
 
 namespace arvelon::ui {
 namespace {
@@ -53,12 +53,25 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// A window whose update check runs nowhere: the test publishes the check's result.
+class HeldCheckWindow : public MainWindow {
+  public:
+    using MainWindow::MainWindow;
+
+    std::shared_ptr<online::CheckOutcome> heldCheck;
+
+  protected:
+    void StartUpdateChecker(std::shared_ptr<online::CheckOutcome> outcome) override {
+        heldCheck = std::move(outcome);
+    }
+};
+
 std::string ReadBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
-class AppFormTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // The start-up check of a long test talks to nobody and keeps its settings here.
@@ -75,7 +88,7 @@ class AppFormTest : public ::testing::Test {
             questions.push_back(request);
             return true;
         });
-        form = std::make_unique<TAppForm>(SiteDown());
+        form = std::make_unique<MainWindow>(SiteDown());
         ShowActive();
         folder = fs::temp_directory_path() / ("arvelon-form-" + std::to_string(::getpid()));
         fs::create_directories(folder);
@@ -96,16 +109,52 @@ class AppFormTest : public ::testing::Test {
         fs::remove_all(folder);
     }
 
+    // A new window whose update check has started and waits for the test's result.
+    HeldCheckWindow& OpenWithHeldCheck() {
+        auto window = std::make_unique<HeldCheckWindow>(SiteDown());
+        HeldCheckWindow& held = *window;
+        form = std::move(window);
+        form->PollUpdateCheck();
+        return held;
+    }
     // Focus, and with it every key and focus change, reaches only the active window.
     void ShowActive() {
         form->show();
         QApplication::setActiveWindow(form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
-    QLineEdit* Field() const { return form->SpinEdit1->findChild<QLineEdit*>(); }
+    // The window's controls, found by their object names.
+    template <typename Control>
+    Control* Child(const char* name) const {
+        auto* control = form->findChild<Control*>(name);
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    QRadioButton* SlowRadio() const { return Child<QRadioButton>("slowRadio"); }
+    QRadioButton* FastRadio() const { return Child<QRadioButton>("fastRadio"); }
+    QRadioButton* FastestRadio() const { return Child<QRadioButton>("fastestRadio"); }
+    QRadioButton* InfiniteRadio() const { return Child<QRadioButton>("infiniteRadio"); }
+    QRadioButton* UpToLimitRadio() const { return Child<QRadioButton>("upToLimitRadio"); }
+    platform::VerbatimSpinBox* LimitField() const {
+        return Child<platform::VerbatimSpinBox>("limitField");
+    }
+    QPushButton* CountButton() const { return Child<QPushButton>("countButton"); }
+    QCheckBox* KeepListCheck() const { return Child<QCheckBox>("keepListCheck"); }
+    QPushButton* SaveButton() const { return Child<QPushButton>("saveButton"); }
+    QLabel* LastPrimeValue() const { return Child<QLabel>("lastPrimeValue"); }
+    QLabel* PrimeCountValue() const { return Child<QLabel>("primeCountValue"); }
+    QLabel* ElapsedValue() const { return Child<QLabel>("elapsedValue"); }
+    QAction* SaveAction() const { return Child<QAction>("saveAction"); }
+    QAction* ExitAction() const { return Child<QAction>("exitAction"); }
+    QAction* UpdateNotificationsAction() const {
+        return Child<QAction>("updateNotificationsAction");
+    }
+    QTimer* UpdateCheckTimer() const { return Child<QTimer>("updateCheckTimer"); }
+
+    QLineEdit* Field() const { return LimitField()->findChild<QLineEdit*>(); }
     // Types `text` into the limit field in place of what it held, as a user does.
     void TypeLimit(const QString& text) {
-        form->SpinEdit1->setFocus();
+        LimitField()->setFocus();
         Field()->selectAll();
         QTest::keyClick(Field(), Qt::Key_Backspace);
         QTest::keyClicks(Field(), text);
@@ -116,12 +165,11 @@ class AppFormTest : public ::testing::Test {
     }
     // A mnemonic presses its button after a short animation.
     void WaitForTheButtonToComeUp() {
-        ASSERT_TRUE(test::ProcessEventsUntil([this] { return !form->Button1->isDown(); }));
+        ASSERT_TRUE(test::ProcessEventsUntil([this] { return !CountButton()->isDown(); }));
     }
     void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     bool Idle() const {
-        return !form->Run().WorkerRunning() &&
-               form->Button1->text() == QString::fromUtf8(core::kCountCaption.data());
+        return !form->Run().WorkerRunning() && CountButton()->text() == "&Count Prime Numbers";
     }
     void WaitUntilIdle() {
         ASSERT_TRUE(test::ProcessEventsUntil([this] { return Idle(); }));
@@ -129,10 +177,10 @@ class AppFormTest : public ::testing::Test {
     void CountTo(QRadioButton* method, const QString& limit) {
         Click(method);
         TypeLimit(limit);
-        Click(form->Button1);
+        Click(CountButton());
         WaitUntilIdle();
     }
-    QString Labels() const { return form->Label3->text() + " / " + form->Label5->text(); }
+    QString Labels() const { return LastPrimeValue()->text() + " / " + PrimeCountValue()->text(); }
 
     QTemporaryDir config;
     // The maker's site of these tests, where nobody answers.
@@ -141,7 +189,7 @@ class AppFormTest : public ::testing::Test {
     }
     test::RefusingPort siteDown;
     std::unique_ptr<platform::QtDispatcher> dispatcher = std::make_unique<platform::QtDispatcher>();
-    std::unique_ptr<TAppForm> form;
+    std::unique_ptr<MainWindow> form;
     std::vector<platform::MessageBoxRequest> messages;
     std::vector<platform::SaveDialogRequest> saveRequests;
     std::optional<QString> saveAnswer;
@@ -151,28 +199,28 @@ class AppFormTest : public ::testing::Test {
     fs::path folder;
 };
 
-TEST_F(AppFormTest, OpensWithTheProductIdentityAndTheInitialState) {
+TEST_F(MainWindowTest, OpensWithTheProductIdentityAndTheInitialState) {
     EXPECT_EQ(form->windowTitle(), "QUINDEL - Arvelon Tally");
     EXPECT_TRUE(messages.empty());
-    EXPECT_TRUE(form->RadioButtonFast->isChecked());
-    EXPECT_TRUE(form->RadioButton2->isChecked());
-    EXPECT_TRUE(form->CheckBox1->isChecked());
-    EXPECT_EQ(form->SpinEdit1->text(), "100000");
-    EXPECT_FALSE(form->BitBtn3->isEnabled());
-    EXPECT_FALSE(form->UpdateNotifications1->isVisible());
+    EXPECT_TRUE(FastRadio()->isChecked());
+    EXPECT_TRUE(UpToLimitRadio()->isChecked());
+    EXPECT_TRUE(KeepListCheck()->isChecked());
+    EXPECT_EQ(LimitField()->text(), "100000");
+    EXPECT_FALSE(SaveButton()->isEnabled());
+    EXPECT_FALSE(UpdateNotificationsAction()->isVisible());
     EXPECT_EQ(form->centralWidget()->size(), QSize(306, 343));
-    EXPECT_EQ(form->Button1->geometry(), QRect(8, 144, 290, 45));
-    EXPECT_EQ(form->SpinEdit1->geometry(), QRect(185, 22, 113, 22));
+    EXPECT_EQ(CountButton()->geometry(), QRect(8, 144, 290, 45));
+    EXPECT_EQ(LimitField()->geometry(), QRect(185, 22, 113, 22));
     EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the border is fixed";
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(Labels(), "0 / 0");
-    EXPECT_EQ(form->Label7->text(), "0 s");
+    EXPECT_EQ(ElapsedValue()->text(), "0 s");
 }
 
-TEST_F(AppFormTest, AnExecutableWithoutVersionInformationStillOpensAWorkingWindow) {
+TEST_F(MainWindowTest, AnExecutableWithoutVersionInformationStillOpensAWorkingWindow) {
     form.reset();
     messages.clear();
-    form = std::make_unique<TAppForm>(SiteDown(), ARVELON_VERSIONLESS_EXECUTABLE);
+    form = std::make_unique<MainWindow>(SiteDown(), ARVELON_VERSIONLESS_EXECUTABLE);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "System Error.  Code: 61.\r\nNo data available");
     EXPECT_EQ(messages[0].icon, platform::MessageIcon::Error);
@@ -180,61 +228,62 @@ TEST_F(AppFormTest, AnExecutableWithoutVersionInformationStillOpensAWorkingWindo
     EXPECT_TRUE(form->windowTitle().isEmpty());
     EXPECT_TRUE(form->ProductIdentity().AppTitle.isEmpty());
     EXPECT_TRUE(form->ProductIdentity().ProductName.isEmpty());
-    CountTo(form->RadioButtonFast, "100");
+    CountTo(FastRadio(), "100");
     EXPECT_EQ(Labels(), "97 / 25");
 }
 
-TEST_F(AppFormTest, EveryMethodCountsToTheKnownResults) {
+TEST_F(MainWindowTest, EveryMethodCountsToTheKnownResults) {
     const struct {
-        QRadioButton* TAppForm::*method;
+        const char* method;
         const char* limit;
         const char* labels;
     } cases[] = {
-        {&TAppForm::RadioButtonSlow, "10", "7 / 4"},
-        {&TAppForm::RadioButtonFast, "10", "7 / 4"},
-        {&TAppForm::RadioButtonFastest, "10", "7 / 4"},
-        {&TAppForm::RadioButtonSlow, "100", "97 / 25"},
-        {&TAppForm::RadioButtonFast, "100", "97 / 25"},
-        {&TAppForm::RadioButtonFastest, "100", "97 / 25"},
-        {&TAppForm::RadioButtonSlow, "100000", "99991 / 9592"},
-        {&TAppForm::RadioButtonFast, "100000", "99991 / 9592"},
-        {&TAppForm::RadioButtonFastest, "100000", "99991 / 9592"},
-        {&TAppForm::RadioButtonFast, "2", "2 / 1"},
-        {&TAppForm::RadioButtonFast, "3", "3 / 2"},
-        {&TAppForm::RadioButtonSlow, "1", "0 / 0"},
-        {&TAppForm::RadioButtonSlow, "", "0 / 0"},
+        {"slowRadio", "10", "7 / 4"},
+        {"fastRadio", "10", "7 / 4"},
+        {"fastestRadio", "10", "7 / 4"},
+        {"slowRadio", "100", "97 / 25"},
+        {"fastRadio", "100", "97 / 25"},
+        {"fastestRadio", "100", "97 / 25"},
+        {"slowRadio", "100000", "99991 / 9592"},
+        {"fastRadio", "100000", "99991 / 9592"},
+        {"fastestRadio", "100000", "99991 / 9592"},
+        {"fastRadio", "2", "2 / 1"},
+        {"fastRadio", "3", "3 / 2"},
+        {"slowRadio", "1", "0 / 0"},
+        {"slowRadio", "", "0 / 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
-        CountTo(form.get()->*c.method, c.limit);
+        CountTo(Child<QRadioButton>(c.method), c.limit);
         EXPECT_EQ(Labels(), c.labels);
-        EXPECT_TRUE(form->Label7->text().endsWith(" s"));
-        EXPECT_TRUE(form->Button1->isEnabled());
+        EXPECT_TRUE(ElapsedValue()->text().endsWith(" s"));
+        EXPECT_TRUE(CountButton()->isEnabled());
     }
-    EXPECT_TRUE(form->BitBtn3->isEnabled());
+    EXPECT_TRUE(SaveButton()->isEnabled());
 }
 
-TEST_F(AppFormTest, EnterInTheLimitFieldStartsAndStopsAndKeepsTheTypedText) {
-    Click(form->RadioButton1);  // Infinite
-    form->SpinEdit1->setFocus();
+TEST_F(MainWindowTest, EnterInTheLimitFieldStartsAndStopsAndKeepsTheTypedText) {
+    Click(InfiniteRadio());  // Infinite
+    LimitField()->setFocus();
     QTest::keyClick(Field(), Qt::Key_Return);
-    EXPECT_EQ(form->Button1->text(), "&STOP");
-    ASSERT_TRUE(test::ProcessEventsUntil([this] { return form->Label5->text().toInt() > 100; }));
+    EXPECT_EQ(CountButton()->text(), "&STOP");
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([this] { return PrimeCountValue()->text().toInt() > 100; }));
     QTest::keyClick(Field(), Qt::Key_Enter, Qt::ShiftModifier);
-    EXPECT_EQ(form->Button1->text(), "&Count Prime Numbers");
+    EXPECT_EQ(CountButton()->text(), "&Count Prime Numbers");
     WaitUntilIdle();
 
     // A text the field's own range would not allow is read as typed when Enter confirms it.
-    Click(form->RadioButton2);
+    Click(UpToLimitRadio());
     TypeLimit("0x1F");
     QTest::keyClick(Field(), Qt::Key_Return);
     WaitUntilIdle();
     EXPECT_EQ(Labels(), "31 / 11");
-    EXPECT_EQ(form->SpinEdit1->text(), "0x1F");
-    EXPECT_EQ(form->SpinEdit1Value(), 31u);
+    EXPECT_EQ(LimitField()->text(), "0x1F");
+    EXPECT_EQ(form->LimitFromField(), 31u);
 }
 
-TEST_F(AppFormTest, TheLimitIsReadAsTypedWhicheverWayTheButtonIsPressed) {
+TEST_F(MainWindowTest, TheLimitIsReadAsTypedWhicheverWayTheButtonIsPressed) {
     const struct {
         const char* text;
         const char* labels;
@@ -247,11 +296,11 @@ TEST_F(AppFormTest, TheLimitIsReadAsTypedWhicheverWayTheButtonIsPressed) {
         const char* name;
         std::function<void()> press;
     } presses[] = {
-        {"click", [this] { Click(form->Button1); }},
+        {"click", [this] { Click(CountButton()); }},
         {"Tab and Space",
          [this] {
              PressKey(Qt::Key_Tab);
-             ASSERT_EQ(QApplication::focusWidget(), form->Button1);
+             ASSERT_EQ(QApplication::focusWidget(), CountButton());
              PressKey(Qt::Key_Space);
          }},
         {"Alt+C",
@@ -266,49 +315,49 @@ TEST_F(AppFormTest, TheLimitIsReadAsTypedWhicheverWayTheButtonIsPressed) {
              ASSERT_TRUE(QTest::qWaitForWindowActive(&otherWindow));
              otherWindow.hide();
              ShowActive();
-             Click(form->Button1);
+             Click(CountButton());
          }},
     };
     for (const auto& press : presses) {
         for (const auto& limit : limits) {
             SCOPED_TRACE(std::string(press.name) + ": \"" + limit.text + "\"");
-            Click(form->RadioButtonFast);
+            Click(FastRadio());
             TypeLimit(limit.text);
-            ASSERT_EQ(form->SpinEdit1->text(), limit.text);
+            ASSERT_EQ(LimitField()->text(), limit.text);
             press.press();
             WaitUntilIdle();
             EXPECT_EQ(Labels(), limit.labels);
-            EXPECT_EQ(form->SpinEdit1->text(), limit.text);
+            EXPECT_EQ(LimitField()->text(), limit.text);
         }
     }
 
     // Above the arrows' range the text still counts as typed: the run goes on until stopped.
     TypeLimit("2147483648");
-    Click(form->Button1);
-    EXPECT_EQ(form->Button1->text(), "&STOP");
-    EXPECT_EQ(form->SpinEdit1->text(), "2147483648");
-    Click(form->Button1);
+    Click(CountButton());
+    EXPECT_EQ(CountButton()->text(), "&STOP");
+    EXPECT_EQ(LimitField()->text(), "2147483648");
+    Click(CountButton());
     WaitUntilIdle();
 }
 
-TEST_F(AppFormTest, TheLimitFieldShowsAndReadsAsciiDigitsInEveryLocale) {
+TEST_F(MainWindowTest, TheLimitFieldShowsAndReadsAsciiDigitsInEveryLocale) {
     const QLocale previous;
     for (const auto language :
          {QLocale::Arabic, QLocale::Persian, QLocale::Bengali, QLocale::Hindi}) {
         SCOPED_TRACE(QLocale::languageToString(language).toStdString());
         QLocale::setDefault(QLocale(language));
-        form = std::make_unique<TAppForm>(SiteDown());
+        form = std::make_unique<MainWindow>(SiteDown());
         ShowActive();
-        EXPECT_EQ(form->SpinEdit1->text(), "100000");
-        EXPECT_EQ(form->SpinEdit1Value(), 100000u);
-        form->SpinEdit1->setFocus();
+        EXPECT_EQ(LimitField()->text(), "100000");
+        EXPECT_EQ(form->LimitFromField(), 100000u);
+        LimitField()->setFocus();
         PressKey(Qt::Key_Up);
-        EXPECT_EQ(form->SpinEdit1->text(), "100001");
+        EXPECT_EQ(LimitField()->text(), "100001");
     }
     QLocale::setDefault(previous);
 }
 
-TEST_F(AppFormTest, TheArrowsStepTheTypedNumberWithinTheRange) {
+TEST_F(MainWindowTest, TheArrowsStepTheTypedNumberWithinTheRange) {
     const struct {
         const char* text;
         Qt::Key key;
@@ -325,48 +374,49 @@ TEST_F(AppFormTest, TheArrowsStepTheTypedNumberWithinTheRange) {
         SCOPED_TRACE(c.text);
         TypeLimit(c.text);
         PressKey(c.key);
-        EXPECT_EQ(form->SpinEdit1->text(), c.stepped);
+        EXPECT_EQ(LimitField()->text(), c.stepped);
     }
 }
 
-TEST_F(AppFormTest, TheFocusStaysWhereTheUserLeftItWhenARunStartsStopsAndEnds) {
-    Click(form->RadioButton1);  // Infinite
-    form->Button1->setFocus();
+TEST_F(MainWindowTest, TheFocusStaysWhereTheUserLeftItWhenARunStartsStopsAndEnds) {
+    Click(InfiniteRadio());  // Infinite
+    CountButton()->setFocus();
     PressKey(Qt::Key_Space);
-    EXPECT_EQ(form->Button1->text(), "&STOP");
-    ASSERT_TRUE(test::ProcessEventsUntil([this] { return form->Label5->text().toInt() > 100; }));
+    EXPECT_EQ(CountButton()->text(), "&STOP");
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([this] { return PrimeCountValue()->text().toInt() > 100; }));
     PressKey(Qt::Key_Space);
-    EXPECT_NE(QApplication::focusWidget(), form->CheckBox1);
+    EXPECT_NE(QApplication::focusWidget(), KeepListCheck());
     WaitUntilIdle();
-    EXPECT_EQ(QApplication::focusWidget(), form->Button1);
+    EXPECT_EQ(QApplication::focusWidget(), CountButton());
     PressKey(Qt::Key_Space);
-    EXPECT_EQ(form->Button1->text(), "&STOP") << "the next Space starts another run";
-    EXPECT_TRUE(form->CheckBox1->isChecked());
+    EXPECT_EQ(CountButton()->text(), "&STOP") << "the next Space starts another run";
+    EXPECT_TRUE(KeepListCheck()->isChecked());
     PressKey(Qt::Key_Space);
     WaitUntilIdle();
 
     // The save button goes off when a run starts; its focus goes to the count button, so that
     // the next Enter stops the run instead of reaching the next control in the tab order.
-    ASSERT_TRUE(form->BitBtn3->isEnabled());
-    form->BitBtn3->setFocus();
+    ASSERT_TRUE(SaveButton()->isEnabled());
+    SaveButton()->setFocus();
     PressKey(Qt::Key_C, Qt::AltModifier);
     WaitForTheButtonToComeUp();
-    EXPECT_EQ(form->Button1->text(), "&STOP");
-    ASSERT_EQ(QApplication::focusWidget(), form->Button1);
+    EXPECT_EQ(CountButton()->text(), "&STOP");
+    ASSERT_EQ(QApplication::focusWidget(), CountButton());
     PressKey(Qt::Key_Return);
-    EXPECT_EQ(form->Button1->text(), "&Count Prime Numbers");
+    EXPECT_EQ(CountButton()->text(), "&Count Prime Numbers");
     WaitUntilIdle();
 }
 
-TEST_F(AppFormTest, AssistiveTechnologyReadsEachResultWithItsCaption) {
-    CountTo(form->RadioButtonFast, "100");
+TEST_F(MainWindowTest, AssistiveTechnologyReadsEachResultWithItsCaption) {
+    CountTo(FastRadio(), "100");
     const struct {
         QLabel* result;
         QLabel* caption;
         QString text;
-    } cases[] = {{form->Label3, form->Label2, "97"},
-                 {form->Label5, form->Label4, "25"},
-                 {form->Label7, form->Label6, form->Label7->text()}};
+    } cases[] = {{LastPrimeValue(), Child<QLabel>("lastPrimeCaption"), "97"},
+                 {PrimeCountValue(), Child<QLabel>("primeCountCaption"), "25"},
+                 {ElapsedValue(), Child<QLabel>("elapsedCaption"), ElapsedValue()->text()}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption->text().toStdString());
         QAccessibleInterface* result = QAccessible::queryAccessibleInterface(c.result);
@@ -378,26 +428,27 @@ TEST_F(AppFormTest, AssistiveTechnologyReadsEachResultWithItsCaption) {
     }
 }
 
-TEST_F(AppFormTest, FastestShowsLoadingUntilTheResultsArrive) {
-    Click(form->RadioButtonFastest);
+TEST_F(MainWindowTest, FastestShowsLoadingUntilTheResultsArrive) {
+    Click(FastestRadio());
     TypeLimit("100000");
-    Click(form->Button1);
-    EXPECT_EQ(form->Label3->text(), "Loading...");
-    EXPECT_EQ(form->Label5->text(), "Loading...");
-    EXPECT_EQ(form->Label7->text(), "Loading...");
+    Click(CountButton());
+    EXPECT_EQ(LastPrimeValue()->text(), "Loading...");
+    EXPECT_EQ(PrimeCountValue()->text(), "Loading...");
+    EXPECT_EQ(ElapsedValue()->text(), "Loading...");
     WaitUntilIdle();
     EXPECT_EQ(Labels(), "99991 / 9592");
 }
 
-TEST_F(AppFormTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards) {
-    Click(form->RadioButtonSlow);
-    Click(form->RadioButton1);
-    Click(form->Button1);
-    ASSERT_TRUE(test::ProcessEventsUntil([this] { return form->Label5->text().toInt() > 10; }));
+TEST_F(MainWindowTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards) {
+    Click(SlowRadio());
+    Click(InfiniteRadio());
+    Click(CountButton());
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([this] { return PrimeCountValue()->text().toInt() > 10; }));
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(form->Run().StopRequested.load());
-    EXPECT_EQ(form->Button1->text(), "&Count Prime Numbers");
+    EXPECT_EQ(CountButton()->text(), "&Count Prime Numbers");
     // What the program does once its loop has ended: no step may reach the window any more.
     dispatcher->Close();
     const QString shown = Labels();
@@ -408,17 +459,17 @@ TEST_F(AppFormTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards) {
 
 // What the program does once its loop has ended, timed: the worker is told to stop, no step may
 // reach the window any more, and the worker is gone well within 200 ms.
-TEST_F(AppFormTest, ASlowRunEndsPromptlyWhenTheProgramEnds) {
+TEST_F(MainWindowTest, ASlowRunEndsPromptlyWhenTheProgramEnds) {
     for (const bool byExit : {false, true}) {
         SCOPED_TRACE(byExit ? "Exit" : "close");
-        form = std::make_unique<TAppForm>(SiteDown());
+        form = std::make_unique<MainWindow>(SiteDown());
         form->show();
-        Click(form->RadioButtonSlow);
-        Click(form->RadioButton1);
-        Click(form->Button1);
+        Click(SlowRadio());
+        Click(InfiniteRadio());
+        Click(CountButton());
         test::ProcessEventsFor(300);
         if (byExit) {
-            QTimer::singleShot(0, form.get(), [this] { form->Exit1->trigger(); });
+            QTimer::singleShot(0, form.get(), [this] { ExitAction()->trigger(); });
             QApplication::exec();
         } else {
             form->close();
@@ -435,23 +486,23 @@ TEST_F(AppFormTest, ASlowRunEndsPromptlyWhenTheProgramEnds) {
     }
 }
 
-TEST_F(AppFormTest, ExitDuringARunEndsTheLoopWithoutTheCloseStep) {
-    Click(form->RadioButton1);
-    Click(form->Button1);
-    QTimer::singleShot(50, form.get(), [this] { form->Exit1->trigger(); });
+TEST_F(MainWindowTest, ExitDuringARunEndsTheLoopWithoutTheCloseStep) {
+    Click(InfiniteRadio());
+    Click(CountButton());
+    QTimer::singleShot(50, form.get(), [this] { ExitAction()->trigger(); });
     QApplication::exec();  // returns once Exit ends the loop
-    EXPECT_EQ(form->Button1->text(), "&STOP") << "Exit does not ask the window";
+    EXPECT_EQ(CountButton()->text(), "&STOP") << "Exit does not ask the window";
     EXPECT_FALSE(form->Run().StopRequested.load());
 }
 
-TEST_F(AppFormTest, SaveWritesTheKeptListAndReportsFailures) {
+TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
     const fs::path path = folder / "primes.txt";
     std::ofstream(path) << std::string(5000, '9');  // an older, longer file
-    CountTo(form->RadioButtonFast, "10");
-    ASSERT_TRUE(form->BitBtn3->isEnabled());
+    CountTo(FastRadio(), "10");
+    ASSERT_TRUE(SaveButton()->isEnabled());
 
     saveAnswer = QString::fromStdString(path.string());
-    Click(form->BitBtn3);
+    Click(SaveButton());
     ASSERT_EQ(saveRequests.size(), 1u);
     EXPECT_EQ(saveRequests[0].defaultSuffix, "txt");
     EXPECT_EQ(saveRequests[0].filter, "Text File (*.txt)");
@@ -461,19 +512,19 @@ TEST_F(AppFormTest, SaveWritesTheKeptListAndReportsFailures) {
               "2\r\n3\r\n5\r\n7\r\n");
 
     // A run without the list empties it; the command stays available and writes the mark alone.
-    form->CheckBox1->setChecked(false);
-    CountTo(form->RadioButtonFast, "100");
-    EXPECT_TRUE(form->BitBtn3->isEnabled());
-    form->SavetoFile1->trigger();
+    KeepListCheck()->setChecked(false);
+    CountTo(FastRadio(), "100");
+    EXPECT_TRUE(SaveButton()->isEnabled());
+    SaveAction()->trigger();
     EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF");
 
     saveAnswer = std::nullopt;  // cancelled: nothing written
     fs::remove(path);
-    Click(form->BitBtn3);
+    Click(SaveButton());
     EXPECT_FALSE(fs::exists(path));
 
     saveAnswer = QString::fromStdString((folder / "no-such-folder" / "p.txt").string());
-    Click(form->BitBtn3);
+    Click(SaveButton());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.startsWith("Cannot create file \"" +
                                             QString::fromStdString(folder.string())));
@@ -482,8 +533,8 @@ TEST_F(AppFormTest, SaveWritesTheKeptListAndReportsFailures) {
     EXPECT_TRUE(form->isVisible());
 }
 
-TEST_F(AppFormTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
-    CountTo(form->RadioButtonFast, "10");
+TEST_F(MainWindowTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
+    CountTo(FastRadio(), "10");
     for (std::uint64_t prime = 11; form->Run().PrimeList.size() < 4'000'000; prime += 2) {
         form->Run().PrimeList.push_back(prime);
     }
@@ -502,7 +553,7 @@ TEST_F(AppFormTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
             progress->cancel();
         }
     });
-    Click(form->BitBtn3);
+    Click(SaveButton());
     EXPECT_TRUE(progressShown);
     EXPECT_EQ(ReadBytes(path), "the older list");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
@@ -511,13 +562,13 @@ TEST_F(AppFormTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
 
 // A logout during a save ends the program as File > Exit does: the save is abandoned, the older
 // file stays as it was, and no temporary file is left beside it.
-TEST_F(AppFormTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram) {
+TEST_F(MainWindowTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram) {
     int exits = 0;
     const platform::ExitSignals exitSignals([&] {
         ++exits;
-        form->Exit1Click();
+        form->Exit();
     });
-    CountTo(form->RadioButtonFast, "10");
+    CountTo(FastRadio(), "10");
     for (std::uint64_t prime = 11; form->Run().PrimeList.size() < 4'000'000; prime += 2) {
         form->Run().PrimeList.push_back(prime);
     }
@@ -531,7 +582,7 @@ TEST_F(AppFormTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram) {
                                                              fs::directory_iterator()) == 2;
         std::raise(SIGTERM);
     });
-    Click(form->BitBtn3);
+    Click(SaveButton());
     EXPECT_TRUE(raisedDuringSave) << "the temporary file was not there";
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(ReadBytes(path), "the older list");
@@ -539,8 +590,8 @@ TEST_F(AppFormTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram) {
     EXPECT_TRUE(messages.empty()) << "an abandoned save is not reported as a failure";
 }
 
-TEST_F(AppFormTest, NothingStartsWhileASaveWritesTheList) {
-    CountTo(form->RadioButtonFast, "10");
+TEST_F(MainWindowTest, NothingStartsWhileASaveWritesTheList) {
+    CountTo(FastRadio(), "10");
     for (std::uint64_t prime = 11; form->Run().PrimeList.size() < 300'000; prime += 2) {
         form->Run().PrimeList.push_back(prime);
     }
@@ -552,17 +603,17 @@ TEST_F(AppFormTest, NothingStartsWhileASaveWritesTheList) {
     saveAnswer = QString::fromStdString(path.string());
     // Runs from the save's first turn of the event loop, before its progress blocks any input.
     QTimer::singleShot(0, form.get(), [this] {
-        Click(form->Button1);
+        Click(CountButton());
         PressKey(Qt::Key_C, Qt::AltModifier);
-        Click(form->BitBtn3);
-        form->SavetoFile1->trigger();
+        Click(SaveButton());
+        SaveAction()->trigger();
     });
-    Click(form->BitBtn3);
+    Click(SaveButton());
     WaitForTheButtonToComeUp();
     EXPECT_EQ(ReadBytes(path), expected);
     EXPECT_EQ(saveRequests.size(), 1u) << "no second save";
     EXPECT_TRUE(Idle()) << "no count";
-    EXPECT_EQ(form->Button1->text(), "&Count Prime Numbers");
+    EXPECT_EQ(CountButton()->text(), "&Count Prime Numbers");
     EXPECT_EQ(form->Run().PrimeList.size(), 300'000u);
     EXPECT_GE(beeps, 3);
 }
@@ -577,25 +628,27 @@ bool ForbidNewThreads(rlimit& saved) {
     return ::setrlimit(RLIMIT_NPROC, &none) == 0;
 }
 
-TEST_F(AppFormTest, AThreadThatCannotStartIsReportedAndTheProgramGoesOn) {
+TEST_F(MainWindowTest, AThreadThatCannotStartIsReportedAndTheProgramGoesOn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto withoutThreads = [this] {
-        form->TimerChecker->stop();
+        // A window whose update check has not started: the timer below starts it.
+        form = std::make_unique<MainWindow>(SiteDown());
+        UpdateCheckTimer()->stop();
+        ShowActive();
         rlimit saved{};
         if (!ForbidNewThreads(saved)) {
             std::fputs("could not limit the threads\n", stderr);
             std::_Exit(2);
         }
-        Click(form->Button1);
+        Click(CountButton());
         const bool reported = messages.size() == 1 && messages[0].caption == "Arvelon Tally" &&
                               messages[0].icon == platform::MessageIcon::Error;
         const bool idle = Idle() && platform::WorkerThread::WaitForAll(0ms);
-        form->CheckStarted = false;
-        form->TimerChecker->start(0);
+        UpdateCheckTimer()->start(0);
         const bool checkReported =
             test::ProcessEventsUntil([this] { return messages.size() == 2; }, 5000);
         ::setrlimit(RLIMIT_NPROC, &saved);
-        CountTo(form->RadioButtonFast, "100000");
+        CountTo(FastRadio(), "100000");
         const bool countsAgain = Labels() == "99991 / 9592";
         std::fprintf(stderr, "reported %d idle %d check reported %d counts again %d\n", reported,
                      idle, checkReported, countsAgain);
@@ -604,13 +657,13 @@ TEST_F(AppFormTest, AThreadThatCannotStartIsReportedAndTheProgramGoesOn) {
     EXPECT_EXIT(withoutThreads(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(AppFormTest, SaveFromTheMenuBeepsWhileThereIsNothingToSave) {
-    form->SavetoFile1->trigger();
+TEST_F(MainWindowTest, SaveFromTheMenuBeepsWhileThereIsNothingToSave) {
+    SaveAction()->trigger();
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(saveRequests.empty());
 }
 
-TEST_F(AppFormTest, UpdateNotificationsAppearOnceTheCheckHasFinished) {
+TEST_F(MainWindowTest, UpdateNotificationsAppearOnceTheCheckHasFinished) {
     const struct {
         int showUpdate;
         bool newVersion;
@@ -618,46 +671,44 @@ TEST_F(AppFormTest, UpdateNotificationsAppearOnceTheCheckHasFinished) {
     } cases[] = {{0, false, false}, {1, true, true}, {2, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.showUpdate);
-        form = std::make_unique<TAppForm>(SiteDown());
-        form->CheckStarted = true;
-        form->TimerCheckerTimer();
-        EXPECT_FALSE(form->UpdateNotifications1->isVisible());
-        EXPECT_TRUE(form->TimerChecker->isActive());
+        HeldCheckWindow& window = OpenWithHeldCheck();
+        EXPECT_FALSE(UpdateNotificationsAction()->isVisible());
+        EXPECT_TRUE(UpdateCheckTimer()->isActive());
 
         online::CheckResult result;
         result.ShowUpdate = c.showUpdate;
         result.NewVersionAvailable = c.newVersion;
-        form->UpdateCheck->Publish(result);
-        form->TimerCheckerTimer();
-        EXPECT_FALSE(form->TimerChecker->isActive());
-        EXPECT_TRUE(form->UpdateNotifications1->isVisible());
-        EXPECT_TRUE(form->UpdateNotifications1->isEnabled());
-        EXPECT_EQ(form->UpdateNotifications1->isChecked(), c.checked);
-        EXPECT_EQ(form->NewVer != nullptr, c.newVersion);
-        ui::TNewVer* notice = form->NewVer;
-        form->TimerCheckerTimer();
-        EXPECT_EQ(form->NewVer, notice) << "one notice per run";
+        window.heldCheck->Publish(result);
+        form->PollUpdateCheck();
+        EXPECT_FALSE(UpdateCheckTimer()->isActive());
+        EXPECT_TRUE(UpdateNotificationsAction()->isVisible());
+        EXPECT_TRUE(UpdateNotificationsAction()->isEnabled());
+        EXPECT_EQ(UpdateNotificationsAction()->isChecked(), c.checked);
+        EXPECT_EQ(form->findChildren<UpdateNotice*>().size(), c.newVersion ? 1 : 0);
+        form->PollUpdateCheck();
+        EXPECT_EQ(form->findChildren<UpdateNotice*>().size(), c.newVersion ? 1 : 0)
+            << "one notice per run";
     }
 }
 
-TEST_F(AppFormTest, TheNotificationSwitchStoresZeroThenOne) {
+TEST_F(MainWindowTest, TheNotificationSwitchStoresZeroThenOne) {
     const online::SettingsFile store(online::SettingsFilePath("SWITCH"));
-    form->CheckStarted = true;
+    HeldCheckWindow& window = OpenWithHeldCheck();
     online::CheckResult result;
     result.ShowUpdate = 1;
     result.Settings = store;
-    form->UpdateCheck->Publish(result);
-    form->TimerCheckerTimer();
-    form->UpdateNotifications1->trigger();
-    EXPECT_FALSE(form->UpdateNotifications1->isChecked());
+    window.heldCheck->Publish(result);
+    form->PollUpdateCheck();
+    UpdateNotificationsAction()->trigger();
+    EXPECT_FALSE(UpdateNotificationsAction()->isChecked());
     EXPECT_EQ(store.ReadString("ShowUpdate"), "0");
-    form->UpdateNotifications1->trigger();
-    EXPECT_TRUE(form->UpdateNotifications1->isChecked());
+    UpdateNotificationsAction()->trigger();
+    EXPECT_TRUE(UpdateNotificationsAction()->isChecked());
     EXPECT_EQ(store.ReadString("ShowUpdate"), "1");
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(AppFormTest, OnlineHelpOpensTheProductsHelpPage) {
+TEST_F(MainWindowTest, OnlineHelpOpensTheProductsHelpPage) {
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QTest::keyClick(form.get(), Qt::Key_F1);
@@ -669,12 +720,12 @@ TEST_F(AppFormTest, OnlineHelpOpensTheProductsHelpPage) {
     EXPECT_EQ(HelpAddress(host, "ÄB C"), site + "/help/Äb-c/");
 }
 
-TEST_F(AppFormTest, SavingUnderANameWithoutItsSuffixAsksBeforeReplacingTheFile) {
+TEST_F(MainWindowTest, SavingUnderANameWithoutItsSuffixAsksBeforeReplacingTheFile) {
     const fs::path path = folder / "primes.txt";
     std::ofstream(path) << "the older list";
-    CountTo(form->RadioButtonFast, "10");
+    CountTo(FastRadio(), "10");
     saveAnswer = QString::fromStdString((folder / "primes").string());
-    Click(form->BitBtn3);
+    Click(SaveButton());
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].text, "primes.txt already exists.\nDo you want to replace it?");
     EXPECT_EQ(ReadBytes(path),
@@ -685,7 +736,7 @@ TEST_F(AppFormTest, SavingUnderANameWithoutItsSuffixAsksBeforeReplacingTheFile) 
 
 // A check ended early by a damaged settings file still shows the switch as stored; a click
 // stores it where the file can be written and reports the failure where it cannot.
-TEST_F(AppFormTest, TheSwitchAfterACheckThatEndedEarly) {
+TEST_F(MainWindowTest, TheSwitchAfterACheckThatEndedEarly) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     const QString path = online::SettingsFilePath(online::Md5Hex(form->ProductIdentity().AppTitle));
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -712,17 +763,17 @@ TEST_F(AppFormTest, TheSwitchAfterACheckThatEndedEarly) {
         SCOPED_TRACE(c.name);
         c.spoil();
         messages.clear();
-        form->CheckStarted = false;
-        form->TimerCheckerTimer();
+        form = std::make_unique<MainWindow>(SiteDown());
+        form->PollUpdateCheck();
         ASSERT_TRUE(
-            test::ProcessEventsUntil([this] { return form->UpdateCheck->CheckerFinished(); }));
-        form->TimerCheckerTimer();
-        ASSERT_TRUE(form->UpdateCheck->Result().CheckErrors.startsWith("SettingsError Error:"));
-        EXPECT_TRUE(form->UpdateNotifications1->isVisible());
-        EXPECT_TRUE(form->UpdateNotifications1->isChecked());
+            test::ProcessEventsUntil([this] { return form->UpdateCheck()->CheckerFinished(); }));
+        form->PollUpdateCheck();
+        ASSERT_TRUE(form->UpdateCheck()->Result().CheckErrors.startsWith("SettingsError Error:"));
+        EXPECT_TRUE(UpdateNotificationsAction()->isVisible());
+        EXPECT_TRUE(UpdateNotificationsAction()->isChecked());
 
-        form->UpdateNotifications1->trigger();
-        EXPECT_FALSE(form->UpdateNotifications1->isChecked());
+        UpdateNotificationsAction()->trigger();
+        EXPECT_FALSE(UpdateNotificationsAction()->isChecked());
         EXPECT_EQ(messages.size(), c.stored ? 0u : 1u);
         if (c.stored) {
             EXPECT_EQ(online::SettingsFile(path).ReadInteger("ShowUpdate", -1), 0);

@@ -14,17 +14,48 @@
 #include "EventWaits.h"
 #include "UrlRecorder.h"
 #include "platformwidgets/LinkLabel.h"
-#include "ui/NewVer.h"
+#include "ui/UpdateNotice.h"
 
 namespace arvelon::ui {
 namespace {
 
-// True once the notice has started and no opening or closing animation is running.
-bool Settled(const TNewVer& notice) {
-    return !notice.TimerStart->isActive() && notice.findChild<QPropertyAnimation*>() == nullptr;
+// The notice's parts, found by their object names.
+template <typename T>
+T* Part(const UpdateNotice& notice, const char* name) {
+    T* part = notice.findChild<T*>(name);
+    EXPECT_NE(part, nullptr) << name;
+    return part;
+}
+QLabel* Headline(const UpdateNotice& n) {
+    return Part<QLabel>(n, "headline");
+}
+platform::LinkLabel* DownloadLink(const UpdateNotice& n) {
+    return Part<platform::LinkLabel>(n, "downloadLink");
+}
+QPushButton* CloseButton(const UpdateNotice& n) {
+    return Part<QPushButton>(n, "closeButton");
+}
+QTimer* AppearTimer(const UpdateNotice& n) {
+    return Part<QTimer>(n, "appearTimer");
+}
+QTimer* LinkHoverTimer(const UpdateNotice& n) {
+    return Part<QTimer>(n, "linkHoverTimer");
+}
+QTimer* CloseTimer(const UpdateNotice& n) {
+    return Part<QTimer>(n, "closeTimer");
 }
 
-class NewVerTest : public ::testing::Test {
+// One timeout of `timer`, at once.
+void Tick(QTimer* timer) {
+    QMetaObject::invokeMethod(timer, "timeout");
+}
+
+// True once the notice has started and no opening or closing animation is running.
+bool Settled(const UpdateNotice& notice) {
+    return !AppearTimer(notice)->isActive() && notice.findChild<QPropertyAnimation*>() == nullptr;
+}
+
+class UpdateNoticeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         check.ServerVersion = "2.3";
@@ -33,9 +64,9 @@ class NewVerTest : public ::testing::Test {
         ASSERT_TRUE(test::ProcessEventsUntil([this] { return Settled(*notice); }, 10000));
     }
     // A notice for `check`, its close timer stopped: the tests tick it themselves.
-    std::unique_ptr<TNewVer> Open() {
-        auto opened = std::make_unique<TNewVer>(&mainWindow, product, site, check);
-        opened->TimerClose->stop();
+    std::unique_ptr<UpdateNotice> Open() {
+        auto opened = std::make_unique<UpdateNotice>(&mainWindow, product, site, check);
+        CloseTimer(*opened)->stop();
         return opened;
     }
     const identity::Identity product{"QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2"};
@@ -43,55 +74,55 @@ class NewVerTest : public ::testing::Test {
     online::CheckResult check;
     QWidget mainWindow;
     test::UrlRecorder urls{{"http", "https", "file", "javascript", "ftp"}};
-    std::unique_ptr<TNewVer> notice;
+    std::unique_ptr<UpdateNotice> notice;
 };
 
-TEST_F(NewVerTest, AppearsInTheTopRightCornerWithThePlainTexts) {
+TEST_F(UpdateNoticeTest, AppearsInTheTopRightCornerWithThePlainTexts) {
     EXPECT_EQ(NoticeTopLeft({0, 0, 1920, 1080}), QPoint(1595, 5));
     EXPECT_EQ(NoticeTopLeft({1920, 0, 1280, 1024}), QPoint(1920 + 955, 5));
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->pos(), NoticeTopLeft(QGuiApplication::primaryScreen()->geometry()));
     EXPECT_EQ(notice->size(), QSize(320, 68));
-    EXPECT_EQ(notice->Label1->text(), "UPDATE AVAILABLE");
-    EXPECT_EQ(notice->Label2->text(), "Click to download Arvelon Tally 2.3");
+    EXPECT_EQ(Headline(*notice)->text(), "UPDATE AVAILABLE");
+    EXPECT_EQ(DownloadLink(*notice)->text(), "Click to download Arvelon Tally 2.3");
     EXPECT_TRUE(notice->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(notice->windowFlags() & Qt::FramelessWindowHint);
 
     // A version text from the server is shown as it is, never as markup.
     check.ServerVersion = "<b>9</b>";
     const auto second = Open();
-    EXPECT_EQ(second->Label2->textFormat(), Qt::PlainText);
-    EXPECT_EQ(second->Label2->text(), "Click to download Arvelon Tally <b>9</b>");
+    EXPECT_EQ(DownloadLink(*second)->textFormat(), Qt::PlainText);
+    EXPECT_EQ(DownloadLink(*second)->text(), "Click to download Arvelon Tally <b>9</b>");
 }
 
-TEST_F(NewVerTest, ClosesItselfOnTheEleventhTick) {
+TEST_F(UpdateNoticeTest, ClosesItselfOnTheEleventhTick) {
     for (int tick = 1; tick <= 10; ++tick) {
-        notice->TimerCloseTimer();
+        Tick(CloseTimer(*notice));
     }
     test::ProcessEventsFor(150);
     EXPECT_TRUE(notice->isVisible());
-    notice->TimerCloseTimer();
+    Tick(CloseTimer(*notice));
     ASSERT_TRUE(test::ProcessEventsUntil([this] { return Settled(*notice); }, 10000));
     EXPECT_FALSE(notice->isVisible());
-    EXPECT_EQ(notice->NoticeCountdown(), 0);
-    EXPECT_FALSE(notice->TimerClose->isActive());
+    EXPECT_EQ(notice->CloseCountdown(), 0);
+    EXPECT_FALSE(CloseTimer(*notice)->isActive());
 }
 
-TEST_F(NewVerTest, AnEarlyCloseStaysClosed) {
+TEST_F(UpdateNoticeTest, AnEarlyCloseStaysClosed) {
     for (int tick = 1; tick <= 3; ++tick) {
-        notice->TimerCloseTimer();
+        Tick(CloseTimer(*notice));
     }
-    QTest::mouseClick(notice->Button1, Qt::LeftButton);
+    QTest::mouseClick(CloseButton(*notice), Qt::LeftButton);
     EXPECT_FALSE(notice->isVisible());
     for (int tick = 4; tick <= 11; ++tick) {
-        notice->TimerCloseTimer();
+        Tick(CloseTimer(*notice));
     }
     ASSERT_TRUE(test::ProcessEventsUntil([this] { return Settled(*notice); }, 10000));
     EXPECT_FALSE(notice->isVisible());
-    EXPECT_EQ(notice->NoticeCountdown(), 0);
+    EXPECT_EQ(notice->CloseCountdown(), 0);
 }
 
-TEST_F(NewVerTest, TheLinkOpensAWebAddressOnlyAndClosesTheNotice) {
+TEST_F(UpdateNoticeTest, TheLinkOpensAWebAddressOnlyAndClosesTheNotice) {
     const struct {
         const char* serverUrl;
         const char* opened;
@@ -109,23 +140,22 @@ TEST_F(NewVerTest, TheLinkOpensAWebAddressOnlyAndClosesTheNotice) {
         check.ServerUrl = c.serverUrl;
         notice = Open();
         ASSERT_TRUE(test::ProcessEventsUntil([this] { return Settled(*notice); }, 10000));
-        QTest::mouseClick(notice->Label2, Qt::LeftButton);
+        QTest::mouseClick(DownloadLink(*notice), Qt::LeftButton);
         ASSERT_EQ(urls.opened.size(), 1);
         EXPECT_EQ(urls.opened[0].toString(), c.opened);
         EXPECT_FALSE(notice->isVisible());
     }
 }
 
-TEST_F(NewVerTest, TheLinkLightsUpWhileTheCursorIsOnIt) {
+TEST_F(UpdateNoticeTest, TheLinkLightsUpWhileTheCursorIsOnIt) {
     const QPalette palette = QGuiApplication::palette();
-    QCursor::setPos(notice->Label2->mapToGlobal(notice->Label2->rect().center()));
-    notice->TimerLinkTimer();
-    EXPECT_EQ(notice->Label2->palette().color(QPalette::WindowText),
-              palette.color(QPalette::Highlight));
-    QCursor::setPos(notice->Label2->mapToGlobal(QPoint(notice->Label2->width(), 0)));
-    notice->TimerLinkTimer();  // the right edge is outside
-    EXPECT_EQ(notice->Label2->palette().color(QPalette::WindowText),
-              palette.color(QPalette::WindowText));
+    QLabel* link = DownloadLink(*notice);
+    QCursor::setPos(link->mapToGlobal(link->rect().center()));
+    Tick(LinkHoverTimer(*notice));
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), palette.color(QPalette::Highlight));
+    QCursor::setPos(link->mapToGlobal(QPoint(link->width(), 0)));
+    Tick(LinkHoverTimer(*notice));  // the right edge is outside
+    EXPECT_EQ(link->palette().color(QPalette::WindowText), palette.color(QPalette::WindowText));
 }
 
 }  // namespace

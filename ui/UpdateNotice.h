@@ -1,4 +1,4 @@
-// TNewVer: the update-available notice in the top-right corner of the primary screen.
+// UpdateNotice: the update-available notice in the top-right corner of the primary screen.
 //
 // Created hidden once the update check found another release; it expands into view from its
 // centre, names the product and the version in a link to the download address, closes itself
@@ -33,51 +33,49 @@ QPoint NoticeTopLeft(const QRect& display);
 // maker's site.
 QString NoticeLinkTarget(const QString& serverUrl, const QString& siteHost);
 
-class TNewVer : public QWidget {
+class UpdateNotice : public QWidget {
     Q_OBJECT
 
   public:
     // Owned by `mainWindow`, which gets the keyboard focus back once the notice is shown. It
     // names `identity`'s product and the version `check` found, and links to `check`'s address
     // or else to `site`.
-    TNewVer(QWidget* mainWindow, const identity::Identity& identity, const identity::Site& site,
-            const online::CheckResult& check);
-    ~TNewVer() override;
+    UpdateNotice(QWidget* mainWindow, const identity::Identity& identity,
+                 const identity::Site& site, const online::CheckResult& check);
+    ~UpdateNotice() override;
 
     // Remaining ticks of the close timer.
-    std::int64_t NoticeCountdown() const { return noticeCountdown_; }
-
-    QFrame* Panel1;
-    QLabel* Image1;
-    QFrame* Panel2;
-    QLabel* Label1;
-    platform::LinkLabel* Label2;
-    QFrame* Panel3;
-    QPushButton* Button1;
-    QTimer* TimerStart;
-    QTimer* TimerLink;
-    QTimer* TimerClose;
-
-  public slots:
-    void TimerStartTimer();
-    void TimerLinkTimer();
-    void TimerCloseTimer();
-    void Label2Click();
-    void Button1Click();
+    std::int64_t CloseCountdown() const { return closeCountdown_; }
 
   private:
-    void FormCreate(const QString& productName, const QString& serverVersion);
+    void Appear();
+    void TrackLinkHover();
+    void CountDownToClose();
+    void OpenDownload();
+    void CloseNotice();
+    void PlaceAndFill(const QString& productName, const QString& serverVersion);
     void CreateControls();
     void CreateTimers();
+    QTimer* StartTimer(const char* name, int intervalMs, void (UpdateNotice::*tick)());
     // Grows from (showing the window) or shrinks to its centre in 100 ms, then runs `finished`
     // and puts the geometry back to its full size.
     void AnimateFromCentre(bool expand, const std::function<void()>& finished);
 
+    QFrame* frame_ = nullptr;
+    QLabel* productIcon_ = nullptr;
+    QFrame* textPanel_ = nullptr;
+    QLabel* headline_ = nullptr;
+    platform::LinkLabel* downloadLink_ = nullptr;
+    QFrame* closePanel_ = nullptr;
+    QPushButton* closeButton_ = nullptr;
+    QTimer* appearTimer_ = nullptr;
+    QTimer* linkHoverTimer_ = nullptr;
+    QTimer* closeTimer_ = nullptr;
     std::unique_ptr<platform::WindowDrag> drag_;
     const QString linkTarget_;
     // The notice is made at most once per run and its closing only hides it, so this is the
     // program's one countdown: it is not reset by an early close.
-    std::int64_t noticeCountdown_ = 11;
+    std::int64_t closeCountdown_ = 11;
 };
 
 }  // namespace arvelon::ui

@@ -1,10 +1,11 @@
-// TFeedbackForm with real widgets and a real server on loopback: choosing, the memo's limit,
+// FeedbackWindow with real widgets and a real server on loopback: choosing, the message's limit,
 // the keys, what Send posts and shows for every answer the maker's page can give, and the
 // window's life while the post runs on its worker thread.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -19,16 +20,17 @@
 
 #include "LoopbackServer.h"
 #include "RefusingPort.h"
+#include "platform/WorkerThread.h"
+#include "platformqt/QtDispatcher.h"
+#include "platformqt/Translate.h"
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/LinkLabel.h"
-#include "platformqt/QtDispatcher.h"
-#include "platform/WorkerThread.h"
-#include "platformqt/Translate.h"
-#include "ui/FeedbackForm.h"
+#include "ui/FeedbackWindow.h"
 
 namespace arvelon::ui {
 namespace {
 
+using online::FeedbackChoice;
 using platform::MessageIcon;
 using test::Listener;
 using test::LoopbackServer;
@@ -47,7 +49,39 @@ struct ShownBox {
     bool busyCursor = false;
 };
 
-class FeedbackFormTest : public ::testing::Test {
+// The window's parts, found by their object names.
+template <typename T>
+T* Part(const FeedbackWindow* window, const char* name) {
+    T* part = window->findChild<T*>(name);
+    EXPECT_NE(part, nullptr) << name;
+    return part;
+}
+platform::LinkLabel* LikeChoice(const FeedbackWindow* w) {
+    return Part<platform::LinkLabel>(w, "likeChoice");
+}
+platform::LinkLabel* DislikeChoice(const FeedbackWindow* w) {
+    return Part<platform::LinkLabel>(w, "dislikeChoice");
+}
+QLabel* LikeIcon(const FeedbackWindow* w) {
+    return Part<QLabel>(w, "likeIcon");
+}
+QLabel* DislikeIcon(const FeedbackWindow* w) {
+    return Part<QLabel>(w, "dislikeIcon");
+}
+QLabel* Heading(const FeedbackWindow* w) {
+    return Part<QLabel>(w, "heading");
+}
+QPlainTextEdit* MessageEdit(const FeedbackWindow* w) {
+    return Part<QPlainTextEdit>(w, "messageEdit");
+}
+QLineEdit* EmailEdit(const FeedbackWindow* w) {
+    return Part<QLineEdit>(w, "emailEdit");
+}
+QPushButton* SendButton(const FeedbackWindow* w) {
+    return Part<QPushButton>(w, "sendButton");
+}
+
+class FeedbackWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::InstallDispatcher(dispatcher.get());
@@ -73,8 +107,8 @@ class FeedbackFormTest : public ::testing::Test {
         delete form.data();
         boxes.clear();
         beeps = 0;
-        form = new TFeedbackForm({"QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2"},
-                                 site, nullptr, translation);
+        form = new FeedbackWindow({"QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2"},
+                                  site, nullptr, translation);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
     }
@@ -85,12 +119,15 @@ class FeedbackFormTest : public ::testing::Test {
         return form.isNull();
     }
 
-    void Fill(void (TFeedbackForm::*choose)(), const QString& memo, const QString& email = {}) {
-        if (choose != nullptr) {
-            (form->*choose)();
+    // Clicks the panel of `choice`, unless it is none, and writes `memo` and `email`.
+    void Fill(FeedbackChoice choice, const QString& memo, const QString& email = {}) {
+        if (choice != FeedbackChoice::None) {
+            QTest::mouseClick(
+                choice == FeedbackChoice::Like ? LikeChoice(form) : DislikeChoice(form),
+                Qt::LeftButton);
         }
-        form->Memo1->setPlainText(memo);
-        form->Edit1->setText(email);
+        MessageEdit(form)->setPlainText(memo);
+        EmailEdit(form)->setText(email);
     }
 
     void Open(const identity::Site& at) {
@@ -99,10 +136,10 @@ class FeedbackFormTest : public ::testing::Test {
     }
 
     // Presses Send and returns while its post runs, if there is one.
-    void StartSending() { form->BitBtn1->click(); }
+    void StartSending() { SendButton(form)->click(); }
 
     // The window's answer is in, or the window is gone: Send is back on.
-    bool PostEnded() const { return form.isNull() || form->BitBtn1->isEnabled(); }
+    bool PostEnded() const { return form.isNull() || SendButton(form)->isEnabled(); }
 
     void Send() {
         StartSending();
@@ -130,7 +167,7 @@ class FeedbackFormTest : public ::testing::Test {
     std::unique_ptr<platform::QtDispatcher> dispatcher = std::make_unique<platform::QtDispatcher>();
     identity::Site site{"www.quindel.example", {}};
     platform::Translation translation;
-    QPointer<TFeedbackForm> form;
+    QPointer<FeedbackWindow> form;
     std::vector<ShownBox> boxes;
     int beeps = 0;
 };
@@ -149,32 +186,32 @@ bool LooksUnchosen(const platform::LinkLabel* panel) {
            panel->frameShadow() == QFrame::Raised;
 }
 
-TEST_F(FeedbackFormTest, AChoiceMovesBetweenThePanelsAndNeverGoesBackToNone) {
-    EXPECT_TRUE(LooksUnchosen(form->Panel4));
-    EXPECT_TRUE(LooksUnchosen(form->Panel5));
+TEST_F(FeedbackWindowTest, AChoiceMovesBetweenThePanelsAndNeverGoesBackToNone) {
+    EXPECT_TRUE(LooksUnchosen(LikeChoice(form)));
+    EXPECT_TRUE(LooksUnchosen(DislikeChoice(form)));
     const struct {
         const char* click;
         QWidget* target;
         bool likeChosen;
     } clicks[] = {
-        {"like face", form->Image1, true},       {"like panel", form->Panel4, true},
-        {"dislike panel", form->Panel5, false},  {"dislike face", form->Image2, false},
-        {"like face again", form->Image1, true},
+        {"like face", LikeIcon(form), true},           {"like panel", LikeChoice(form), true},
+        {"dislike panel", DislikeChoice(form), false}, {"dislike face", DislikeIcon(form), false},
+        {"like face again", LikeIcon(form), true},
     };
     for (const auto& c : clicks) {
         QTest::mouseClick(c.target, Qt::LeftButton, {}, QPoint(10, 10));
-        EXPECT_EQ(LooksChosen(form->Panel4), c.likeChosen) << c.click;
-        EXPECT_EQ(LooksUnchosen(form->Panel4), !c.likeChosen) << c.click;
-        EXPECT_EQ(LooksChosen(form->Panel5), !c.likeChosen) << c.click;
-        EXPECT_EQ(LooksUnchosen(form->Panel5), c.likeChosen) << c.click;
+        EXPECT_EQ(LooksChosen(LikeChoice(form)), c.likeChosen) << c.click;
+        EXPECT_EQ(LooksUnchosen(LikeChoice(form)), !c.likeChosen) << c.click;
+        EXPECT_EQ(LooksChosen(DislikeChoice(form)), !c.likeChosen) << c.click;
+        EXPECT_EQ(LooksUnchosen(DislikeChoice(form)), c.likeChosen) << c.click;
     }
 }
 
-TEST_F(FeedbackFormTest, EscapeInTheMemoTheEmailBoxOrOnSendClosesAndFreesTheWindow) {
-    const std::function<QWidget*(TFeedbackForm*)> targets[] = {
-        [](TFeedbackForm* f) { return f->Memo1; },
-        [](TFeedbackForm* f) { return f->Edit1; },
-        [](TFeedbackForm* f) { return f->BitBtn1; },
+TEST_F(FeedbackWindowTest, EscapeInTheMemoTheEmailBoxOrOnSendClosesAndFreesTheWindow) {
+    const std::function<QWidget*(FeedbackWindow*)> targets[] = {
+        [](FeedbackWindow* f) { return MessageEdit(f); },
+        [](FeedbackWindow* f) { return EmailEdit(f); },
+        [](FeedbackWindow* f) { return SendButton(f); },
     };
     for (const auto& target : targets) {
         Open();
@@ -185,45 +222,47 @@ TEST_F(FeedbackFormTest, EscapeInTheMemoTheEmailBoxOrOnSendClosesAndFreesTheWind
     }
 }
 
-TEST_F(FeedbackFormTest, EnterSendsFromTheEmailBoxButBreaksTheLineInTheMemo) {
-    form->Memo1->setFocus();
-    QTest::keyClick(form->Memo1, Qt::Key_Return);
-    EXPECT_EQ(form->Memo1->toPlainText(), "\n");
+TEST_F(FeedbackWindowTest, EnterSendsFromTheEmailBoxButBreaksTheLineInTheMemo) {
+    MessageEdit(form)->setFocus();
+    QTest::keyClick(MessageEdit(form), Qt::Key_Return);
+    EXPECT_EQ(MessageEdit(form)->toPlainText(), "\n");
     EXPECT_EQ(beeps, 0);
 
-    form->Edit1->setFocus();
-    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    EmailEdit(form)->setFocus();
+    QTest::keyClick(EmailEdit(form), Qt::Key_Return);
     EXPECT_EQ(beeps, 1) << "Send with nothing to say beeps";
 }
 
-TEST_F(FeedbackFormTest, TheTextBoxesHoldNoMoreThanTheirLimits) {
-    form->Edit1->setText(QString(101, 'e'));
-    EXPECT_EQ(form->Edit1->text(), QString(100, 'e'));
+TEST_F(FeedbackWindowTest, TheTextBoxesHoldNoMoreThanTheirLimits) {
+    EmailEdit(form)->setText(QString(101, 'e'));
+    EXPECT_EQ(EmailEdit(form)->text(), QString(100, 'e'));
 
     // Each line break counts as the CR LF it becomes in the message.
-    form->Memo1->setPlainText(QString(9990, 'a'));
-    form->Memo1->moveCursor(QTextCursor::End);
-    form->Memo1->insertPlainText("\nbcdefg\nijk");
-    EXPECT_EQ(form->Memo1->toPlainText(), QString(9990, 'a') + "\nbcdefg\n");
-    form->Memo1->undo();
-    EXPECT_EQ(form->Memo1->toPlainText(), QString(9990, 'a')) << "one undo takes the paste back";
+    MessageEdit(form)->setPlainText(QString(9990, 'a'));
+    MessageEdit(form)->moveCursor(QTextCursor::End);
+    MessageEdit(form)->insertPlainText("\nbcdefg\nijk");
+    EXPECT_EQ(MessageEdit(form)->toPlainText(), QString(9990, 'a') + "\nbcdefg\n");
+    MessageEdit(form)->undo();
+    EXPECT_EQ(MessageEdit(form)->toPlainText(), QString(9990, 'a'))
+        << "one undo takes the paste back";
 
-    form->Memo1->setPlainText(QString(9996, 'a'));
-    form->Memo1->moveCursor(QTextCursor::End);
-    QTest::keyClick(form->Memo1, Qt::Key_Return, Qt::ShiftModifier);  // a line separator
-    QTest::keyClicks(form->Memo1, "xyz");
-    EXPECT_EQ(form->Memo1->toPlainText(), QString(9996, 'a') + "\nxy");
+    MessageEdit(form)->setPlainText(QString(9996, 'a'));
+    MessageEdit(form)->moveCursor(QTextCursor::End);
+    QTest::keyClick(MessageEdit(form), Qt::Key_Return, Qt::ShiftModifier);  // a line separator
+    QTest::keyClicks(MessageEdit(form), "xyz");
+    EXPECT_EQ(MessageEdit(form)->toPlainText(), QString(9996, 'a') + "\nxy");
 
     const QString smile = QString::fromUtf8("\U0001F600");
-    form->Memo1->setPlainText(QString(9999, 'a') + smile);
-    EXPECT_EQ(form->Memo1->toPlainText(), QString(9999, 'a')) << "no half of a surrogate pair";
+    MessageEdit(form)->setPlainText(QString(9999, 'a') + smile);
+    EXPECT_EQ(MessageEdit(form)->toPlainText(), QString(9999, 'a'))
+        << "no half of a surrogate pair";
 }
 
-TEST_F(FeedbackFormTest, NothingToSayOnlyBeeps) {
+TEST_F(FeedbackWindowTest, NothingToSayOnlyBeeps) {
     test::RefusingPort down;
     for (const QString memo : {"", " \n\t\n  \n"}) {
         Open({"127.0.0.1:" + QString::number(down.Port()), {}});
-        Fill(nullptr, memo, "not an address");
+        Fill(FeedbackChoice::None, memo, "not an address");
         Send();
         EXPECT_EQ(beeps, 1);
         EXPECT_TRUE(boxes.empty());
@@ -232,7 +271,7 @@ TEST_F(FeedbackFormTest, NothingToSayOnlyBeeps) {
 }
 
 // The window sends to the server's https listener unless a test opens it on another port.
-class FeedbackSendTest : public FeedbackFormTest {
+class FeedbackSendTest : public FeedbackWindowTest {
   protected:
     FeedbackSendTest() { site = server.SiteAt(server.HttpsPort()); }
 
@@ -250,20 +289,21 @@ class FeedbackSendTest : public FeedbackFormTest {
 TEST_F(FeedbackSendTest, PostsTheChoiceTheTrimmedMemoAndTheEmailAsAForm) {
     server.SetReply(Reply::Text("OK"));
     const struct {
-        void (TFeedbackForm::*choose)();
+        FeedbackChoice choice;
         QString memo;
         QString email;
         std::string fields;
     } cases[] = {
-        {&TFeedbackForm::Image1Click, "hello", "", "&feedback=I+like+it%21%0Dhello"},
-        {&TFeedbackForm::Image1Click, "", "   ", "&feedback=I+like+it%21%0D"},
-        {&TFeedbackForm::Image2Click, "\n  first\nsecond \n\n", " a.b+c@d-e.fg ",
+        {FeedbackChoice::Like, "hello", "", "&feedback=I+like+it%21%0Dhello"},
+        {FeedbackChoice::Like, "", "   ", "&feedback=I+like+it%21%0D"},
+        {FeedbackChoice::Dislike, "\n  first\nsecond \n\n", " a.b+c@d-e.fg ",
          "&feedback=I+dislike+it%21%0Dfirst%0D%0Asecond&email=a.b%2Bc%40d-e.fg"},
-        {nullptr, QString::fromUtf8("caf\u00e9 & more"), "", "&feedback=caf%C3%A9+%26+more"},
+        {FeedbackChoice::None, QString::fromUtf8("caf\u00e9 & more"), "",
+         "&feedback=caf%C3%A9+%26+more"},
     };
     for (const auto& c : cases) {
         Open();
-        Fill(c.choose, c.memo, c.email);
+        Fill(c.choice, c.memo, c.email);
         const size_t before = server.Requests().size();
         Send();
         const auto requests = server.Requests();
@@ -290,7 +330,7 @@ TEST_F(FeedbackSendTest, OnlyOkAfterTrimmingIsAcceptedAndAnHttpsAnswerIsNeverRet
         SCOPED_TRACE(c.answer + " / " + std::to_string(c.status));
         server.SetReply(Reply::Text(c.answer, c.status));
         Open();
-        Fill(&TFeedbackForm::Image1Click, "hello");
+        Fill(FeedbackChoice::Like, "hello");
         const size_t before = server.Requests().size();
         Send();
         EXPECT_EQ(server.Requests().size(), before + 1);
@@ -313,7 +353,7 @@ TEST_F(FeedbackSendTest, AFailedHttpsAttemptIsRepeatedOverHttp) {
         SCOPED_TRACE(c.answer + " / " + std::to_string(c.status));
         server.SetReply(Listener::Http, Reply::Text(c.answer, c.status));
         Open(server.SiteAt(server.HttpPort()));
-        Fill(&TFeedbackForm::Image2Click, "hello", "me@x.org");
+        Fill(FeedbackChoice::Dislike, "hello", "me@x.org");
         const size_t before = server.Requests().size();
         Send();
         const auto requests = server.Requests();
@@ -333,12 +373,12 @@ TEST_F(FeedbackSendTest, WhenBothAttemptsFailEverythingStaysForTheNextTry) {
     // The https listener hangs up on the first attempt and does not speak the second's plain
     // http.
     server.SetReply(Listener::Https, Reply::Failing(Reply::Kind::CloseWithoutAnswer));
-    Fill(&TFeedbackForm::Image2Click, "line one\nline two", "me@x.org");
+    Fill(FeedbackChoice::Dislike, "line one\nline two", "me@x.org");
     Send();
     ExpectRefusedAndOpen();
-    EXPECT_TRUE(LooksChosen(form->Panel5));
-    EXPECT_EQ(form->Memo1->toPlainText(), "line one\nline two");
-    EXPECT_EQ(form->Edit1->text(), "me@x.org");
+    EXPECT_TRUE(LooksChosen(DislikeChoice(form)));
+    EXPECT_EQ(MessageEdit(form)->toPlainText(), "line one\nline two");
+    EXPECT_EQ(EmailEdit(form)->text(), "me@x.org");
 
     boxes.clear();
     server.SetReply(Reply::Text("OK"));
@@ -351,12 +391,12 @@ TEST_F(FeedbackSendTest, WhenBothAttemptsFailEverythingStaysForTheNextTry) {
 }
 
 TEST_F(FeedbackSendTest, AnInvalidEmailIsReportedAndNothingIsSent) {
-    Fill(&TFeedbackForm::Image1Click, "hello", "  me@x  ");
+    Fill(FeedbackChoice::Like, "hello", "  me@x  ");
     Send();
     ExpectOneBox("Invalid e-mail address!", "Failure", MessageIcon::Error);
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_FALSE(Freed());
-    EXPECT_EQ(form->Edit1->text(), "  me@x  ");
+    EXPECT_EQ(EmailEdit(form)->text(), "  me@x  ");
 }
 
 TEST_F(FeedbackSendTest, ATranslationCaptionsTheWindowAndTheMessageKeepsTheEnglishPhrase) {
@@ -373,12 +413,12 @@ TEST_F(FeedbackSendTest, ATranslationCaptionsTheWindowAndTheMessageKeepsTheEngli
                    }};
     Open();
     EXPECT_EQ(form->windowTitle(), "Arvelon Tally R\u00fcckmeldung");
-    EXPECT_EQ(form->Panel4->text(), "Gef\u00e4llt mir!");
-    EXPECT_EQ(form->BitBtn1->text(), "Senden");
-    EXPECT_EQ(form->Label1->text(), "We would really appreciate your feedback.");
+    EXPECT_EQ(LikeChoice(form)->text(), "Gef\u00e4llt mir!");
+    EXPECT_EQ(SendButton(form)->text(), "Senden");
+    EXPECT_EQ(Heading(form)->text(), "We would really appreciate your feedback.");
 
     server.SetReply(Reply::Text("OK"));
-    Fill(&TFeedbackForm::Image2Click, "gut");
+    Fill(FeedbackChoice::Dislike, "gut");
     Send();
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].body,
@@ -417,17 +457,18 @@ class FeedbackPostingTest : public FeedbackSendTest {
     }
 
     // The post has not ended: no answer shown, Send still off.
-    bool StillPosting() const { return boxes.empty() && !form->BitBtn1->isEnabled(); }
+    bool StillPosting() const { return boxes.empty() && !SendButton(form)->isEnabled(); }
 
     // Every post's worker has ended, its hand-over served by the events processed meanwhile.
     static bool WaitForThePostsToEnd() {
-        return QTest::qWaitFor([] { return platform::WorkerThread::WaitForAll(0ms); }, kLongestPostMs);
+        return QTest::qWaitFor([] { return platform::WorkerThread::WaitForAll(0ms); },
+                               kLongestPostMs);
     }
 };
 
 TEST_F(FeedbackPostingTest, TheWindowPaintsAndAnswersWhileThePostWaitsForItsReply) {
     server.SetReply(SlowAnswer("OK"));
-    Fill(&TFeedbackForm::Image1Click, "hello", "me@x.org");
+    Fill(FeedbackChoice::Like, "hello", "me@x.org");
     StartSending();
     ASSERT_TRUE(StillPosting()) << "Send returned only after the post";
     EXPECT_EQ(form->cursor().shape(), Qt::BusyCursor);
@@ -437,14 +478,14 @@ TEST_F(FeedbackPostingTest, TheWindowPaintsAndAnswersWhileThePostWaitsForItsRepl
     PaintCounter counter(form);
     form->update();
     EXPECT_TRUE(QTest::qWaitFor([&] { return timerFired && counter.paints > 0; }));
-    QAccessibleInterface* send = QAccessible::queryAccessibleInterface(form->BitBtn1);
+    QAccessibleInterface* send = QAccessible::queryAccessibleInterface(SendButton(form));
     ASSERT_NE(send, nullptr);
     EXPECT_EQ(send->text(QAccessible::Name), "Send");
     EXPECT_TRUE(send->state().disabled);
 
-    form->BitBtn1Click();
-    QTest::keyClick(form->Edit1, Qt::Key_Return);
-    QTest::keyClick(form->Memo1, Qt::Key_Escape);
+    emit SendButton(form)->clicked();
+    QTest::keyClick(EmailEdit(form), Qt::Key_Return);
+    QTest::keyClick(MessageEdit(form), Qt::Key_Escape);
     EXPECT_FALSE(form->close()) << "the close box";
     EXPECT_FALSE(Freed());
     EXPECT_TRUE(form->isVisible());
@@ -457,17 +498,17 @@ TEST_F(FeedbackPostingTest, TheWindowPaintsAndAnswersWhileThePostWaitsForItsRepl
 
 TEST_F(FeedbackPostingTest, TheFocusComesBackToWhereItWasWhenThePostEnds) {
     server.SetReply(Reply::Text("ERROR"));
-    const std::function<QWidget*(TFeedbackForm*)> senders[] = {
-        [](TFeedbackForm* f) { return f->BitBtn1; },  // Space on Send
-        [](TFeedbackForm* f) { return f->Edit1; },    // Enter in the e-mail box
+    const std::function<QWidget*(FeedbackWindow*)> senders[] = {
+        [](FeedbackWindow* f) { return SendButton(f); },  // Space on Send
+        [](FeedbackWindow* f) { return EmailEdit(f); },   // Enter in the e-mail box
     };
     for (const auto& sender : senders) {
         Open();
         ShowActive();
-        Fill(&TFeedbackForm::Image1Click, "hello");
+        Fill(FeedbackChoice::Like, "hello");
         QWidget* focused = sender(form);
         focused->setFocus();
-        QTest::keyClick(focused, focused == form->BitBtn1 ? Qt::Key_Space : Qt::Key_Return);
+        QTest::keyClick(focused, focused == SendButton(form) ? Qt::Key_Space : Qt::Key_Return);
         ASSERT_TRUE(StillPosting());
         ASSERT_TRUE(QTest::qWaitFor([this] { return PostEnded(); }, kLongestPostMs));
         ExpectRefusedAndOpen();
@@ -477,7 +518,7 @@ TEST_F(FeedbackPostingTest, TheFocusComesBackToWhereItWasWhenThePostEnds) {
 
 TEST_F(FeedbackPostingTest, AWindowDeletedWithItsOwnerMidPostGetsNoAnswer) {
     server.SetReply(SlowAnswer("OK"));
-    Fill(&TFeedbackForm::Image1Click, "hello");
+    Fill(FeedbackChoice::Like, "hello");
     StartSending();
     ASSERT_TRUE(StillPosting());
     delete form.data();
@@ -490,7 +531,7 @@ TEST_F(FeedbackPostingTest, AWindowDeletedWithItsOwnerMidPostGetsNoAnswer) {
 // released when its answer comes, without waiting for the user-interface thread.
 TEST_F(FeedbackPostingTest, TheProgramEndsMidPostWithoutHangingOrShowingAnAnswer) {
     server.SetReply(SlowAnswer("OK"));
-    Fill(&TFeedbackForm::Image1Click, "hello");
+    Fill(FeedbackChoice::Like, "hello");
     StartSending();
     ASSERT_TRUE(StillPosting());
     dispatcher->Close();

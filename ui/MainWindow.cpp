@@ -1,0 +1,443 @@
+// MainWindow: layout, menus and the handlers of the main window.
+#include "ui/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "core/CountingRun.h"
+#include "core/LimitText.h"
+#include "core/PrimeListFile.h"
+#include "platform/OsError.h"
+#include "platform/Utf8TextWriter.h"
+#include "platformqt/ApplicationTitle.h"
+#include "platformqt/AsciiText.h"
+#include "platformwidgets/Dialogs.h"
+#include "platformwidgets/Fonts.h"
+#include "platformwidgets/OpenUrl.h"
+#include "platformwidgets/Placement.h"
+#include "platformwidgets/VerbatimSpinBox.h"
+#include "ui/AboutWindow.h"
+#include "ui/FeedbackWindow.h"
+#include "ui/UpdateNotice.h"
+
+namespace arvelon::ui {
+
+namespace {
+
+// Client area in logical pixels (96 dpi); Qt scales it for the screen.
+constexpr int kClientWidth = 306;
+constexpr int kClientHeight = 343;
+constexpr const char* kCountCaption = "&Count Prime Numbers";
+constexpr const char* kStopCaption = "&STOP";
+// Result labels reach to the right margin, so that long numbers are never cut.
+constexpr int kResultLeft = 192;
+constexpr int kResultWidth = kClientWidth - kResultLeft - 8;
+
+using platform::Place;
+
+using platform::Tahoma;
+
+QFont DialogFont() {
+    return platform::Face("MS Sans Serif", 11);
+}
+
+QFrame* Panel(QWidget* parent, QRect geometry) {
+    auto* panel = Place<QFrame>(parent, geometry);
+    panel->setFrameShape(QFrame::NoFrame);
+    panel->setFont(Tahoma());
+    return panel;
+}
+
+// A caption label: placed at its position, as wide as its text in the face at hand.
+QLabel* Label(QWidget* parent, QPoint position, const QString& caption) {
+    auto* label = new QLabel(caption, parent);
+    label->setFont(Tahoma());
+    label->move(position);
+    label->adjustSize();
+    return label;
+}
+
+// A result label, read by assistive technology as the number it shows, labelled by `caption`.
+QLabel* ResultLabel(QWidget* parent, int top, const QString& text, QLabel* caption) {
+    auto* label = Place<QLabel>(parent, {kResultLeft, top, kResultWidth, 13}, text);
+    label->setFont(Tahoma());
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    caption->setBuddy(label);
+    return label;
+}
+
+QPushButton* PictureButton(QWidget* parent, QRect geometry, const QString& caption,
+                           const QString& picture) {
+    auto* button = Place<QPushButton>(parent, geometry, caption);
+    button->setIcon(QIcon(":/images/" + picture + ".svg"));
+    return button;
+}
+
+QString FromStd(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QString HelpAddress(const QString& siteHost, const QString& productName) {
+    QString name = platform::AsciiLower(productName);
+    name.replace(' ', '-');
+    return "http://" + siteHost + "/help/" + name + "/";
+}
+
+MainWindow::MainWindow(identity::Site site, const QString& executablePath, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      site_(std::move(site)),
+      run_(core::CountingRun::Create(*this, QLocale::system().decimalPoint().toStdString())) {
+    setObjectName("MainWindow");
+    setFont(DialogFont());
+    CreateControls();
+    CreateMenus();
+    frameTimer_ = new QTimer(this);
+    frameTimer_->setSingleShot(true);
+    // A coarse timer may fire late by a twentieth of its interval; the labels keep to the frame.
+    frameTimer_->setTimerType(Qt::PreciseTimer);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double framesPerSecond = screen != nullptr ? screen->refreshRate() : 60.0;
+    frameTimer_->setInterval(static_cast<int>(1000.0 / std::max(framesPerSecond, 1.0)));
+    connect(frameTimer_, &QTimer::timeout, this, &MainWindow::ShowResultTexts);
+    updateCheckTimer_ = new QTimer(this);
+    updateCheckTimer_->setObjectName("updateCheckTimer");
+    updateCheckTimer_->setInterval(1000);
+    connect(updateCheckTimer_, &QTimer::timeout, this, &MainWindow::PollUpdateCheck);
+    updateCheckTimer_->start();
+    ReadIdentity(executablePath);
+    setFixedSize(sizeHint());
+    platform::CentreOnScreen(this);
+}
+
+void MainWindow::CreateControls() {
+    auto* client = new QWidget(this);
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+
+    commandBar_ = Panel(client, {0, 0, kClientWidth, 41});
+    commandBar_->setObjectName("commandBar");
+    commandBar_->setFont(DialogFont());
+    feedbackButton_ = PictureButton(commandBar_, {8, 9, 140, 26}, "Send &Feedback...", "feedback");
+    feedbackButton_->setObjectName("feedbackButton");
+    connect(feedbackButton_, &QPushButton::clicked, this, &MainWindow::OpenFeedback);
+    aboutButton_ = PictureButton(commandBar_, {154, 9, 140, 26}, "&About...", "about");
+    aboutButton_->setObjectName("aboutButton");
+    connect(aboutButton_, &QPushButton::clicked, this, &MainWindow::OpenAbout);
+
+    methodPanel_ = Panel(client, {0, 41, kClientWidth, 50});
+    methodPanel_->setObjectName("methodPanel");
+    methodCaption_ = Label(methodPanel_, {8, 6}, "Use Method:");
+    methodCaption_->setObjectName("methodCaption");
+    slowRadio_ = Place<QRadioButton>(methodPanel_, {8, 24, 67, 17}, "Slow");
+    slowRadio_->setObjectName("slowRadio");
+    fastRadio_ = Place<QRadioButton>(methodPanel_, {103, 24, 82, 17}, "Fast");
+    fastRadio_->setObjectName("fastRadio");
+    fastestRadio_ = Place<QRadioButton>(methodPanel_, {185, 24, 82, 17}, "Fastest");
+    fastestRadio_->setObjectName("fastestRadio");
+    fastRadio_->setChecked(true);
+
+    rangePanel_ = Panel(client, {0, 91, kClientWidth, 50});
+    rangePanel_->setObjectName("rangePanel");
+    rangeCaption_ = Label(rangePanel_, {8, 6}, "Count until:");
+    rangeCaption_->setObjectName("rangeCaption");
+    infiniteRadio_ = Place<QRadioButton>(rangePanel_, {8, 24, 67, 17}, "Infinite");
+    infiniteRadio_->setObjectName("infiniteRadio");
+    upToLimitRadio_ = Place<QRadioButton>(rangePanel_, {103, 24, 82, 17}, "Specified:");
+    upToLimitRadio_->setObjectName("upToLimitRadio");
+    upToLimitRadio_->setChecked(true);
+    limitField_ = Place<platform::VerbatimSpinBox>(rangePanel_, {185, 22, 113, 22});
+    limitField_->setObjectName("limitField");
+    limitField_->setFont(DialogFont());
+    limitField_->setRange(0, 2147483647);
+    limitField_->setSingleStep(1);
+    limitField_->setTextReader([](const QString& text) {
+        return static_cast<qint64>(std::min<std::uint64_t>(core::ReadLimitText(text.toStdString()),
+                                                           std::numeric_limits<qint64>::max()));
+    });
+    limitField_->setValue(100000);
+    limitField_->setAccessibleName("Count until");
+
+    countButton_ = Place<QPushButton>(client, {8, 144, 290, 45}, kCountCaption);
+    countButton_->setObjectName("countButton");
+    countButton_->setFont(Tahoma());
+    countButton_->setDefault(true);
+    connect(countButton_, &QPushButton::clicked, this, &MainWindow::ToggleCount);
+    // Enter in the limit field acts as a click on the count button, whatever modifiers are held.
+    connect(limitField_, &platform::VerbatimSpinBox::enterPressed, countButton_,
+            &QPushButton::click);
+
+    keepListCheck_ = Place<QCheckBox>(client, {8, 193, 290, 17}, "Save Prime Number List");
+    keepListCheck_->setObjectName("keepListCheck");
+    keepListCheck_->setChecked(true);
+
+    saveButton_ = Place<QPushButton>(client, {8, 215, 290, 45}, "Save to File...");
+    saveButton_->setObjectName("saveButton");
+    saveButton_->setFont(Tahoma());
+    saveButton_->setEnabled(false);
+    connect(saveButton_, &QPushButton::clicked, this, &MainWindow::SaveList);
+
+    lastPrimeCaption_ = Label(client, {8, 268}, "Last Prime Number:");
+    lastPrimeCaption_->setObjectName("lastPrimeCaption");
+    lastPrimeValue_ = ResultLabel(client, 268, "0", lastPrimeCaption_);
+    lastPrimeValue_->setObjectName("lastPrimeValue");
+    primeCountCaption_ = Label(client, {8, 292}, "Total Number of Prime Numbers:");
+    primeCountCaption_->setObjectName("primeCountCaption");
+    primeCountValue_ = ResultLabel(client, 292, "0", primeCountCaption_);
+    primeCountValue_->setObjectName("primeCountValue");
+    elapsedCaption_ = Label(client, {8, 316}, "Elapsed Time:");
+    elapsedCaption_->setObjectName("elapsedCaption");
+    elapsedValue_ = ResultLabel(client, 316, "0 s", elapsedCaption_);
+    elapsedValue_->setObjectName("elapsedValue");
+    results_ = {lastPrimeValue_->text(), primeCountValue_->text(), elapsedValue_->text()};
+}
+
+void MainWindow::CreateMenus() {
+    QMenu* file = menuBar()->addMenu("File");
+    saveAction_ = file->addAction(QIcon(":/images/save_text.svg"), "Save to File...");
+    saveAction_->setObjectName("saveAction");
+    connect(saveAction_, &QAction::triggered, this, &MainWindow::SaveListFromMenu);
+    file->addSeparator();
+    exitAction_ = file->addAction(QIcon(":/images/exit.svg"), "Exit");
+    exitAction_->setObjectName("exitAction");
+    exitAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(exitAction_, &QAction::triggered, this, &MainWindow::Exit);
+
+    QMenu* help = menuBar()->addMenu("Help");
+    onlineHelpAction_ = help->addAction(QIcon(":/images/help.svg"), "Online Help");
+    onlineHelpAction_->setObjectName("onlineHelpAction");
+    onlineHelpAction_->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(onlineHelpAction_, &QAction::triggered, this, &MainWindow::OpenOnlineHelp);
+    help->addSeparator();
+    updateNotificationsAction_ = help->addAction("Update Notifications");
+    updateNotificationsAction_->setObjectName("updateNotificationsAction");
+    updateNotificationsAction_->setCheckable(true);
+    updateNotificationsAction_->setChecked(true);
+    updateNotificationsAction_->setVisible(false);
+    updateNotificationsAction_->setEnabled(false);
+    connect(updateNotificationsAction_, &QAction::triggered, this,
+            &MainWindow::ToggleUpdateNotifications);
+    feedbackAction_ = help->addAction(QIcon(":/images/feedback.svg"), "Send Feedback...");
+    feedbackAction_->setObjectName("feedbackAction");
+    connect(feedbackAction_, &QAction::triggered, this, &MainWindow::OpenFeedback);
+    aboutAction_ = help->addAction(QIcon(":/images/about.svg"), "About...");
+    aboutAction_->setObjectName("aboutAction");
+    connect(aboutAction_, &QAction::triggered, this, &MainWindow::OpenAbout);
+}
+
+void MainWindow::ReadIdentity(const QString& executablePath) {
+    try {
+        identity_ = identity::RunIdentityStep(executablePath);
+        setWindowTitle(identity_.AppTitle);
+    } catch (const platform::OsError& error) {
+        platform::ShowErrorBox(this, QString::fromUtf8(error.what()));
+    }
+}
+
+std::uint64_t MainWindow::LimitFromField() const {
+    return core::ReadLimitText(limitField_->text().toStdString());
+}
+
+void MainWindow::ToggleCount() {
+    if (saving_) {
+        platform::Beep();
+        return;
+    }
+    core::Method method = core::Method::Fastest;
+    if (slowRadio_->isChecked()) {
+        method = core::Method::Slow;
+    } else if (fastRadio_->isChecked()) {
+        method = core::Method::Fast;
+    }
+    run_->PressCountButton(core::RunRequest{method, infiniteRadio_->isChecked(),
+                                            limitField_->text().toStdString(),
+                                            keepListCheck_->isChecked()});
+    ShowResultTexts();
+}
+
+void MainWindow::SaveList() {
+    // The writer reads the list while the progress below lets events through, and the progress
+    // blocks input only once it shows: until the save is done, neither a count (whose worker
+    // empties the list) nor a second save may start.
+    if (saving_) {
+        platform::Beep();
+        return;
+    }
+    const QScopedValueRollback savingNow(saving_, true);
+    const auto path = platform::PromptSaveFileName(this, {"txt", "Text File (*.txt)", true, {}});
+    if (!path) {
+        return;
+    }
+    // A long save shows its progress and can be cancelled; the window keeps painting meanwhile.
+    QProgressDialog progress("Saving the prime numbers...", "Cancel", 0, 1000, this);
+    progress.setWindowTitle(platform::ApplicationTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    progress.setAutoReset(false);
+    try {
+        core::WritePrimeListFile(path->toStdString(), run_->PrimeList,
+                                 [this, &progress](std::size_t written, std::size_t total) {
+                                     progress.setValue(static_cast<int>(written * 1000 / total));
+                                     QCoreApplication::processEvents();
+                                     return !progress.wasCanceled() && !exiting_;
+                                 });
+    } catch (const platform::FileError& error) {
+        progress.reset();
+        platform::ShowErrorBox(this, QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::SaveListFromMenu() {
+    if (saveButton_->isEnabled()) {
+        SaveList();
+    } else {
+        platform::Beep();
+    }
+}
+
+// QApplication::quit() would close the window first.
+void MainWindow::Exit() {
+    exiting_ = true;
+    QApplication::exit(0);
+}
+
+void MainWindow::OpenOnlineHelp() {
+    platform::OpenUrl(HelpAddress(site_.Host, identity_.ProductName));
+}
+
+// A new feedback window for each opening; it deletes itself when it closes.
+void MainWindow::OpenFeedback() {
+    auto* feedbackWindow = new ui::FeedbackWindow(identity_, site_, this);
+    feedbackWindow->exec();
+}
+
+// A new About window for each opening; it deletes itself when it closes.
+void MainWindow::OpenAbout() {
+    auto* aboutWindow = new ui::AboutWindow(identity_, site_, this);
+    aboutWindow->exec();
+}
+
+void MainWindow::PollUpdateCheck() {
+    if (updateCheck_ == nullptr) {
+        updateCheck_ = std::make_shared<online::CheckOutcome>();
+        StartUpdateChecker(updateCheck_);
+        return;
+    }
+    if (updateCheck_->CheckerFinished()) {
+        ShowCheckOutcome(updateCheck_->Result());
+    }
+}
+
+void MainWindow::StartUpdateChecker(std::shared_ptr<online::CheckOutcome> outcome) {
+    platform::WorkerThread::StartDetached(
+        std::make_unique<online::UpdateChecker>(identity_, site_, std::move(outcome)));
+}
+
+void MainWindow::ShowCheckOutcome(const online::CheckResult& check) {
+    updateCheckTimer_->stop();
+    updateNotificationsAction_->setVisible(true);
+    updateNotificationsAction_->setEnabled(true);
+    updateNotificationsAction_->setChecked(check.ShowUpdate != 0);
+    if (check.NewVersionAvailable && updateNotice_ == nullptr) {
+        updateNotice_ = new ui::UpdateNotice(this, identity_, site_, check);
+    }
+}
+
+// The item appears once the check has finished: the switch lives in the settings it opened.
+void MainWindow::ToggleUpdateNotifications() {
+    // The item is a check item: the click has already turned the mark over.
+    std::optional<online::SettingsFile> settings = updateCheck_->Result().Settings;
+    try {
+        online::SetShowUpdate(settings, updateNotificationsAction_->isChecked());
+    } catch (const online::SettingsError& error) {
+        platform::ShowErrorBox(this, QString::fromUtf8(error.what()));
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    run_->StopForClose();
+    event->accept();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // Enter anywhere in the window presses the focused button, else the default one.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        (focused != nullptr ? focused : countButton_)->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::SetResultText(QString ResultTexts::*text, std::string_view value) {
+    results_.*text = FromStd(value);
+    if (!frameTimer_->isActive()) {
+        frameTimer_->start();
+    }
+}
+
+void MainWindow::ShowResultTexts() {
+    frameTimer_->stop();
+    lastPrimeValue_->setText(results_.lastPrime);
+    primeCountValue_->setText(results_.count);
+    elapsedValue_->setText(results_.elapsed);
+}
+
+void MainWindow::ShowRunState(core::RunState state) {
+    // The button changes when a count starts, stops or ends: the labels catch up at once.
+    ShowResultTexts();
+    countButton_->setText(state == core::RunState::Running ? kStopCaption : kCountCaption);
+    focusParking_.SetEnabled(countButton_, state != core::RunState::Stopping);
+}
+
+void MainWindow::SetLastPrimeText(std::string_view text) {
+    SetResultText(&ResultTexts::lastPrime, text);
+}
+
+void MainWindow::SetCountText(std::string_view text) {
+    SetResultText(&ResultTexts::count, text);
+}
+
+void MainWindow::SetElapsedText(std::string_view text) {
+    SetResultText(&ResultTexts::elapsed, text);
+}
+
+void MainWindow::SetSaveCommandsEnabled(bool enabled) {
+    // The focus stays with the command the user just gave, not the next control in the tab order.
+    if (!enabled && focusWidget() == saveButton_) {
+        countButton_->setFocus();
+    }
+    saveButton_->setEnabled(enabled);
+}
+
+void MainWindow::RepaintNow() {
+    ShowResultTexts();
+    for (QLabel* label : {lastPrimeValue_, primeCountValue_, elapsedValue_}) {
+        label->repaint();
+    }
+}
+
+void MainWindow::ShowRunFailure(std::string_view message) {
+    platform::ShowErrorBox(this, FromStd(message));
+}
+
+}  // namespace arvelon::ui

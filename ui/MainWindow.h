@@ -1,0 +1,158 @@
+// MainWindow: the main window. It binds its controls to the counting run and owns every command.
+//
+// Data flow of a count: the count button (or Enter in the limit field) -> ToggleCount ->
+// Run().PressCountButton -> worker thread -> display steps through WorkerThread::Synchronize ->
+// the RunView methods below -> the result labels, the count button and the save button.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "core/RunView.h"
+#include "identity/Identity.h"
+#include "identity/SiteHost.h"
+#include "online/UpdateCheck.h"
+#include "platformwidgets/FocusParking.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace arvelon::core {
+class CountingRun;
+}
+namespace arvelon::platform {
+class VerbatimSpinBox;
+}
+namespace arvelon::ui {
+class UpdateNotice;
+}
+
+namespace arvelon::ui {
+
+class MainWindow : public QMainWindow, public core::RunView {
+    Q_OBJECT
+
+  public:
+    // Reads the product identity from `executablePath`: the running program's own file. The
+    // maker's `site` is where it checks for updates, sends feedback and finds its help.
+    explicit MainWindow(identity::Site site,
+                        const QString& executablePath = identity::OwnExecutablePath(),
+                        QWidget* parent = nullptr);
+
+    // The product identity as the window's creation read it; empty texts when it could not.
+    const identity::Identity& ProductIdentity() const { return identity_; }
+
+    // The limit field's text read as the count's upper limit (0 when it is not a number).
+    std::uint64_t LimitFromField() const;
+    // The window's counting run.
+    core::CountingRun& Run() const { return *run_; }
+    // The outcome of the update check; none until the check starts.
+    const online::CheckOutcome* UpdateCheck() const { return updateCheck_.get(); }
+
+  public slots:
+    // A second after creation: starts the update check; afterwards takes up its outcome once it
+    // is there.
+    void PollUpdateCheck();
+    // Ends the message loop without asking the window to close; a save in progress is abandoned.
+    void Exit();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Starts the checker's thread, which publishes its result in `outcome`.
+    virtual void StartUpdateChecker(std::shared_ptr<online::CheckOutcome> outcome);
+
+  private slots:
+    void ToggleCount();
+    void SaveList();
+    void SaveListFromMenu();
+    void OpenOnlineHelp();
+    void OpenFeedback();
+    void OpenAbout();
+    void ToggleUpdateNotifications();
+
+  private:
+    // The result texts a count last wrote. They reach the labels once per screen frame, so that
+    // a count repaints at the screen's pace rather than at every step.
+    struct ResultTexts {
+        QString lastPrime;
+        QString count;
+        QString elapsed;
+    };
+
+    // core::RunView
+    void ShowRunState(core::RunState state) override;
+    void SetLastPrimeText(std::string_view text) override;
+    void SetCountText(std::string_view text) override;
+    void SetElapsedText(std::string_view text) override;
+    void SetSaveCommandsEnabled(bool enabled) override;
+    void RepaintNow() override;
+    void ShowRunFailure(std::string_view message) override;
+
+    void SetResultText(QString ResultTexts::*text, std::string_view value);
+    void ShowResultTexts();
+
+    void ReadIdentity(const QString& executablePath);
+    void CreateControls();
+    void CreateMenus();
+    void ShowCheckOutcome(const online::CheckResult& check);
+
+    identity::Identity identity_;
+    const identity::Site site_;
+    // Shared with the worker of a running count, which may outlive the window at program end.
+    std::shared_ptr<core::CountingRun> run_;
+    ResultTexts results_;
+    QTimer* frameTimer_;
+    platform::FocusParking focusParking_;
+    // A save is writing the list.
+    bool saving_ = false;
+    // Exit was chosen, by the menu or by a signal: a save in progress is abandoned.
+    bool exiting_ = false;
+
+    // Shared with the checker's thread; made when the check starts.
+    std::shared_ptr<online::CheckOutcome> updateCheck_;
+    QTimer* updateCheckTimer_;
+    // Created at most once, when the check found another release.
+    ui::UpdateNotice* updateNotice_ = nullptr;
+
+    QFrame* commandBar_;
+    QPushButton* feedbackButton_;
+    QPushButton* aboutButton_;
+    QFrame* methodPanel_;
+    QLabel* methodCaption_;
+    QRadioButton* slowRadio_;
+    QRadioButton* fastRadio_;
+    QRadioButton* fastestRadio_;
+    QFrame* rangePanel_;
+    QLabel* rangeCaption_;
+    QRadioButton* infiniteRadio_;
+    QRadioButton* upToLimitRadio_;
+    platform::VerbatimSpinBox* limitField_;
+    QPushButton* countButton_;
+    QCheckBox* keepListCheck_;
+    QPushButton* saveButton_;
+    QLabel* lastPrimeCaption_;
+    QLabel* lastPrimeValue_;
+    QLabel* primeCountCaption_;
+    QLabel* primeCountValue_;
+    QLabel* elapsedCaption_;
+    QLabel* elapsedValue_;
+
+    QAction* saveAction_;
+    QAction* exitAction_;
+    QAction* onlineHelpAction_;
+    QAction* updateNotificationsAction_;
+    QAction* feedbackAction_;
+    QAction* aboutAction_;
+};
+
+// The online help address on `siteHost` for a product name: lower-case ASCII letters, spaces as
+// hyphens.
+QString HelpAddress(const QString& siteHost, const QString& productName);
+
+}  // namespace arvelon::ui
