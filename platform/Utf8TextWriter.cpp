@@ -122,13 +122,6 @@ void Utf8TextWriter::OpenInPlace() {
     }
 }
 
-void Utf8TextWriter::MakeRoom(std::size_t bytes) {
-    WriteBlock();
-    if (bytes > block_.size()) {
-        block_.resize(bytes);
-    }
-}
-
 void Utf8TextWriter::WriteBlock() {
     WriteAll({block_.data(), blockUsed_});
     blockUsed_ = 0;

@@ -27,7 +27,7 @@ class FileError : public std::runtime_error {
 // comes, and is not synced.
 class Utf8TextWriter {
   public:
-    // The most a regular file receives in one write, but for a line longer than that.
+    // The most a regular file receives in one write.
     static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
     // Starts the file for `path`, with the byte-order mark.
@@ -39,12 +39,13 @@ class Utf8TextWriter {
     ~Utf8TextWriter();
 
     // A line is written in place at the end of the block: StartLine() gives room for up to
-    // `maxBytes`, and EndLine() takes the end of what was written there and adds CR LF. A device
+    // `maxBytes` (far less than a block), and EndLine() takes the end of what was written there
+    // and adds CR LF. A device
     // or pipe then receives the line at once, a regular file each block as it fills.
     // Both throw FileError "Cannot write file "<full path>". <reason>. The file was not saved."
     char* StartLine(std::size_t maxBytes) {
         if (maxBytes + kLineEndBytes > block_.size() - blockUsed_) {
-            MakeRoom(maxBytes + kLineEndBytes);
+            WriteBlock();
         }
         return block_.data() + blockUsed_;
     }
@@ -74,8 +75,6 @@ class Utf8TextWriter {
 
     // Opens the target itself where no file can be made beside it.
     void OpenInPlace();
-    // Writes the block, and grows it where a line needs more than it holds.
-    void MakeRoom(std::size_t bytes);
     void WriteBlock();
     void WriteAll(std::string_view bytes);
     // Closes the file if it is still open and undoes the unfinished save.

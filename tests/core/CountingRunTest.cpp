@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "RecordingView.h"
 #include "Sieve.h"
@@ -441,7 +442,16 @@ void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
     // A first run makes the worker's stack and allocation arena, which later workers reuse, so
     // that the limit below is left to the list.
     countUntilEnd("1000", false);
-    ASSERT_TRUE(platform::WorkerThread::WaitForAll(10s)) << "the first worker's stack is cached";
+    // Its thread has gone, and with it its stack into the cache, once this is the only thread.
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (threads() > 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_EQ(threads(), 1) << "the first worker has not ended";
     const auto vmSize = ReadProcessLimits("/proc", {~std::uint64_t{0}, std::nullopt});
     ASSERT_EQ(vmSize.size(), 1u);
     const std::uint64_t limit = vmSize[0].used + MarginFor(vmSize[0].used) + (1u << 20);
