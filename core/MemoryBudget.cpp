@@ -94,12 +94,43 @@ std::optional<std::uint64_t> KilobytesField(std::string_view text, std::string_v
     return *kilobytes * 1024;
 }
 
+// A figure of a control group's memory.stat, such as "total_inactive_file 4096"; `key` holds
+// the field's name and its space.
+std::optional<std::uint64_t> ReadStatField(const fs::path& level, std::string_view key) {
+    const auto stat = ReadText(level / "memory.stat");
+    if (!stat) {
+        return std::nullopt;
+    }
+    const auto value = ValueAfter(*stat, key);
+    return value ? ParseDigits(*value) : std::nullopt;
+}
+
+// Where a hierarchy keeps a group's usage, and the memory.stat field of its inactive file cache.
+// v1's field without "total_" counts the group's own pages alone, while its usage counts the
+// groups below it too.
+struct UsageFiles {
+    std::string_view usage;
+    std::string_view inactiveFile;
+};
+constexpr UsageFiles kV1Usage{"memory.usage_in_bytes", "total_inactive_file "};
+constexpr UsageFiles kV2Usage{"memory.current", "inactive_file "};
+
+// The usage less the inactive file cache, never below zero; without that figure, the usage.
+std::optional<std::uint64_t> ReadWorkingSet(const fs::path& level, const UsageFiles& files) {
+    const auto usage = ReadNumberFile(level / files.usage);
+    if (!usage) {
+        return std::nullopt;
+    }
+    const std::uint64_t inactiveFile = ReadStatField(level, files.inactiveFile).value_or(0);
+    return *usage - std::min(*usage, inactiveFile);
+}
+
 void AddIfLimited(std::vector<MemoryLimit>& levels, std::optional<std::uint64_t> limit,
-                  const fs::path& usageFile) {
+                  const fs::path& level, const UsageFiles& files) {
     if (!Finite(limit)) {
         return;
     }
-    if (const auto used = ReadNumberFile(usageFile)) {
+    if (const auto used = ReadWorkingSet(level, files)) {
         levels.push_back({*limit, *used});
     }
 }
@@ -177,40 +208,42 @@ std::vector<fs::path> ExistingLevels(const fs::path& mount, const std::string& g
     return levels;
 }
 
-std::optional<std::uint64_t> ReadHierarchicalLimit(const fs::path& level) {
-    const auto stat = ReadText(level / "memory.stat");
-    if (!stat) {
-        return std::nullopt;
-    }
-    const auto value = ValueAfter(*stat, "hierarchical_memory_limit ");
-    return value ? ParseDigits(*value) : std::nullopt;
-}
-
 std::vector<MemoryLimit> ReadV1Levels(const fs::path& mount, const std::string& groupPath) {
     std::vector<MemoryLimit> levels;
     const auto walk = ExistingLevels(mount, groupPath);
     for (const fs::path& level : walk) {
-        AddIfLimited(levels, ReadNumberFile(level / "memory.limit_in_bytes"),
-                     level / "memory.usage_in_bytes");
+        AddIfLimited(levels, ReadNumberFile(level / "memory.limit_in_bytes"), level, kV1Usage);
     }
     // The leaf's hierarchical limit also covers ancestors that are not mounted here.
     const fs::path& leaf = walk.front();
-    AddIfLimited(levels, ReadHierarchicalLimit(leaf), leaf / "memory.usage_in_bytes");
+    AddIfLimited(levels, ReadStatField(leaf, "hierarchical_memory_limit "), leaf, kV1Usage);
     return levels;
 }
 
-std::optional<std::uint64_t> ReadV2Max(const fs::path& level) {
-    const auto text = ReadText(level / "memory.max");
+// memory.max or memory.high: a number, or "max" for none.
+std::optional<std::uint64_t> ReadV2Bound(const fs::path& file) {
+    const auto text = ReadText(file);
     if (!text || *text == "max\n" || *text == "max") {
         return std::nullopt;
     }
     return ParseNumberFile(*text);
 }
 
+// The lower of memory.max and memory.high. Above memory.high the kernel throttles the group and
+// reclaims from it hard, so a program that goes on growing there crawls as if it had run out.
+std::optional<std::uint64_t> ReadV2Limit(const fs::path& level) {
+    const auto max = ReadV2Bound(level / "memory.max");
+    const auto high = ReadV2Bound(level / "memory.high");
+    if (max && high) {
+        return std::min(*max, *high);
+    }
+    return max ? max : high;
+}
+
 std::vector<MemoryLimit> ReadV2Levels(const fs::path& mount, const std::string& groupPath) {
     std::vector<MemoryLimit> levels;
     for (const fs::path& level : ExistingLevels(mount, groupPath)) {
-        AddIfLimited(levels, ReadV2Max(level), level / "memory.current");
+        AddIfLimited(levels, ReadV2Limit(level), level, kV2Usage);
     }
     return levels;
 }
@@ -227,12 +260,12 @@ std::optional<std::uint64_t> SoftLimit(Resource resource) {
 }
 
 // Whether `bytes` more stays at least the margin under the limit; never wraps.
-bool LeavesMargin(const MemoryLimit& figure, std::uint64_t bytes) {
+bool LeavesMargin(const MemoryLimit& figure, std::uint64_t bytes, std::uint64_t listBytes) {
     if (figure.used > figure.limit) {
         return false;
     }
     const std::uint64_t room = figure.limit - figure.used;
-    return bytes <= room && MarginFor(figure.limit) <= room - bytes;
+    return bytes <= room && MarginFor(figure.limit, listBytes) <= room - bytes;
 }
 
 }  // namespace
@@ -286,19 +319,13 @@ ProcessLimits CurrentProcessLimits() {
     return {SoftLimit(RLIMIT_AS), SoftLimit(RLIMIT_DATA)};
 }
 
-// What has to fit after the list has been refused: the message box that says so with its fonts,
-// the write buffers if the list is then saved, and the rest of the program running on. 64 MiB is
-// ample for that and stays above the kernel's own reserve (min_free_kbytes, tens of MiB on a
-// machine of a few GiB). Above that floor 5%: MemAvailable is an estimate that counts cache the
-// kernel may not manage to reclaim, other programs keep growing meanwhile, and a desktop slows to
-// swapping well before the figure reaches zero.
-std::uint64_t MarginFor(std::uint64_t limit) {
-    return std::max(limit / 20, 64 * kMiB);
+std::uint64_t MarginFor(std::uint64_t limit, std::uint64_t listBytes) {
+    return std::max(64 * kMiB, std::min(limit / 20, listBytes));
 }
 
 MemoryBudget::MemoryBudget(MemorySources sources) : sources_(std::move(sources)) {}
 
-bool MemoryBudget::Allows(std::uint64_t bytes) const {
+bool MemoryBudget::Allows(std::uint64_t bytes, std::uint64_t listBytes) const {
     std::vector<MemoryLimit> figures = ReadControlGroupLimits(sources_);
     if (const auto system = ReadSystemMemory(sources_.proc)) {
         figures.push_back(*system);
@@ -306,8 +333,9 @@ bool MemoryBudget::Allows(std::uint64_t bytes) const {
     for (const MemoryLimit& process : ReadProcessLimits(sources_.proc, CurrentProcessLimits())) {
         figures.push_back(process);
     }
-    return std::all_of(figures.begin(), figures.end(),
-                       [bytes](const MemoryLimit& figure) { return LeavesMargin(figure, bytes); });
+    return std::all_of(figures.begin(), figures.end(), [=](const MemoryLimit& figure) {
+        return LeavesMargin(figure, bytes, listBytes);
+    });
 }
 
 }  // namespace arvelon::core

@@ -30,8 +30,11 @@ struct ProcessLimits {
 // The whole machine: MemTotal, with MemTotal - MemAvailable in use (<proc>/meminfo).
 std::optional<MemoryLimit> ReadSystemMemory(const std::filesystem::path& proc);
 // Every limited level of this process's memory control group, from its own up to the root:
-// cgroup v2 memory.max against memory.current, v1 memory.limit_in_bytes (and the leaf's
-// hierarchical_memory_limit) against memory.usage_in_bytes. Unlimited levels are left out.
+// cgroup v2 memory.max or memory.high, whichever is lower, against memory.current less
+// inactive_file; v1 memory.limit_in_bytes (and the leaf's hierarchical_memory_limit) against
+// memory.usage_in_bytes less total_inactive_file. The usage counts the file cache, and the kernel
+// drops its inactive part before it fails an allocation, so that part is room, as container
+// runtimes count a working set. Unlimited levels are left out.
 std::vector<MemoryLimit> ReadControlGroupLimits(const MemorySources& sources);
 // RLIMIT_AS against VmSize and RLIMIT_DATA against VmData (<proc>/self/status).
 std::vector<MemoryLimit> ReadProcessLimits(const std::filesystem::path& proc,
@@ -39,8 +42,20 @@ std::vector<MemoryLimit> ReadProcessLimits(const std::filesystem::path& proc,
 // This process's RLIMIT_AS and RLIMIT_DATA.
 ProcessLimits CurrentProcessLimits();
 
-// What must stay free under `limit`: 5% of it, and at least 64 MiB.
-std::uint64_t MarginFor(std::uint64_t limit);
+// What must stay free under `limit` while the list already holds `listBytes`:
+// max(64 MiB, min(5% of the limit, listBytes)).
+//
+// 64 MiB is what has to fit after the list has been refused: the message box that says so with
+// its fonts, the write buffers if the list is then saved, and the rest of the program running on.
+// It stays above the kernel's own reserve (min_free_kbytes, tens of MiB on a machine of a few GiB).
+//
+// 5% of the limit guards against what the figures hide: MemAvailable counts cache the kernel may
+// not manage to reclaim, other programs keep growing meanwhile, and a desktop slows to swapping
+// well before the figure reaches zero. The list owes that guard only up to its own size. A machine
+// with swap or zram often runs with less than 5% available; a small list there costs little, and
+// stopping it frees nothing and helps no one. A list that has itself grown large is what is
+// filling memory, so it must leave the full 5%.
+std::uint64_t MarginFor(std::uint64_t limit, std::uint64_t listBytes);
 
 // Reads the figures afresh at each question; meant to be asked once per large allocation, never
 // from a hot loop.
@@ -48,8 +63,9 @@ class MemoryBudget {
   public:
     explicit MemoryBudget(MemorySources sources = {});
 
-    // Whether taking `bytes` more still leaves every limit at least its margin.
-    bool Allows(std::uint64_t bytes) const;
+    // Whether taking `bytes` more for a list that holds `listBytes` still leaves every limit at
+    // least its margin.
+    bool Allows(std::uint64_t bytes, std::uint64_t listBytes) const;
 
   private:
     MemorySources sources_;

@@ -119,6 +119,45 @@ TEST_F(MemoryBudgetTest, ReadsEveryLimitedControlGroupLevel) {
           {"cgroup/memory.max", Number(kGiB)},
           {"cgroup/memory.current", Number(900 * kMiB)}},
          {{512 * kMiB, 100 * kMiB}, {kGiB, 900 * kMiB}}},
+        {"v1 usage less the inactive file cache of the group and those below it, at each level",
+         {{"proc/self/cgroup", "4:memory:/box\n"},
+          {"cgroup/memory/box/memory.limit_in_bytes", Number(2 * kGiB)},
+          {"cgroup/memory/box/memory.usage_in_bytes", Number(kGiB)},
+          {"cgroup/memory/box/memory.stat",
+           "inactive_file 104857600\nhierarchical_memory_limit 3221225472\n"
+           "total_inactive_file 314572800\n"},
+          {"cgroup/memory/memory.limit_in_bytes", Number(4 * kGiB)},
+          {"cgroup/memory/memory.usage_in_bytes", Number(3 * kGiB)},
+          {"cgroup/memory/memory.stat", "total_inactive_file 1073741824\n"}},
+         {{2 * kGiB, kGiB - 300 * kMiB}, {4 * kGiB, 2 * kGiB}, {3 * kGiB, kGiB - 300 * kMiB}}},
+        {"v2 usage less inactive_file, never below 0; no such figure leaves the usage",
+         {{"proc/self/cgroup", "0::/a/b/c\n"},
+          {"cgroup/a/b/c/memory.max", Number(kGiB)},
+          {"cgroup/a/b/c/memory.current", Number(600 * kMiB)},
+          {"cgroup/a/b/c/memory.stat",
+           "anon 100\nfile 400\nactive_file 104857600\ninactive_file 209715200\n"},
+          {"cgroup/a/b/memory.max", Number(2 * kGiB)},
+          {"cgroup/a/b/memory.current", Number(100 * kMiB)},
+          {"cgroup/a/b/memory.stat", "inactive_file 209715200\n"},
+          {"cgroup/a/memory.max", Number(4 * kGiB)},
+          {"cgroup/a/memory.current", Number(kGiB)},
+          {"cgroup/a/memory.stat", "active_file 104857600\ninactive_file 12x\n"}},
+         {{kGiB, 400 * kMiB}, {2 * kGiB, 0}, {4 * kGiB, kGiB}}},
+        {"v2 memory.high where it is lower than memory.max, or memory.max is max",
+         {{"proc/self/cgroup", "0::/a/b/c\n"},
+          {"cgroup/a/b/c/memory.max", Number(4 * kGiB)},
+          {"cgroup/a/b/c/memory.high", Number(kGiB)},
+          {"cgroup/a/b/c/memory.current", Number(1)},
+          {"cgroup/a/b/memory.max", "max\n"},
+          {"cgroup/a/b/memory.high", Number(2 * kGiB)},
+          {"cgroup/a/b/memory.current", Number(2)},
+          {"cgroup/a/memory.max", Number(3 * kGiB)},
+          {"cgroup/a/memory.high", "max\n"},
+          {"cgroup/a/memory.current", Number(3)},
+          {"cgroup/memory.max", Number(5 * kGiB)},
+          {"cgroup/memory.high", Number(6 * kGiB)},
+          {"cgroup/memory.current", Number(4)}},
+         {{kGiB, 1}, {2 * kGiB, 2}, {3 * kGiB, 3}, {5 * kGiB, 4}}},
         {"unlimited everywhere, down to 2^62",
          {{"proc/self/cgroup", "4:memory:/box\n"},
           {"cgroup/memory/box/memory.limit_in_bytes", kV1Unlimited},
@@ -230,49 +269,76 @@ TEST(ProcessLimitsTest, ReadsTheSoftAddressSpaceLimit) {
     }
 }
 
-TEST(MarginTest, SixtyFourMiBAtLeastThenFivePercent) {
+TEST(MarginTest, SixtyFourMiBAtLeastThenFivePercentAsFarAsTheListReaches) {
     const struct {
         std::uint64_t limit;
+        std::uint64_t listBytes;
         std::uint64_t margin;
     } cases[] = {
-        {0, 64 * kMiB},
-        {kGiB, 64 * kMiB},
-        {20 * 64 * kMiB, 64 * kMiB},
-        {20 * 64 * kMiB + 20, 64 * kMiB + 1},
-        {100 * kGiB, 5 * kGiB},
-        {kMax, kMax / 20},
+        {0, 0, 64 * kMiB},
+        {kGiB, kMax, 64 * kMiB},
+        {20 * 64 * kMiB, kMax, 64 * kMiB},
+        {20 * 64 * kMiB + 20, kMax, 64 * kMiB + 1},
+        {100 * kGiB, 0, 64 * kMiB},
+        {100 * kGiB, 64 * kMiB + 1, 64 * kMiB + 1},
+        {100 * kGiB, kGiB, kGiB},
+        {100 * kGiB, 5 * kGiB + 1, 5 * kGiB},
+        {kMax, kMax, kMax / 20},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MarginFor(c.limit), c.margin) << c.limit;
+        EXPECT_EQ(MarginFor(c.limit, c.listBytes), c.margin) << c.limit << ", " << c.listBytes;
     }
 }
 
 TEST_F(MemoryBudgetTest, AllowsUpToExactlyTheMarginLeft) {
     const std::string sixteenGiBMostlyFree =
         "MemTotal:       16777216 kB\nMemAvailable:   15728640 kB\n";
+    // 8 GiB, of which 400 MiB are available: less than 5%, as often with swap or zram.
+    const std::string eightGiBLittleFree = "MemTotal:  8388608 kB\nMemAvailable:  409600 kB\n";
     const struct {
         const char* name;
         Files files;
+        std::uint64_t listBytes;
         // The most that is allowed; nullopt when not even 0 bytes are.
         std::optional<std::uint64_t> largest;
     } cases[] = {
         {"system memory, 64 MiB floor",
          {{"proc/meminfo", "MemTotal:  1048576 kB\nMemAvailable:  262144 kB\n"}},
+         kGiB,
          192 * kMiB},
-        {"system memory, 5% of it",
+        {"system memory, a list past 5% of it leaves all 5%",
          {{"proc/meminfo", "MemTotal:  16777216 kB\nMemAvailable:  4194304 kB\n"}},
+         kGiB,
          4 * kGiB - 16 * kGiB / 20},
+        {"less than 5% available, a small list leaves the floor",
+         {{"proc/meminfo", eightGiBLittleFree}},
+         64 * 1024,
+         336 * kMiB},
+        {"less than 5% available, a list of 100 MiB leaves as much",
+         {{"proc/meminfo", eightGiBLittleFree}},
+         100 * kMiB,
+         300 * kMiB},
+        {"less than 5% available, a list past 5% is refused",
+         {{"proc/meminfo", eightGiBLittleFree}},
+         500 * kMiB,
+         std::nullopt},
+        {"less than the floor available, an empty list is refused",
+         {{"proc/meminfo", "MemTotal:  8388608 kB\nMemAvailable:  61440 kB\n"}},
+         0,
+         std::nullopt},
         {"control group tighter than the system",
          {{"proc/meminfo", sixteenGiBMostlyFree},
           {"proc/self/cgroup", "0::/app\n"},
           {"cgroup/app/memory.max", Number(2 * kGiB)},
           {"cgroup/app/memory.current", Number(kGiB)}},
+         kGiB,
          kGiB - 2 * kGiB / 20},
         {"control group already above its limit",
          {{"proc/meminfo", sixteenGiBMostlyFree},
           {"proc/self/cgroup", "4:memory:/box\n"},
           {"cgroup/memory/box/memory.limit_in_bytes", Number(kGiB)},
           {"cgroup/memory/box/memory.usage_in_bytes", Number(kGiB + 1)}},
+         0,
          std::nullopt},
     };
     for (const auto& c : cases) {
@@ -280,17 +346,17 @@ TEST_F(MemoryBudgetTest, AllowsUpToExactlyTheMarginLeft) {
         Plant(c.files);
         const MemoryBudget budget(sources);
         if (c.largest) {
-            EXPECT_TRUE(budget.Allows(*c.largest));
-            EXPECT_FALSE(budget.Allows(*c.largest + 1));
+            EXPECT_TRUE(budget.Allows(*c.largest, c.listBytes));
+            EXPECT_FALSE(budget.Allows(*c.largest + 1, c.listBytes));
         } else {
-            EXPECT_FALSE(budget.Allows(0));
+            EXPECT_FALSE(budget.Allows(0, c.listBytes));
         }
-        EXPECT_FALSE(budget.Allows(kMax)) << "no wrap-around";
+        EXPECT_FALSE(budget.Allows(kMax, c.listBytes)) << "no wrap-around";
     }
 }
 
 TEST_F(MemoryBudgetTest, AllowsAnythingWhenNoFigureCanBeRead) {
-    EXPECT_TRUE(MemoryBudget(sources).Allows(kMax));
+    EXPECT_TRUE(MemoryBudget(sources).Allows(kMax, kMax));
 }
 
 }  // namespace
