@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "core/CountingRun.h"
 #include "identity/SiteHost.h"
@@ -45,11 +46,21 @@ int main(int argc, char* argv[]) {
     arvelon::platform::TrySetStyle("Aqua Graphite", true);
 
     int exitCode = 0;
+    // The signals' handlers stay until the settings writes below are done, so that a second
+    // signal cannot cut one short; once the loop has ended, a signal has no window to end.
+    arvelon::ui::MainWindow* windowToEnd = nullptr;
+    std::optional<arvelon::platform::ExitSignals> exitSignals;
     {
         arvelon::ui::MainWindow mainWindow(arvelon::identity::BuiltInSite());
-        const arvelon::platform::ExitSignals exitSignals([&mainWindow] { mainWindow.Exit(); });
+        windowToEnd = &mainWindow;
+        exitSignals.emplace([&windowToEnd] {
+            if (windowToEnd != nullptr) {
+                windowToEnd->Exit();
+            }
+        });
         mainWindow.show();
         exitCode = QApplication::exec();
+        windowToEnd = nullptr;
 
         mainWindow.Run().StopRequested.store(true);
         dispatcher.Close();

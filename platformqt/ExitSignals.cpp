@@ -14,8 +14,6 @@ namespace arvelon::platform {
 
 namespace {
 
-constexpr std::array kExitSignals = {SIGTERM, SIGINT, SIGHUP};
-
 // The write end, for the handler; -1 while no ExitSignals exists.
 volatile sig_atomic_t writeEnd = -1;
 
@@ -29,12 +27,29 @@ void OnExitSignal(int) {
 
 void OnBrokenPipe(int) {}
 
-void SetHandler(int signal, void (*handler)(int)) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(signal, &action, nullptr);
+struct HandledSignal {
+    int signal;
+    void (*handler)(int);
+};
+
+// In the order of ExitSignals::previous_.
+constexpr std::array<HandledSignal, 4> kHandledSignals = {{{SIGTERM, OnExitSignal},
+                                                           {SIGINT, OnExitSignal},
+                                                           {SIGHUP, OnExitSignal},
+                                                           {SIGPIPE, OnBrokenPipe}}};
+
+// Sets the handler unless the signal is ignored; returns the action it had.
+struct sigaction SetHandlerUnlessIgnored(const HandledSignal& handled) {
+    struct sigaction previous {};
+    ::sigaction(handled.signal, nullptr, &previous);
+    if (previous.sa_handler != SIG_IGN) {
+        struct sigaction action {};
+        action.sa_handler = handled.handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(handled.signal, &action, nullptr);
+    }
+    return previous;
 }
 
 }  // namespace
@@ -48,17 +63,16 @@ ExitSignals::ExitSignals(std::function<void()> onSignal) : onSignal_(std::move(o
     writeEnd = ends[1];
     notifier_ = new QSocketNotifier(readEnd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { Receive(); });
-    for (const int signal : kExitSignals) {
-        SetHandler(signal, OnExitSignal);
+    static_assert(kHandledSignals.size() == std::tuple_size_v<decltype(previous_)>);
+    for (std::size_t index = 0; index < kHandledSignals.size(); ++index) {
+        previous_[index] = SetHandlerUnlessIgnored(kHandledSignals[index]);
     }
-    SetHandler(SIGPIPE, OnBrokenPipe);
 }
 
 ExitSignals::~ExitSignals() {
-    for (const int signal : kExitSignals) {
-        SetHandler(signal, SIG_DFL);
+    for (std::size_t index = 0; index < kHandledSignals.size(); ++index) {
+        ::sigaction(kHandledSignals[index].signal, &previous_[index], nullptr);
     }
-    SetHandler(SIGPIPE, SIG_DFL);
     delete notifier_;
     ::close(writeEnd);
     writeEnd = -1;

@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <array>
+#include <csignal>
 #include <functional>
 
 namespace arvelon::platform {
@@ -11,19 +13,24 @@ namespace arvelon::platform {
 // While it exists, SIGTERM, SIGINT and SIGHUP run `onSignal` on the thread that made it, from
 // its event loop, and SIGPIPE is harmless: a write to a closed connection fails with EPIPE. The
 // handlers write one byte to a pipe that a socket notifier watches; being handlers rather than
-// ignored or blocked signals, they are reset for any program this one starts. One at a time.
+// ignored or blocked signals, they are reset for any program this one starts. A signal already
+// ignored is left ignored, as shells leave it, also for the programs this one starts: started
+// with nohup, the program outlives its terminal; started in a script's background, it ignores
+// the terminal's Ctrl+C. One at a time.
 class ExitSignals : public QObject {
   public:
     explicit ExitSignals(std::function<void()> onSignal);
     ExitSignals(const ExitSignals&) = delete;
     ExitSignals& operator=(const ExitSignals&) = delete;
-    // Puts the default actions back.
+    // Puts back the actions these signals had before.
     ~ExitSignals() override;
 
   private:
     void Receive();
 
     std::function<void()> onSignal_;
+    // The actions SIGTERM, SIGINT, SIGHUP and SIGPIPE had before, in that order.
+    std::array<struct sigaction, 4> previous_{};
     int readEnd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
 };

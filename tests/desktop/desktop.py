@@ -42,8 +42,19 @@ def _die_with_parent():
     ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
-def spawn(command, **kwargs):
-    return subprocess.Popen(command, preexec_fn=_die_with_parent, **kwargs)
+def _program_signals(ignored):
+    """Run in the program's child before exec: it dies with its parent, and SIGINT and SIGHUP
+    start at their defaults, as from an interactive shell, even when this run ignores them (under
+    nohup, or in a script's background); those in `ignored` start ignored."""
+    def prepare():
+        _die_with_parent()
+        for number in (signal.SIGINT, signal.SIGHUP):
+            signal.signal(number, signal.SIG_IGN if number in ignored else signal.SIG_DFL)
+    return prepare
+
+
+def spawn(command, preexec_fn=_die_with_parent, **kwargs):
+    return subprocess.Popen(command, preexec_fn=preexec_fn, **kwargs)
 
 
 def _start_with_fd(command, env, name):
@@ -153,10 +164,11 @@ class Session:
         self.x("import", "-window", "root", path)
         return path
 
-    def start(self, program, accessible=True, extra_env=None, args=()):
+    def start(self, program, accessible=True, extra_env=None, args=(), ignored=()):
         """Starts the program with a home, settings and runtime folder of its own, and a URL
         handler that only records what it is asked to open (App.opened). In `extra_env` a value
-        of None removes the variable."""
+        of None removes the variable. SIGINT and SIGHUP start at their defaults unless named in
+        `ignored`."""
         home = tempfile.mkdtemp(dir=self.home)
         for folder in ("config", "runtime", "bin"):
             os.makedirs(os.path.join(home, folder), mode=0o700)
@@ -175,7 +187,7 @@ class Session:
                 env.pop(name, None)
             else:
                 env[name] = value
-        return App(self, home, spawn([program, *args], env=env,
+        return App(self, home, spawn([program, *args], _program_signals(ignored), env=env,
                                                 stdout=subprocess.PIPE,
                                                 stderr=subprocess.STDOUT, text=True),
                    accessible)
