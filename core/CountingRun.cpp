@@ -15,9 +15,16 @@ namespace {
 
 constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
-void ComposeListFull(FixedText& message, std::uint64_t primeCount) {
+// The window shows the prime whose append was refused; the message tells what a save will write.
+void ComposeListFull(FixedText& message, std::uint64_t primeCount, const PrimeStore& list) {
     message << "There is not enough memory to keep every prime found, so the count stopped after "
-            << primeCount << " primes. The list holds the primes found until then.";
+            << primeCount << " primes. ";
+    if (list.empty()) {
+        message << "The list of primes is empty: there was no memory for it at all.";
+    } else {
+        message << "The list holds the first " << std::uint64_t{list.size()} << " of them, up to "
+                << list.back() << ", and can be saved.";
+    }
 }
 
 void ComposeError(FixedText& message, const std::exception& error) {
@@ -32,7 +39,9 @@ std::shared_ptr<CountingRun> CountingRun::Create(RunView& view, std::string deci
 }
 
 CountingRun::CountingRun(RunView& view, std::string decimalSeparator, const ListMemory& memory)
-    : PrimeList([this](std::size_t bytes) { return budget_.Allows(bytes); }, memory.blockBytes),
+    : PrimeList(
+          [this](std::size_t bytes) { return budget_.Allows(bytes, PrimeList.AllocatedBytes()); },
+          memory.blockBytes),
       view_(view),
       decimalSeparator_(std::move(decimalSeparator)),
       budget_(memory.sources),
@@ -183,7 +192,7 @@ void CountingRun::ExecuteRun(void (*count)(CountingRun&)) {
     } catch (const platform::DispatcherClosed&) {
         throw;  // the program is ending; no window is left to report to
     } catch (const std::bad_alloc&) {
-        ComposeListFull(failure_, PrimeCount);
+        ComposeListFull(failure_, PrimeCount, PrimeList);
     } catch (const std::exception& error) {
         ComposeError(failure_, error);
     }

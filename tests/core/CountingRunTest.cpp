@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "RecordingView.h"
@@ -300,15 +301,17 @@ TEST_F(CountingRunTest, ARunToTenWritesTheKnownFile) {
     std::filesystem::remove(path);
 }
 
-// The kernel's memory figures for a machine or control group of 1 GiB, as fixture files that are
-// rewritten as the kept list grows, the way the kernel's own figures would follow it.
+// The kernel's memory figures for a machine or control group of `total` bytes (1 GiB unless told),
+// as fixture files that are rewritten as the kept list grows, the way the kernel's own figures
+// would follow it.
 class SimulatedKernel {
   public:
     enum class Source { SystemMemory, ControlGroupV1, ControlGroupV2 };
     static constexpr std::uint64_t kTotal = std::uint64_t{1} << 30;
 
-    SimulatedKernel(std::filesystem::path root, Source source, std::uint64_t room)
-        : root_(std::move(root)), source_(source), room_(room) {
+    SimulatedKernel(std::filesystem::path root, Source source, std::uint64_t room,
+                    std::uint64_t total = kTotal)
+        : root_(std::move(root)), source_(source), room_(room), total_(total) {
         std::filesystem::create_directories(root_ / "proc/self");
         if (source_ != Source::SystemMemory) {
             std::ofstream(root_ / "proc/self/cgroup")
@@ -318,26 +321,31 @@ class SimulatedKernel {
     }
     MemorySources Sources() const { return {root_ / "proc", root_ / "cgroup"}; }
 
-    // Writes the figures with `listBytes` taken from the room given at the start.
+    // Writes the figures with `listBytes` taken from the room given at the start; a Fast run
+    // steps at every prime, so figures that have not changed are not written again.
     void Reflect(std::uint64_t listBytes) {
+        if (listBytes == reflected_) {
+            return;
+        }
+        reflected_ = listBytes;
         const std::uint64_t available = room_ - listBytes;
         switch (source_) {
             case Source::SystemMemory:
                 std::ofstream(root_ / "proc/meminfo")
-                    << "MemTotal: " << kTotal / 1024 << " kB\nMemAvailable: " << available / 1024
+                    << "MemTotal: " << total_ / 1024 << " kB\nMemAvailable: " << available / 1024
                     << " kB\n";
                 break;
             case Source::ControlGroupV1:
                 Write("cgroup/memory/memory.limit_in_bytes", "9223372036854771712");
-                Write("cgroup/memory/memory.usage_in_bytes", std::to_string(kTotal - available));
-                Write("cgroup/memory/app/memory.limit_in_bytes", std::to_string(kTotal));
+                Write("cgroup/memory/memory.usage_in_bytes", std::to_string(total_ - available));
+                Write("cgroup/memory/app/memory.limit_in_bytes", std::to_string(total_));
                 Write("cgroup/memory/app/memory.usage_in_bytes",
-                      std::to_string(kTotal - available));
+                      std::to_string(total_ - available));
                 break;
             case Source::ControlGroupV2:
-                Write("cgroup/memory.current", std::to_string(kTotal - available));
-                Write("cgroup/app/memory.max", std::to_string(kTotal));
-                Write("cgroup/app/memory.current", std::to_string(kTotal - available));
+                Write("cgroup/memory.current", std::to_string(total_ - available));
+                Write("cgroup/app/memory.max", std::to_string(total_));
+                Write("cgroup/app/memory.current", std::to_string(total_ - available));
                 break;
         }
     }
@@ -351,6 +359,8 @@ class SimulatedKernel {
     std::filesystem::path root_;
     Source source_;
     std::uint64_t room_;
+    std::uint64_t total_;
+    std::optional<std::uint64_t> reflected_;
 };
 
 // A view that lets the simulated kernel catch up with the list at every display step, while the
@@ -398,8 +408,8 @@ TEST_F(ListBudgetTest, ARunStopsWhenTheKernelLeavesNoRoomForAnotherBlock) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(root);
-        const std::uint64_t room =
-            MarginFor(SimulatedKernel::kTotal) + c.blocksThatFit * c.blockBytes + c.blockBytes / 2;
+        const std::uint64_t room = MarginFor(SimulatedKernel::kTotal, 0) +
+                                   c.blocksThatFit * c.blockBytes + c.blockBytes / 2;
         SimulatedKernel kernel(root, c.source, room);
         run = CountingRun::Create(budgetView, ".", {kernel.Sources(), c.blockBytes});
         budgetView.afterEachStep = [&] { kernel.Reflect(run->PrimeList.AllocatedBytes()); };
@@ -408,15 +418,26 @@ TEST_F(ListBudgetTest, ARunStopsWhenTheKernelLeavesNoRoomForAnotherBlock) {
         ASSERT_TRUE(dispatcher.PumpUntil([this] { return !run->WorkerRunning(); }, 120s));
 
         ASSERT_EQ(budgetView.failures.size(), 1u);
-        EXPECT_NE(budgetView.failures[0].find("not enough memory"), std::string::npos);
         EXPECT_EQ(budgetView.state, RunState::Idle);
         EXPECT_TRUE(budgetView.saveEnabled);
         EXPECT_EQ(run->PrimeList.AllocatedBytes() / c.blockBytes, c.blocksThatFit);
         const std::vector<std::uint64_t> kept(run->PrimeList.begin(), run->PrimeList.end());
         ASSERT_LE(kept.size(), primes.size());
         EXPECT_TRUE(std::equal(kept.begin(), kept.end(), primes.begin()));
-        // The window shows the prime whose append was refused, one ahead of the list.
+        // The window shows the prime whose append was refused, one ahead of the list; the message
+        // says what the list holds.
         EXPECT_EQ(budgetView.count, std::to_string(kept.size() + 1));
+        const std::string stopped =
+            "There is not enough memory to keep every prime found, so the "
+            "count stopped after " +
+            budgetView.count + " primes. ";
+        EXPECT_EQ(
+            budgetView.failures[0],
+            stopped + (kept.empty() ? "The list of primes is empty: there was no memory for "
+                                      "it at all."
+                                    : "The list holds the first " + std::to_string(kept.size()) +
+                                          " of them, up to " + std::to_string(kept.back()) +
+                                          ", and can be saved."));
 
         const auto path = root / "primes.txt";
         WritePrimeListFile(path.string(), run->PrimeList);
@@ -426,6 +447,37 @@ TEST_F(ListBudgetTest, ARunStopsWhenTheKernelLeavesNoRoomForAnotherBlock) {
         }
         std::ifstream file(path, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), expected);
+    }
+}
+
+// On a large machine with little of it free, a list that stays small keeps every prime; with less
+// free than the floor of the margin, the list is refused its first block.
+TEST_F(ListBudgetTest, ASmallListGoesOnWhereLittleOfALargeMachineIsFree) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    const struct {
+        const char* name;
+        std::uint64_t available;
+        std::size_t primesKept;
+    } cases[] = {
+        {"8 GiB, 400 MiB available (under 5%)", 400 * kMiB, 78'498},
+        {"8 GiB, 60 MiB available (under 64 MiB)", 60 * kMiB, 0},
+    };
+    const std::vector<std::uint64_t> primes = test::PrimesUpTo(1'000'000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root);
+        SimulatedKernel kernel(root, SimulatedKernel::Source::SystemMemory, c.available,
+                               8192 * kMiB);
+        run = CountingRun::Create(budgetView, ".", {kernel.Sources()});
+        budgetView.afterEachStep = [&] { kernel.Reflect(run->PrimeList.AllocatedBytes()); };
+        budgetView.failures.clear();
+        run->PressCountButton(RunRequest{Method::Fast, false, "1000000", true});
+        ASSERT_TRUE(dispatcher.PumpUntil([this] { return !run->WorkerRunning(); }, 120s));
+
+        EXPECT_EQ(budgetView.failures.size(), c.primesKept == primes.size() ? 0u : 1u);
+        const std::vector<std::uint64_t> kept(run->PrimeList.begin(), run->PrimeList.end());
+        ASSERT_EQ(kept.size(), c.primesKept);
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), primes.begin()));
     }
 }
 
@@ -454,7 +506,7 @@ void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
     ASSERT_EQ(threads(), 1) << "the first worker has not ended";
     const auto vmSize = ReadProcessLimits("/proc", {~std::uint64_t{0}, std::nullopt});
     ASSERT_EQ(vmSize.size(), 1u);
-    const std::uint64_t limit = vmSize[0].used + MarginFor(vmSize[0].used) + (1u << 20);
+    const std::uint64_t limit = vmSize[0].used + MarginFor(vmSize[0].used, 0) + (1u << 20);
     struct rlimit saved {};
     ::getrlimit(RLIMIT_AS, &saved);
     struct rlimit lowered = saved;
