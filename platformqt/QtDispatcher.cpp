@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QSocketNotifier>
-#include <QThread>
 #include <cerrno>
 
 #include "platform/OsError.h"
@@ -62,12 +61,15 @@ class QtDispatcher::Waker : public QObject {
     QSocketNotifier notifier_;
 };
 
-QtDispatcher::QtDispatcher() : waker_(std::make_unique<Waker>(*this)) {}
+QtDispatcher::QtDispatcher()
+    : uiThread_(std::this_thread::get_id()), waker_(std::make_unique<Waker>(*this)) {}
 
 QtDispatcher::~QtDispatcher() = default;
 
+// No call into Qt: on a thread that has made none, Qt would allocate its per-thread data, and a
+// worker out of memory must still reach the user-interface thread.
 bool QtDispatcher::IsUiThread() const {
-    return QThread::currentThread() == waker_->thread();
+    return std::this_thread::get_id() == uiThread_;
 }
 
 void QtDispatcher::Wake() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <thread>
 
 #include "platform/Dispatcher.h"
 
@@ -20,6 +21,7 @@ class QtDispatcher : public BlockingDispatcher {
 
   private:
     class Waker;
+    const std::thread::id uiThread_;
     std::unique_ptr<Waker> waker_;
 };
 

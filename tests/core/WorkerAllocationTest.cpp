@@ -6,15 +6,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <new>
+#include <tuple>
 
+#include "EventWaits.h"
 #include "RecordingView.h"
 #include "Sieve.h"
 #include "core/CountingRun.h"
 #include "core/PrimeListFile.h"
 #include "platform/LoopDispatcher.h"
 #include "platform/WorkerThread.h"
+#include "platformqt/QtDispatcher.h"
 
 namespace {
 
@@ -81,15 +86,35 @@ class ArmingView : public test::RecordingView {
     std::string armAt;
 };
 
-class WorkerAllocationTest : public ::testing::Test {
+// The two ways a worker reaches the user-interface thread: the program's own, through Qt's event
+// loop, and the loop of the tests and benchmarks.
+struct DispatcherKind {
+    const char* name;  // for the test's name
+    std::function<std::unique_ptr<platform::BlockingDispatcher>()> make;
+    // Serves the worker's calls until `done` holds; false after ten seconds.
+    std::function<bool(platform::BlockingDispatcher&, const std::function<bool()>& done)> serve;
+};
+
+const DispatcherKind kDispatchers[] = {
+    {"Qt", [] { return std::make_unique<platform::QtDispatcher>(); },
+     [](platform::BlockingDispatcher&, const std::function<bool()>& done) {
+         return test::ProcessEventsUntil(done, 10'000);
+     }},
+    {"Plain", [] { return std::make_unique<platform::LoopDispatcher>(); },
+     [](platform::BlockingDispatcher& dispatcher, const std::function<bool()>& done) {
+         return static_cast<platform::LoopDispatcher&>(dispatcher).PumpUntil(done, 10s);
+     }},
+};
+
+class WorkerAllocationTest : public ::testing::TestWithParam<std::tuple<DispatcherKind, Method>> {
   protected:
     void SetUp() override {
         onTestThread = true;
-        platform::InstallDispatcher(&dispatcher);
+        platform::InstallDispatcher(dispatcher.get());
     }
     void TearDown() override {
         injected.armed.store(false);
-        dispatcher.Close();
+        dispatcher->Close();
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
         platform::InstallDispatcher(nullptr);
         std::filesystem::remove(file);
@@ -104,8 +129,8 @@ class WorkerAllocationTest : public ::testing::Test {
         injected.seen.store(0);
         injected.failFrom.store(failFrom);
         injected.armed.store(armAtStart);
-        run->PressCountButton(RunRequest{Method::Fast, false, "100", true});
-        const bool ended = dispatcher.PumpUntil([&] { return !run->WorkerRunning(); }, 10s);
+        run->PressCountButton(RunRequest{std::get<Method>(GetParam()), false, "100", true});
+        const bool ended = kind.serve(*dispatcher, [&] { return !run->WorkerRunning(); });
         injected.armed.store(false);
         EXPECT_TRUE(ended) << "the window never came back to idle";
         if (ended) {
@@ -131,14 +156,15 @@ class WorkerAllocationTest : public ::testing::Test {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), expected);
     }
 
-    platform::LoopDispatcher dispatcher;
+    const DispatcherKind& kind = std::get<DispatcherKind>(GetParam());
+    const std::unique_ptr<platform::BlockingDispatcher> dispatcher = kind.make();
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("arvelon-allocation-" + std::to_string(::getpid()));
 };
 
 // From the worker's start: the list's first block, and whatever measuring the memory budget
 // takes. After the last prime: the worker's way out of its run.
-TEST_F(WorkerAllocationTest, EveryFailingAllocationStillEndsTheRun) {
+TEST_P(WorkerAllocationTest, EveryFailingAllocationStillEndsTheRun) {
     for (const bool armAtStart : {true, false}) {
         SCOPED_TRACE(armAtStart ? "failing from the worker's start"
                                 : "failing after the last prime");
@@ -150,6 +176,18 @@ TEST_F(WorkerAllocationTest, EveryFailingAllocationStillEndsTheRun) {
         }
     }
 }
+
+std::string CaseName(const ::testing::TestParamInfo<WorkerAllocationTest::ParamType>& info) {
+    constexpr const char* kMethods[] = {"Slow", "Fast", "Fastest"};
+    return std::string(std::get<DispatcherKind>(info.param).name) +
+           kMethods[static_cast<int>(std::get<Method>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDispatcherAndMethod, WorkerAllocationTest,
+                         ::testing::Combine(::testing::ValuesIn(kDispatchers),
+                                            ::testing::Values(Method::Slow, Method::Fast,
+                                                              Method::Fastest)),
+                         CaseName);
 
 }  // namespace
 }  // namespace arvelon::core
