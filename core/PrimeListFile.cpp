@@ -20,8 +20,7 @@ bool WritePrimeListFile(const std::string& path, const PrimeStore& primes,
             return false;
         }
     }
-    writer.Commit();
-    return true;
+    return writer.Commit([&] { return !progress || progress(primes.size(), primes.size()); });
 }
 
 }  // namespace arvelon::core

@@ -9,7 +9,9 @@
 
 namespace arvelon::core {
 
-// Told how many of the primes are written so far; returns false to abandon the save.
+// Told how many of the primes are written so far; returns false to abandon the save. Once every
+// line is written it is told again (written == total) before and after the file is synced, the
+// steps that take long on a slow disk.
 using SaveProgress = std::function<bool(std::size_t written, std::size_t total)>;
 
 // How many lines are written between two progress reports.
@@ -22,7 +24,9 @@ inline constexpr std::size_t kSaveProgressStep = 16384;
 // the name leaves no room for a temporary suffix: the file is then written in place, and an
 // unfinished one is left empty, or removed if the save made it. Throws platform::FileError when
 // the file cannot be created, written or synced (a full disk included, which leaves the older
-// file untouched); the message names the full path and the system's reason.
+// file untouched); the message names the full path and the system's reason. Its subclass
+// platform::FolderSyncError means that the file is in place but its name may not survive a power
+// cut.
 bool WritePrimeListFile(const std::string& path, const PrimeStore& primes,
                         const SaveProgress& progress = {});
 

@@ -43,6 +43,11 @@ bool IsExistingNonRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
+bool IsPipe(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
 // Creates a new file beside the target ("<target>.<pid>-<n>.part"), or gives -1 when none can be
 // made; the umask applies to it as to any new file, and an existing target lends it its mode.
 int CreateTemporaryBeside(const std::string& target, std::string& temporaryPath) {
@@ -91,19 +96,43 @@ int SyncFolderOf(const std::string& path) {
 Utf8TextWriter::Utf8TextWriter(const std::string& path)
     : fullPath_(FullPathOf(path)), target_(ResolvedTarget(fullPath_)), block_(kBlockBytes) {
     if (IsExistingNonRegularFile(target_)) {
-        mode_ = Mode::Stream;
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        OpenStream();
     } else {
-        fd_ = CreateTemporaryBeside(target_, temporaryPath_);
-        if (fd_ < 0 && TargetIsWritableDespite(errno)) {
-            OpenInPlace();
-        }
-    }
-    if (fd_ < 0) {
-        const int error = errno;
-        throw FileError("Cannot create file \"" + fullPath_ + "\". " + SystemText(error));
+        OpenRegularFile();
     }
     blockUsed_ = kByteOrderMark.copy(block_.data(), kByteOrderMark.size());
+}
+
+void Utf8TextWriter::OpenRegularFile() {
+    fd_ = CreateTemporaryBeside(target_, temporaryPath_);
+    if (fd_ < 0 && TargetIsWritableDespite(errno)) {
+        OpenInPlace();
+    }
+    if (fd_ < 0) {
+        ThrowCreateError(SystemText(errno));
+    }
+}
+
+// Opened without waiting: a pipe that no program reads gives ENXIO at once, where a plain open
+// would wait for a reader for ever. The writes then wait for the reader as usual.
+void Utf8TextWriter::OpenStream() {
+    mode_ = Mode::Stream;
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+        const int error = errno;
+        ThrowCreateError(error == ENXIO && IsPipe(target_) ? "No program is reading from this pipe."
+                                                           : SystemText(error));
+    }
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
+        ::close(std::exchange(fd_, -1));
+        ThrowCreateError(SystemText(error));
+    }
+}
+
+void Utf8TextWriter::ThrowCreateError(const std::string& reason) const {
+    throw FileError("Cannot create file \"" + fullPath_ + "\". " + reason);
 }
 
 Utf8TextWriter::~Utf8TextWriter() {
@@ -122,8 +151,20 @@ void Utf8TextWriter::OpenInPlace() {
     }
 }
 
+void Utf8TextWriter::WriteFullBlock() {
+    const std::size_t blockStart = fileBytes_;
+    WriteBlock();
+    // Only a hint to the kernel, as databases give it between checkpoints: a file system that
+    // does not take it loses nothing, and the sync at the end still covers every byte.
+    if (mode_ != Mode::Stream) {
+        ::sync_file_range(fd_, static_cast<off_t>(blockStart),
+                          static_cast<off_t>(fileBytes_ - blockStart), SYNC_FILE_RANGE_WRITE);
+    }
+}
+
 void Utf8TextWriter::WriteBlock() {
     WriteAll({block_.data(), blockUsed_});
+    fileBytes_ += blockUsed_;
     blockUsed_ = 0;
 }
 
@@ -140,10 +181,23 @@ void Utf8TextWriter::WriteAll(std::string_view bytes) {
     }
 }
 
-void Utf8TextWriter::Commit() {
+bool Utf8TextWriter::Commit(const std::function<bool()>& stillWanted) {
+    const auto abandoned = [&] {
+        if (stillWanted && !stillWanted()) {
+            Discard();
+            return true;
+        }
+        return false;
+    };
     WriteBlock();
+    if (abandoned()) {
+        return false;
+    }
     if (mode_ != Mode::Stream && ::fdatasync(fd_) != 0) {
         FailWrite(errno);
+    }
+    if (abandoned()) {
+        return false;
     }
     if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
         FailWrite(errno);
@@ -154,9 +208,13 @@ void Utf8TextWriter::Commit() {
     // The whole list is in the target's place now: a folder that fails to sync leaves it there.
     if (mode_ == Mode::Replace || mode_ == Mode::Create) {
         if (const int error = SyncFolderOf(target_); error != 0) {
-            ThrowWriteError(error);
+            throw FolderSyncError(
+                "The list was saved to \"" + fullPath_ +
+                "\", but the system could not confirm that it reached the disk (" +
+                SystemText(error) + "). It may be lost if the power fails.");
         }
     }
+    return true;
 }
 
 void Utf8TextWriter::Discard() {
@@ -183,10 +241,6 @@ void Utf8TextWriter::Discard() {
 
 void Utf8TextWriter::FailWrite(int error) {
     Discard();
-    ThrowWriteError(error);
-}
-
-void Utf8TextWriter::ThrowWriteError(int error) const {
     throw FileError("Cannot write file \"" + fullPath_ + "\". " + SystemText(error) +
                     ". The file was not saved.");
 }

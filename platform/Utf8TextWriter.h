@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,6 +16,13 @@ class FileError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The whole file is in place under its name, but the system did not confirm that the name itself
+// reached the disk: a power cut could still lose it.
+class FolderSyncError : public FileError {
+  public:
+    using FileError::FileError;
+};
+
 // A regular file is written beside its target under a temporary name, synced to the disk and
 // renamed over the target in Commit(), and its folder is synced after the rename: a failed or
 // abandoned save, or a crash, leaves any older file of that name whole. Only where the folder
@@ -24,14 +32,17 @@ class FileError : public std::runtime_error {
 // text. Any other reason the temporary cannot be made (a full disk, a read-only file system)
 // fails the save and leaves the target untouched. A target that exists and is not a regular file
 // (a device, a pipe) is written directly, one write a line so that a reader sees each line as it
-// comes, and is not synced.
+// comes, and is not synced; a pipe that no program reads fails at once instead of waiting for a
+// reader. While a regular file is written, each full block is handed to the disk's write-back at
+// once, so that the sync at the end finds little left to write.
 class Utf8TextWriter {
   public:
     // The most a regular file receives in one write.
     static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
     // Starts the file for `path`, with the byte-order mark.
-    // Throws FileError "Cannot create file "<full path>". <reason>".
+    // Throws FileError "Cannot create file "<full path>". <reason>"; for a pipe that no program
+    // reads, the reason is "No program is reading from this pipe.".
     explicit Utf8TextWriter(const std::string& path);
     Utf8TextWriter(const Utf8TextWriter&) = delete;
     Utf8TextWriter& operator=(const Utf8TextWriter&) = delete;
@@ -45,7 +56,7 @@ class Utf8TextWriter {
     // Both throw FileError "Cannot write file "<full path>". <reason>. The file was not saved."
     char* StartLine(std::size_t maxBytes) {
         if (maxBytes + kLineEndBytes > block_.size() - blockUsed_) {
-            WriteBlock();
+            WriteFullBlock();
         }
         return block_.data() + blockUsed_;
     }
@@ -58,8 +69,11 @@ class Utf8TextWriter {
         }
     }
     // Writes what is left, syncs the file, closes it and puts it in the target's place.
-    // Throws FileError as EndLine().
-    void Commit();
+    // `stillWanted` is asked after the last write and again after the sync, the two steps that
+    // may take long on a slow disk; false abandons the file as the destructor does, and Commit
+    // returns false. Throws FileError as EndLine(), or FolderSyncError "The list was saved to
+    // "<full path>", but ..." when only the folder's sync failed after the rename.
+    bool Commit(const std::function<bool()>& stillWanted = {});
 
     const std::string& FullPath() const { return fullPath_; }
 
@@ -73,22 +87,30 @@ class Utf8TextWriter {
 
     static constexpr std::size_t kLineEndBytes = 2;
 
+    // Opens a temporary file beside the target, or the target itself where that cannot be made.
+    void OpenRegularFile();
+    // Opens a device or pipe; a pipe without a reader fails at once.
+    void OpenStream();
     // Opens the target itself where no file can be made beside it.
     void OpenInPlace();
+    // Writes the block and starts the disk's write-back of it.
+    void WriteFullBlock();
     void WriteBlock();
     void WriteAll(std::string_view bytes);
     // Closes the file if it is still open and undoes the unfinished save.
     void Discard();
     // Discards the unfinished file and throws FileError as EndLine().
     [[noreturn]] void FailWrite(int error);
-    // Throws FileError as EndLine(), leaving the files as they are.
-    [[noreturn]] void ThrowWriteError(int error) const;
+    // Throws FileError as the constructor.
+    [[noreturn]] void ThrowCreateError(const std::string& reason) const;
 
     std::string fullPath_;       // the target, as the user named it
     std::string target_;         // the file the save replaces: the end of a chain of links
     std::string temporaryPath_;  // the file being written in Mode::Replace
     Mode mode_ = Mode::Replace;
     int fd_ = -1;
+    // Bytes written to a regular file so far: where its next block starts.
+    std::size_t fileBytes_ = 0;
     std::vector<char> block_;
     std::size_t blockUsed_ = 0;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -22,6 +23,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Sieve.h"
@@ -309,26 +311,53 @@ bool MakeImmutable(const fs::path& folder, bool immutable) {
     return done;
 }
 
-// Where no file can be made beside the target, the save writes the target itself.
+// Saves as an unprivileged user: as root, in a child process that has given up root for the
+// user "nobody", who is first given `path` and its folder; root would be refused by nothing.
+// Gives whether the save succeeded.
+bool SaveWithoutPrivileges(const fs::path& path, const PrimeStore& primes) {
+    if (::geteuid() != 0) {
+        return !SaveFailure(path, primes);
+    }
+    constexpr uid_t kNobody = 65534;
+    for (const fs::path& owned : {path.parent_path(), path}) {
+        EXPECT_EQ(::chown(owned.c_str(), kNobody, kNobody), 0) << owned;
+    }
+    fs::permissions(path.parent_path().parent_path(), fs::perms::others_exec,
+                    fs::perm_options::add);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool dropped =
+            ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+        ::_exit(dropped && !SaveFailure(path, primes) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Where no file can be made beside the target, the save writes the target itself: the file
+// keeps its inode, its owner and its mode.
 TEST_F(PrimeListFileTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
     const struct {
         const char* name;
         fs::path path;
         // Closes the folder to new files, or opens it again; false where that cannot be done here.
         std::function<bool(const fs::path& folder, bool closed)> close;
+        bool withoutPrivileges;
     } cases[] = {
         // The temporary name would pass the limit on one name, whoever saves.
         {"a name near the length limit", folder / "long" / LongName(),
-         [](const fs::path&, bool) { return true; }},
-        // Root may write anywhere; every other user is kept out of this folder.
+         [](const fs::path&, bool) { return true; }, false},
+        // Saved by a user other than root, whom no permission keeps out.
         {"a folder without write permission", folder / "locked" / "primes.txt",
          [](const fs::path& parent, bool closed) {
              fs::permissions(parent, closed ? fs::perms::owner_read | fs::perms::owner_exec
                                             : fs::perms::owner_all);
              return true;
-         }},
+         },
+         true},
         // Only root may make a folder immutable: last, as it may end the test.
-        {"an immutable folder", folder / "immutable" / "primes.txt", MakeImmutable},
+        {"an immutable folder", folder / "immutable" / "primes.txt", MakeImmutable, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,15 +365,21 @@ TEST_F(PrimeListFileTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
         fs::create_directory(parent);
         std::ofstream(c.path) << std::string(10000, 'x');
         fs::permissions(c.path, fs::perms::owner_read | fs::perms::owner_write);
+        struct stat before {};
+        ::stat(c.path.c_str(), &before);
         if (!c.close(parent, true)) {
             GTEST_SKIP() << c.name << " cannot be made here";
         }
-        const auto failure = SaveFailure(c.path, StoreOf({2, 3}));
+        const PrimeStore primes = StoreOf({2, 3});
+        EXPECT_TRUE(c.withoutPrivileges ? SaveWithoutPrivileges(c.path, primes)
+                                        : !SaveFailure(c.path, primes));
         c.close(parent, false);
-        EXPECT_EQ(failure, std::nullopt);
         EXPECT_EQ(ReadBytes(c.path),
                   "\xEF\xBB\xBF"
                   "2\r\n3\r\n");
+        struct stat after {};
+        ::stat(c.path.c_str(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not written in place";
         EXPECT_EQ(fs::status(c.path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1);
     }
@@ -499,29 +534,38 @@ constexpr bool kSanitized =
     false;
 #endif
 
-// Set in the child run of the sync test: the file that run saves to.
+// Set in the child runs of the tests below: the file that run saves to.
 constexpr const char* kObservedSave = "ARVELON_OBSERVED_SAVE";
 
-// Runs the current test again in a child process that saves to `target` with the logging shim
-// preloaded, and gives the syncs and renames it made, in order, with the target as "<target>",
-// its folder as "<folder>" and any other file in that folder as "<temporary>".
-std::vector<std::string> SyncsAndRenamesOfSave(const fs::path& target, const fs::path& log) {
+// Runs the current test again in a child process that saves to `target` with the sync shim
+// preloaded and `environment` set; false when the child's checks failed.
+bool RunSaveInChild(const fs::path& target,
+                    const std::vector<std::pair<const char*, std::string>>& environment) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter =
         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
     const pid_t child = ::fork();
     if (child == 0) {
-        ::setenv("LD_PRELOAD", ARVELON_SYNC_LOG_SHIM, 1);
-        ::setenv("ARVELON_SYNC_LOG", log.c_str(), 1);
+        ::setenv("LD_PRELOAD", ARVELON_SYNC_SHIM, 1);
         ::setenv(kObservedSave, target.c_str(), 1);
+        for (const auto& [name, value] : environment) {
+            ::setenv(name, value.c_str(), 1);
+        }
         ::execl("/proc/self/exe", "PrimeListTest", filter.c_str(), "--gtest_brief=1",
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child run failed";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
+// The writes, syncs and renames a child run made while saving to `target`, in order, each run
+// of writes to one file as one line, with the target as "<target>", its folder as "<folder>" and
+// any other file in that folder as "<temporary>".
+std::vector<std::string> CallsOfSave(const fs::path& target, const fs::path& log) {
+    EXPECT_TRUE(RunSaveInChild(target, {{"ARVELON_SYNC_LOG", log.string()}}))
+        << "the child run failed";
     const fs::path canonicalTarget = fs::weakly_canonical(target);
     const fs::path targetFolder = canonicalTarget.parent_path();
     std::vector<std::string> calls;
@@ -535,13 +579,16 @@ std::vector<std::string> SyncsAndRenamesOfSave(const fs::path& target, const fs:
                     : fs::path(path).parent_path() == targetFolder ? " <temporary>"
                                                                    : " " + path;
         }
-        calls.push_back(call);
+        if (calls.empty() || calls.back() != call) {
+            calls.push_back(call);
+        }
     }
     return calls;
 }
 
 // The list reaches the disk before it takes the older file's name, and the new name reaches it
-// after: a crash at any moment leaves one whole list under that name.
+// after; nothing is written to the file once it is synced: a crash at any moment leaves one whole
+// list under that name.
 TEST_F(PrimeListFileTest, TheFileIsSyncedBeforeItTakesItsNameAndTheFolderAfter) {
     if (kSanitized) {
         GTEST_SKIP() << "the sanitizer's runtime must be the first library loaded, before the shim";
@@ -559,9 +606,12 @@ TEST_F(PrimeListFileTest, TheFileIsSyncedBeforeItTakesItsNameAndTheFolderAfter) 
         {"replaced at the end",
          folder / "primes.txt",
          true,
-         {"sync <temporary>", "rename <temporary> <target>", "sync <folder>"}},
-        {"written over in place", folder / LongName(), true, {"sync <target>"}},
-        {"made in place", folder / LongName(), false, {"sync <target>", "sync <folder>"}},
+         {"write <temporary>", "sync <temporary>", "rename <temporary> <target>", "sync <folder>"}},
+        {"written over in place", folder / LongName(), true, {"write <target>", "sync <target>"}},
+        {"made in place",
+         folder / LongName(),
+         false,
+         {"write <target>", "sync <target>", "sync <folder>"}},
         {"a device", "/dev/null", false, {}},
     };
     const fs::path log = folder / "calls.log";
@@ -570,12 +620,40 @@ TEST_F(PrimeListFileTest, TheFileIsSyncedBeforeItTakesItsNameAndTheFolderAfter) 
         if (c.older) {
             std::ofstream(c.target) << "the older list";
         }
-        EXPECT_EQ(SyncsAndRenamesOfSave(c.target, log), c.calls);
+        EXPECT_EQ(CallsOfSave(c.target, log), c.calls);
         fs::remove(log);
         if (c.target.parent_path() == folder) {
             fs::remove(c.target);
         }
     }
+}
+
+// Once the new file has its name, a folder that fails to sync does not undo the save: the file
+// is whole in its place, and the message says so rather than that nothing was saved.
+TEST_F(PrimeListFileTest, AFolderThatFailsToSyncLeavesTheSavedFileAndSaysSo) {
+    if (kSanitized) {
+        GTEST_SKIP() << "the sanitizer's runtime must be the first library loaded, before the shim";
+    }
+    if (const char* target = std::getenv(kObservedSave)) {
+        try {
+            WritePrimeListFile(target, StoreOf({2, 3}));
+            ADD_FAILURE() << "no error raised";
+        } catch (const platform::FolderSyncError& error) {
+            EXPECT_STREQ(error.what(), ("The list was saved to \"" + std::string(target) +
+                                        "\", but the system could not confirm that it reached "
+                                        "the disk (Input/output error). It may be lost if the "
+                                        "power fails.")
+                                           .c_str());
+        }
+        return;
+    }
+    const fs::path target = folder / "primes.txt";
+    std::ofstream(target) << "the older list";
+    EXPECT_TRUE(RunSaveInChild(target, {{"ARVELON_FAIL_FOLDER_SYNC", "1"}}));
+    EXPECT_EQ(ReadBytes(target),
+              "\xEF\xBB\xBF"
+              "2\r\n3\r\n");
+    EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"primes.txt"});
 }
 
 }  // namespace
