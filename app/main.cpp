@@ -63,6 +63,8 @@ int main(int argc, char* argv[]) {
         windowToEnd = nullptr;
 
         mainWindow.Run().StopRequested.store(true);
+        // No step reaches the window from here; its end waits for a save under way to leave the
+        // older file whole, through a sync the kernel cannot interrupt if need be.
         dispatcher.Close();
     }
     arvelon::platform::InstallDispatcher(nullptr);

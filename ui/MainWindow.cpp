@@ -12,20 +12,19 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "core/CountingRun.h"
 #include "core/LimitText.h"
-#include "core/PrimeListFile.h"
+#include "core/ListSaver.h"
 #include "platform/OsError.h"
-#include "platform/Utf8TextWriter.h"
 #include "platformqt/ApplicationTitle.h"
 #include "platformqt/AsciiText.h"
 #include "platformwidgets/Dialogs.h"
@@ -49,6 +48,7 @@ constexpr const char* kStopCaption = "&STOP";
 // Result labels reach to the right margin, so that long numbers are never cut.
 constexpr int kResultLeft = 192;
 constexpr int kResultWidth = kClientWidth - kResultLeft - 8;
+constexpr int kSaveProgressSteps = 1000;
 
 using platform::Place;
 
@@ -128,6 +128,8 @@ MainWindow::MainWindow(identity::Site site, const QString& executablePath, QWidg
     setFixedSize(sizeHint());
     platform::CentreOnScreen(this);
 }
+
+MainWindow::~MainWindow() = default;
 
 void MainWindow::CreateControls() {
     auto* client = new QWidget(this);
@@ -275,35 +277,81 @@ void MainWindow::ToggleCount() {
 }
 
 void MainWindow::SaveList() {
-    // The writer reads the list while the progress below lets events through, and the progress
-    // blocks input only once it shows: until the save is done, neither a count (whose worker
-    // empties the list) nor a second save may start.
+    // The file prompt runs an event loop of its own: neither a count (whose worker empties the
+    // list) nor a second save may start from there either.
     if (saving_) {
         platform::Beep();
         return;
     }
-    const QScopedValueRollback savingNow(saving_, true);
+    saving_ = true;
     const auto path = platform::PromptSaveFileName(this, {"txt", "Text File (*.txt)", true, {}});
     if (!path) {
+        saving_ = false;
         return;
     }
-    // A long save shows its progress and can be cancelled; the window keeps painting meanwhile.
-    QProgressDialog progress("Saving the prime numbers...", "Cancel", 0, 1000, this);
-    progress.setWindowTitle(platform::ApplicationTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setAutoReset(false);
+    StartSave(*path);
+}
+
+// The list is written on a worker; the window paints and answers meanwhile, and a save that
+// lasts shows its progress, with Cancel, until the file is on the disk.
+void MainWindow::StartSave(const QString& path) {
+    save_.reset();  // the previous save's worker has handed over its result and only returns
+    saveProgress_ =
+        new QProgressDialog("Saving the prime numbers...", "Cancel", 0, kSaveProgressSteps, this);
+    saveProgress_->setWindowTitle(platform::ApplicationTitle());
+    saveProgress_->setWindowModality(Qt::WindowModal);
+    saveProgress_->setMinimumDuration(500);
+    saveProgress_->setAutoReset(false);
+    saveProgress_->setAutoClose(false);
+    // Starts the dialog's clock: it shows after its minimum duration even while a slow sync
+    // reports no progress.
+    saveProgress_->setValue(0);
+    // Cancel takes effect after the block or the sync under way: the dialog stays until then.
+    // The dialog made that connection by name, and only a disconnection by name undoes it.
+    disconnect(saveProgress_, SIGNAL(canceled()), saveProgress_, SLOT(cancel()));
+    connect(saveProgress_, &QProgressDialog::canceled, this, &MainWindow::CancelSave);
     try {
-        core::WritePrimeListFile(path->toStdString(), run_->PrimeList,
-                                 [this, &progress](std::size_t written, std::size_t total) {
-                                     progress.setValue(static_cast<int>(written * 1000 / total));
-                                     QCoreApplication::processEvents();
-                                     return !progress.wasCanceled() && !exiting_;
-                                 });
-    } catch (const platform::FileError& error) {
-        progress.reset();
-        platform::ShowErrorBox(this, QString::fromUtf8(error.what()));
+        save_ = std::make_unique<core::ListSaver>(
+            std::shared_ptr<const core::PrimeStore>(run_, &run_->PrimeList), path.toStdString(),
+            core::ListSaver::Steps{[this](std::size_t written, std::size_t total) {
+                                       ShowSaveProgress(written, total);
+                                   },
+                                   [this](const core::SaveResult& result) { FinishSave(result); }});
+    } catch (const std::system_error& error) {
+        FinishSave({core::SaveEnd::Failed, error.what()});
     }
+}
+
+void MainWindow::ShowSaveProgress(std::size_t written, std::size_t total) {
+    if (written < total) {
+        saveProgress_->setValue(static_cast<int>(written * kSaveProgressSteps / total));
+    } else if (saveProgress_->value() != kSaveProgressSteps) {
+        saveProgress_->setValue(kSaveProgressSteps);
+        saveProgress_->setLabelText("Writing the file to the disk...");
+    }
+}
+
+void MainWindow::CancelSave() {
+    save_->Abandon();
+    saveProgress_->setLabelText("Cancelling...");
+    // Disabled, not removed: the dialog would delete the button inside its own click.
+    if (auto* cancelButton = saveProgress_->findChild<QPushButton*>()) {
+        cancelButton->setEnabled(false);
+    }
+}
+
+void MainWindow::FinishSave(const core::SaveResult& result) {
+    CloseSaveProgress();
+    saving_ = false;
+    if (!result.message.empty()) {
+        platform::ShowErrorBox(this, QString::fromStdString(result.message));
+    }
+}
+
+void MainWindow::CloseSaveProgress() {
+    saveProgress_->hide();
+    saveProgress_->deleteLater();
+    saveProgress_ = nullptr;
 }
 
 void MainWindow::SaveListFromMenu() {
@@ -316,7 +364,9 @@ void MainWindow::SaveListFromMenu() {
 
 // QApplication::quit() would close the window first.
 void MainWindow::Exit() {
-    exiting_ = true;
+    if (save_ != nullptr) {
+        save_->Abandon();
+    }
     QApplication::exit(0);
 }
 

@@ -18,13 +18,16 @@ class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
+class QProgressDialog;
 class QPushButton;
 class QRadioButton;
 class QTimer;
 
 namespace arvelon::core {
 class CountingRun;
-}
+class ListSaver;
+struct SaveResult;
+}  // namespace arvelon::core
 namespace arvelon::platform {
 class VerbatimSpinBox;
 }
@@ -44,6 +47,10 @@ class MainWindow : public QMainWindow, public core::RunView {
                         const QString& executablePath = identity::OwnExecutablePath(),
                         QWidget* parent = nullptr);
 
+    // Abandons a save under way and waits for its worker to finish with its file: destroy the
+    // window once the dispatcher is closed, or when no save runs.
+    ~MainWindow() override;
+
     // The product identity as the window's creation read it; empty texts when it could not.
     const identity::Identity& ProductIdentity() const { return identity_; }
 
@@ -51,6 +58,8 @@ class MainWindow : public QMainWindow, public core::RunView {
     std::uint64_t LimitFromField() const;
     // The window's counting run.
     core::CountingRun& Run() const { return *run_; }
+    // Whether a save is under way, from the file prompt until its result is shown.
+    bool SaveInProgress() const { return saving_; }
     // The outcome of the update check; none until the check starts.
     const online::CheckOutcome* UpdateCheck() const { return updateCheck_.get(); }
 
@@ -71,6 +80,7 @@ class MainWindow : public QMainWindow, public core::RunView {
     void ToggleCount();
     void SaveList();
     void SaveListFromMenu();
+    void CancelSave();
     void OpenOnlineHelp();
     void OpenFeedback();
     void OpenAbout();
@@ -97,6 +107,11 @@ class MainWindow : public QMainWindow, public core::RunView {
     void SetResultText(QString ResultTexts::*text, std::string_view value);
     void ShowResultTexts();
 
+    void StartSave(const QString& path);
+    void ShowSaveProgress(std::size_t written, std::size_t total);
+    void FinishSave(const core::SaveResult& result);
+    void CloseSaveProgress();
+
     void ReadIdentity(const QString& executablePath);
     void CreateControls();
     void CreateMenus();
@@ -109,10 +124,12 @@ class MainWindow : public QMainWindow, public core::RunView {
     ResultTexts results_;
     QTimer* frameTimer_;
     platform::FocusParking focusParking_;
-    // A save is writing the list.
+    // A save is asking for its file or writing the list: no count may start, as its worker would
+    // change the list under the save's.
     bool saving_ = false;
-    // Exit was chosen, by the menu or by a signal: a save in progress is abandoned.
-    bool exiting_ = false;
+    // The latest save; its worker has ended, or ends once it has handed over its result.
+    std::unique_ptr<core::ListSaver> save_;
+    QProgressDialog* saveProgress_ = nullptr;
 
     // Shared with the checker's thread; made when the check starts.
     std::shared_ptr<online::CheckOutcome> updateCheck_;

@@ -10,8 +10,10 @@ the time its save takes, into a folder under the current one.
 """
 
 import argparse
+import configparser
 import contextlib
 import fcntl
+import glob
 import os
 import resource
 import shutil
@@ -42,8 +44,9 @@ def role(name):
 class MainWindow:
     """The program's main window, found by its controls' accessible names."""
 
-    def __init__(self, extra_env=None, program=None, accessible=True):
-        self.app = session.start(program or options.program, accessible, extra_env)
+    def __init__(self, extra_env=None, program=None, accessible=True, ignored=()):
+        self.app = session.start(program or options.program, accessible, extra_env,
+                                 ignored=ignored)
         self.window = session.wait_window(TITLE)
         if accessible:
             self.frame = self.app.wait(role("FRAME"), TITLE)
@@ -224,6 +227,28 @@ class Counting(PathCase):
             session.key("space")
             window.wait_caption(COUNT, IDLE_POLL)
 
+    def start_endless_run(self, window):
+        window.choose("Infinite")
+        session.click(window.count_button())
+        window.wait_caption(STOP)
+
+    def assert_ended_in_order(self, window, home=None):
+        """The program ends with status 0, leaving no temporary file in `home` (its own)."""
+        self.assertEqual(window.app.process.wait(30), 0)
+        home = home or window.app.home
+        left = [os.path.relpath(os.path.join(folder, name), home)
+                for folder, _, names in os.walk(home) for name in names
+                if name.endswith(".part") or ("config" in folder.split(os.sep)
+                                               and not name.endswith(".ini"))]
+        self.assertEqual(left, [])
+
+    def assert_still_running(self, window, seconds, after):
+        try:
+            status = window.app.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return
+        self.fail(f"the program ended {after}, with status {status}")
+
     def test_a_logout_or_ctrl_c_ends_the_program_in_order(self):
         """SIGHUP during an endless run and SIGINT while idle end the program as File > Exit
         does: promptly, with status 0, leaving no temporary file behind."""
@@ -232,17 +257,53 @@ class Counting(PathCase):
             with self.subTest(signal=name), evidence(f"signal-{name}"):
                 window = self.open()
                 if during_run:
-                    window.choose("Infinite")
-                    session.click(window.count_button())
-                    window.wait_caption(STOP)
+                    self.start_endless_run(window)
                 time.sleep(1.5)  # the start-up check has opened and written its settings
                 os.kill(window.app.process.pid, number)
-                self.assertEqual(window.app.process.wait(30), 0)
-                left = [os.path.relpath(os.path.join(folder, name), window.app.home)
-                        for folder, _, names in os.walk(window.app.home) for name in names
-                        if name.endswith(".part") or ("config" in folder.split(os.sep)
-                                                       and not name.endswith(".ini"))]
-                self.assertEqual(left, [])
+                self.assert_ended_in_order(window)
+
+    def test_a_signal_ignored_at_start_stays_ignored(self):
+        """Started with nohup (SIGHUP ignored) or by a shell that ignores Ctrl+C for it (SIGINT
+        ignored), the program counts on through that signal; SIGTERM still ends it in order."""
+        for started, number in (("nohup", signal.SIGHUP), ("ctrl-c-ignored", signal.SIGINT)):
+            with self.subTest(started=started), evidence(f"ignored-{started}"):
+                window = self.open(ignored=(number,))
+                self.start_endless_run(window)
+                os.kill(window.app.process.pid, number)
+                self.assert_still_running(window, 2, f"on {signal.Signals(number).name}")
+                counted = window.results()[1]
+                wait_for("the count to go on", lambda: window.results()[1] != counted,
+                         interval=IDLE_POLL)
+                self.assertEqual(window.caption(), STOP)
+                os.kill(window.app.process.pid, signal.SIGTERM)
+                self.assert_ended_in_order(window)
+
+    def test_a_second_sigterm_does_not_cut_the_last_settings_write_short(self):
+        """The start-up check's settings write is held up by another holder of the settings
+        file's lock; a SIGTERM ends the loop and the program waits for that write, and a second
+        SIGTERM then leaves it waiting: once the lock is free, the write lands and the program
+        ends with status 0."""
+        first = self.open()
+        config = os.path.join(first.app.home, "config")
+        settings = wait_for("the settings file",
+                            lambda: glob.glob(f"{config}/ServiceModules/*.ini"))[0]
+        first.close()
+        self.windows.remove(first)
+        with evidence("second-sigterm"), open(settings + ".lock", "w") as held:
+            fcntl.flock(held, fcntl.LOCK_EX)
+            window = self.open(extra_env={"XDG_CONFIG_HOME": config})
+            wait_for("the check's write to start",
+                     lambda: os.path.exists(settings + ".count-lock"))
+            time.sleep(0.5)
+            os.kill(window.app.process.pid, signal.SIGTERM)
+            session.wait_no_window(TITLE)
+            os.kill(window.app.process.pid, signal.SIGTERM)
+            self.assert_still_running(window, 2, "on a second SIGTERM during the write")
+            os.remove(held.name)
+        self.assert_ended_in_order(window, first.app.home)
+        stored = configparser.ConfigParser()
+        stored.read(settings)
+        self.assertEqual(stored["Settings"]["HowMany"], "2")  # this start counted after the first
 
     def test_a_marker_file_held_or_replaced_by_someone_else_does_not_hold_up_the_window(self):
         """Without a runtime folder the instance marker lives in the shared temporary folder,
@@ -438,6 +499,45 @@ class Services(PathCase):
                     wait_for("the dialogs to close", lambda: not window.app.find(role("DIALOG")))
                     wait_for("the file's content", lambda: read_bytes(path) == expected)
 
+    def test_a_save_to_a_slow_disk_leaves_the_window_answering(self):
+        """With every sync in the save's folder taking 3 s, as on a USB stick, the window answers
+        the screen reader at once while the save reaches the disk; Cancel then leaves the older
+        file as it was, and SIGTERM ends the program with status 0 once the sync returns, with
+        nothing left beside the older file either way."""
+        folder = tempfile.mkdtemp(dir=session.home)
+        path = os.path.join(folder, "primes.txt")
+        older = b"the older list"
+        slow_disk = {"LD_PRELOAD": os.path.abspath(options.sync_shim),
+                     "ARVELON_SYNC_DELAY_MS": "3000", "ARVELON_SLOW_FOLDER": folder}
+        for ending in ("Cancel", "SIGTERM"):
+            with self.subTest(ending=ending), evidence(f"slow-disk-{ending}"):
+                with open(path, "wb") as file:
+                    file.write(older)
+                window = self.open(extra_env=slow_disk)
+                window.choose("Fastest")
+                window.count_to("1000000", "999983", "78498")
+                elapsed = window.result("Elapsed Time:")
+                self.save_as(window, path)
+                session.wait_window("Confirm Save As")
+                session.click(window.app.wait(role("PUSH_BUTTON"), "Yes"))
+                window.app.wait(role("LABEL"), "Writing the file to the disk...")
+                started = time.monotonic()
+                text_of(elapsed)
+                self.assertLess(time.monotonic() - started, 0.2,
+                                "the window did not answer while the file was synced")
+                if ending == "Cancel":
+                    session.click(window.app.wait(role("PUSH_BUTTON"), "Cancel"))
+                    window.app.wait(role("LABEL"), "Cancelling...")
+                    session.screenshot("slow-disk-cancelling")
+                    wait_for("the save to end", lambda: not window.app.find(role("DIALOG")),
+                             seconds=30)
+                else:
+                    window.app.process.send_signal(signal.SIGTERM)
+                    self.assertEqual(window.app.process.wait(30), 0)
+                session.screenshot(f"slow-disk-{ending}-ended")
+                self.assertEqual(read_bytes(path), older)
+                self.assertEqual(os.listdir(folder), ["primes.txt"])
+
     def test_an_endless_run_short_of_memory_stops_with_a_message_and_saves_its_list(self):
         """Under a data limit that leaves room for a few MiB of list, an endless Fastest run stops
         itself before the limit is reached, says why, and its whole list is saved."""
@@ -466,9 +566,10 @@ class Services(PathCase):
                 seconds=300, interval=IDLE_POLL)
             resource.prlimit(pid, resource.RLIMIT_DATA, (hard, hard))
             session.screenshot("memory-short-message")
+            message = message.name
             count = int(window.results()[1])
             self.assertGreater(count, 1000, "the list was refused before it grew")
-            self.assertIn(f"the count stopped after {count} primes", message.name)
+            self.assertIn(f"the count stopped after {count} primes", message)
             session.key("Return")
             window.wait_caption(COUNT)
             self.save_as(window, path)
@@ -478,6 +579,8 @@ class Services(PathCase):
             # The window counted the prime whose append was refused; the list holds all before.
             self.assertEqual(len(primes), count - 1)
             self.assertEqual(primes, primes_up_to(primes[-1]))
+            self.assertIn(f"holds the first {len(primes)} of them, up to {primes[-1]},",
+                          message)
 
     def test_update_notice_appears_top_right_with_the_version(self):
         window = self.open(program=options.loopback)
@@ -673,6 +776,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--loopback", help="the program built for the loopback server")
     parser.add_argument("--server", help="the maker-server program")
+    parser.add_argument("--sync-shim", help="the library that slows down or records syncs")
     parser.add_argument("--artefacts", default=tempfile.gettempdir())
     parser.add_argument("--measure", action="store_true")
     known, rest = parser.parse_known_args(namespace=options)

@@ -1,7 +1,9 @@
 // The main window driven by clicks and keys, with real widgets on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAccessible>
@@ -30,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "EventWaits.h"
 #include "RefusingPort.h"
@@ -181,6 +184,30 @@ class MainWindowTest : public ::testing::Test {
         WaitUntilIdle();
     }
     QString Labels() const { return LastPrimeValue()->text() + " / " + PrimeCountValue()->text(); }
+    // Saves through the button to `path`, as answered in the file prompt, and waits for the end.
+    void SaveTo(const fs::path& path) {
+        saveAnswer = QString::fromStdString(path.string());
+        Click(SaveButton());
+        WaitForTheSave();
+    }
+    void WaitForTheSave() {
+        ASSERT_TRUE(test::ProcessEventsUntil([this] { return !form->SaveInProgress(); }));
+    }
+    // Makes the kept list long enough for a save to take a while.
+    void KeepPrimesUpTo(std::size_t size) {
+        CountTo(FastRadio(), "10");
+        for (std::uint64_t prime = 11; form->Run().PrimeList.size() < size; prime += 2) {
+            form->Run().PrimeList.push_back(prime);
+        }
+    }
+    // The save's progress dialog, once it shows.
+    QProgressDialog* VisibleProgress() const {
+        auto* progress = form->findChild<QProgressDialog*>();
+        return progress != nullptr && progress->isVisible() ? progress : nullptr;
+    }
+    std::ptrdiff_t FilesInFolder() const {
+        return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    }
 
     QTemporaryDir config;
     // The maker's site of these tests, where nobody answers.
@@ -501,8 +528,7 @@ TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
     CountTo(FastRadio(), "10");
     ASSERT_TRUE(SaveButton()->isEnabled());
 
-    saveAnswer = QString::fromStdString(path.string());
-    Click(SaveButton());
+    SaveTo(path);
     ASSERT_EQ(saveRequests.size(), 1u);
     EXPECT_EQ(saveRequests[0].defaultSuffix, "txt");
     EXPECT_EQ(saveRequests[0].filter, "Text File (*.txt)");
@@ -516,15 +542,16 @@ TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
     CountTo(FastRadio(), "100");
     EXPECT_TRUE(SaveButton()->isEnabled());
     SaveAction()->trigger();
+    WaitForTheSave();
     EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF");
 
     saveAnswer = std::nullopt;  // cancelled: nothing written
     fs::remove(path);
     Click(SaveButton());
+    EXPECT_FALSE(form->SaveInProgress());
     EXPECT_FALSE(fs::exists(path));
 
-    saveAnswer = QString::fromStdString((folder / "no-such-folder" / "p.txt").string());
-    Click(SaveButton());
+    SaveTo(folder / "no-such-folder" / "p.txt");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.startsWith("Cannot create file \"" +
                                             QString::fromStdString(folder.string())));
@@ -533,31 +560,42 @@ TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
     EXPECT_TRUE(form->isVisible());
 }
 
+// The save runs beside the window, which goes on with its events; Cancel or Escape leaves the
+// older file as it was, with nothing beside it.
 TEST_F(MainWindowTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
-    CountTo(FastRadio(), "10");
-    for (std::uint64_t prime = 11; form->Run().PrimeList.size() < 4'000'000; prime += 2) {
-        form->Run().PrimeList.push_back(prime);
-    }
+    KeepPrimesUpTo(4'000'000);
     const fs::path path = folder / "long.txt";
-    std::ofstream(path) << "the older list";
-    saveAnswer = QString::fromStdString(path.string());
-    // A busy desktop: every turn of the event loop inside the save's progress step takes 5 ms, so
-    // that the save lasts long enough to show its progress however fast the disk is.
+    // A busy desktop: every turn of the event loop takes 5 ms, and the save hands its progress
+    // to the window, so it lasts long enough to show its progress however fast the disk is.
     QTimer busy;
     QObject::connect(&busy, &QTimer::timeout, [] { QThread::msleep(5); });
     busy.start(0);
-    bool progressShown = false;
-    QTimer::singleShot(900, form.get(), [&] {
-        if (auto* progress = form->findChild<QProgressDialog*>()) {
-            progressShown = progress->isVisible();
-            progress->cancel();
-        }
-    });
-    Click(SaveButton());
-    EXPECT_TRUE(progressShown);
-    EXPECT_EQ(ReadBytes(path), "the older list");
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
-    EXPECT_TRUE(messages.empty());
+    const struct {
+        const char* name;
+        std::function<void(QProgressDialog*)> cancel;
+    } cancels[] = {
+        {"Cancel",
+         [this](QProgressDialog* progress) { Click(progress->findChild<QPushButton*>()); }},
+        {"Escape", [](QProgressDialog* progress) { QTest::keyClick(progress, Qt::Key_Escape); }},
+    };
+    for (const auto& c : cancels) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path) << "the older list";
+        saveAnswer = QString::fromStdString(path.string());
+        Click(SaveButton());
+        ASSERT_TRUE(
+            test::ProcessEventsUntil([this] { return VisibleProgress() != nullptr; }, 5000));
+        QProgressDialog* progress = VisibleProgress();
+        c.cancel(progress);
+        // The dialog stays until the worker has left the older file as it was.
+        EXPECT_EQ(VisibleProgress(), progress);
+        EXPECT_EQ(progress->labelText(), "Cancelling...");
+        WaitForTheSave();
+        EXPECT_EQ(ReadBytes(path), "the older list");
+        EXPECT_EQ(FilesInFolder(), 1);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(VisibleProgress(), nullptr);
+    }
 }
 
 // A logout during a save ends the program as File > Exit does: the save is abandoned, the older
@@ -568,54 +606,93 @@ TEST_F(MainWindowTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram)
         ++exits;
         form->Exit();
     });
-    CountTo(FastRadio(), "10");
-    for (std::uint64_t prime = 11; form->Run().PrimeList.size() < 4'000'000; prime += 2) {
-        form->Run().PrimeList.push_back(prime);
-    }
+    KeepPrimesUpTo(4'000'000);
     const fs::path path = folder / "long.txt";
     std::ofstream(path) << "the older list";
-    saveAnswer = QString::fromStdString(path.string());
-    // Timers run only inside the save's progress step, so the signal arrives mid-save.
-    bool raisedDuringSave = false;
-    QTimer::singleShot(0, form.get(), [&] {
-        raisedDuringSave = fs::exists(path) && std::distance(fs::directory_iterator(folder),
-                                                             fs::directory_iterator()) == 2;
-        std::raise(SIGTERM);
+    QTimer busy;
+    QObject::connect(&busy, &QTimer::timeout, [] { QThread::msleep(5); });
+    busy.start(0);
+    // The signal comes once the save's temporary file is there.
+    QTimer signalMidSave;
+    QObject::connect(&signalMidSave, &QTimer::timeout, [&] {
+        if (FilesInFolder() == 2) {
+            signalMidSave.stop();
+            std::raise(SIGTERM);
+        }
     });
+    signalMidSave.start(0);
+    saveAnswer = QString::fromStdString(path.string());
     Click(SaveButton());
-    EXPECT_TRUE(raisedDuringSave) << "the temporary file was not there";
+    QApplication::exec();  // returns once the signal ends the loop
     EXPECT_EQ(exits, 1);
+    // As the program ends: no step reaches the window any more, and the window waits for the save.
+    dispatcher->Close();
+    form.reset();
     EXPECT_EQ(ReadBytes(path), "the older list");
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    EXPECT_EQ(FilesInFolder(), 1);
     EXPECT_TRUE(messages.empty()) << "an abandoned save is not reported as a failure";
 }
 
 TEST_F(MainWindowTest, NothingStartsWhileASaveWritesTheList) {
-    CountTo(FastRadio(), "10");
-    for (std::uint64_t prime = 11; form->Run().PrimeList.size() < 300'000; prime += 2) {
-        form->Run().PrimeList.push_back(prime);
-    }
+    KeepPrimesUpTo(300'000);
     std::string expected = "\xEF\xBB\xBF";
     for (const std::uint64_t prime : form->Run().PrimeList) {
         expected += std::to_string(prime) + "\r\n";
     }
     const fs::path path = folder / "during.txt";
     saveAnswer = QString::fromStdString(path.string());
-    // Runs from the save's first turn of the event loop, before its progress blocks any input.
-    QTimer::singleShot(0, form.get(), [this] {
-        Click(CountButton());
-        PressKey(Qt::Key_C, Qt::AltModifier);
-        Click(SaveButton());
-        SaveAction()->trigger();
-    });
     Click(SaveButton());
+    // Before the progress shows and blocks any input.
+    ASSERT_TRUE(form->SaveInProgress());
+    Click(CountButton());
+    PressKey(Qt::Key_C, Qt::AltModifier);
+    Click(SaveButton());
+    SaveAction()->trigger();
     WaitForTheButtonToComeUp();
+    WaitForTheSave();
     EXPECT_EQ(ReadBytes(path), expected);
     EXPECT_EQ(saveRequests.size(), 1u) << "no second save";
     EXPECT_TRUE(Idle()) << "no count";
-    EXPECT_EQ(CountButton()->text(), "&Count Prime Numbers");
     EXPECT_EQ(form->Run().PrimeList.size(), 300'000u);
     EXPECT_GE(beeps, 3);
+}
+
+// A pipe is written as it is, line by line: one that no program reads fails at once instead of
+// waiting for a reader, and one whose reader goes away mid-save fails the save; the program's
+// signal handling keeps it running either way.
+TEST_F(MainWindowTest, SavesOntoPipesFailWithAMessageAndTheProgramGoesOn) {
+    const platform::ExitSignals exitSignals([] {});
+    KeepPrimesUpTo(1'000'000);
+    const fs::path pipe = folder / "pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const QString pipeName = QString::fromStdString(pipe.string());
+
+    saveAnswer = pipeName;
+    Click(SaveButton());
+    const bool ended = test::ProcessEventsUntil([this] { return !form->SaveInProgress(); }, 5000);
+    if (!ended) {
+        ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));  // releases the waiting save
+        WaitForTheSave();
+    }
+    EXPECT_TRUE(ended) << "the save waited for a reader";
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              "Cannot create file \"" + pipeName + "\". No program is reading from this pipe.");
+
+    // The reader takes the first bytes, then goes.
+    std::thread reader([&] {
+        const int fd = ::open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
+        char bytes[100];
+        [[maybe_unused]] const ssize_t got = ::read(fd, bytes, sizeof bytes);
+        ::close(fd);
+    });
+    SaveTo(pipe);
+    reader.join();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].text.startsWith("Cannot write file \"" + pipeName + "\". Broken pipe"))
+        << messages[1].text.toStdString();
+    CountTo(FastRadio(), "100");
+    EXPECT_EQ(Labels(), "97 / 25");
 }
 
 // Drops to an unprivileged user that may start no thread at all, as on a system out of them.
@@ -724,8 +801,7 @@ TEST_F(MainWindowTest, SavingUnderANameWithoutItsSuffixAsksBeforeReplacingTheFil
     const fs::path path = folder / "primes.txt";
     std::ofstream(path) << "the older list";
     CountTo(FastRadio(), "10");
-    saveAnswer = QString::fromStdString((folder / "primes").string());
-    Click(SaveButton());
+    SaveTo(folder / "primes");
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].text, "primes.txt already exists.\nDo you want to replace it?");
     EXPECT_EQ(ReadBytes(path),

@@ -1,0 +1,71 @@
+// ListSaver: the save's worker, its progress hand-over and its result.
+#include "core/ListSaver.h"
+
+#include <exception>
+#include <new>
+#include <utility>
+
+#include "core/PrimeListFile.h"
+#include "platform/Dispatcher.h"
+#include "platform/Utf8TextWriter.h"
+#include "platform/WorkerThread.h"
+
+namespace arvelon::core {
+
+class ListSaver::Worker final : public platform::WorkerThread {
+  public:
+    Worker(std::shared_ptr<const PrimeStore> primes, std::string path, Steps steps,
+           const std::atomic<bool>& abandoned)
+        : primes_(std::move(primes)),
+          path_(std::move(path)),
+          steps_(std::move(steps)),
+          abandoned_(abandoned) {}
+
+  protected:
+    void Execute() override {
+        SaveResult result;
+        try {
+            const bool complete = WritePrimeListFile(
+                path_, *primes_,
+                [this](std::size_t written, std::size_t total) { return Report(written, total); });
+            result.end = complete ? SaveEnd::Saved : SaveEnd::Abandoned;
+        } catch (const platform::DispatcherClosed&) {
+            return;  // the program is ending; the unfinished file is already discarded
+        } catch (const platform::FolderSyncError& error) {
+            result = {SaveEnd::Saved, error.what()};
+        } catch (const std::bad_alloc&) {
+            result = {SaveEnd::Failed, "There is not enough memory to save the list."};
+        } catch (const std::exception& error) {
+            result = {SaveEnd::Failed, error.what()};
+        }
+        Synchronize([&] { steps_.finished(result); });
+    }
+
+  private:
+    // Whether to go on; an abandoned save hands nothing more over.
+    bool Report(std::size_t written, std::size_t total) {
+        if (abandoned_.load()) {
+            return false;
+        }
+        Synchronize([&] { steps_.progress(written, total); });
+        return !abandoned_.load();
+    }
+
+    const std::shared_ptr<const PrimeStore> primes_;
+    const std::string path_;
+    const Steps steps_;
+    const std::atomic<bool>& abandoned_;
+};
+
+ListSaver::ListSaver(std::shared_ptr<const PrimeStore> primes, std::string path, Steps steps)
+    : worker_(std::make_unique<Worker>(std::move(primes), std::move(path), std::move(steps),
+                                       abandoned_)) {
+    worker_->Start();
+}
+
+ListSaver::~ListSaver() {
+    Abandon();
+    worker_->WaitFor();
+}
+
+}  // namespace arvelon::core

@@ -1,0 +1,57 @@
+// ListSaver: writes the kept list to a file on a thread of its own, so that the window paints and
+// answers while a slow disk takes its time.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/PrimeStore.h"
+
+namespace arvelon::core {
+
+enum class SaveEnd {
+    Saved,      // the file is in place; `message` is set when its name may not survive a power cut
+    Abandoned,  // cancelled: any older file is as it was
+    Failed,     // `message` says why; any older file is as it was
+};
+
+struct SaveResult {
+    SaveEnd end = SaveEnd::Saved;
+    std::string message;
+};
+
+// One save. Its worker writes the file (WritePrimeListFile) and hands each progress report and
+// then the result to the user-interface thread through WorkerThread::Synchronize, so the steps
+// below run there, in order, and `finished` always runs last, unless the program ends first (the
+// dispatcher closes): the unfinished file is then discarded all the same.
+class ListSaver {
+  public:
+    struct Steps {
+        std::function<void(std::size_t written, std::size_t total)> progress;
+        std::function<void(const SaveResult& result)> finished;
+    };
+
+    // Starts the worker. The list is read until `finished` has run; whoever holds it lets no one
+    // change it meanwhile. Throws std::system_error when no thread can be started.
+    ListSaver(std::shared_ptr<const PrimeStore> primes, std::string path, Steps steps);
+    ListSaver(const ListSaver&) = delete;
+    ListSaver& operator=(const ListSaver&) = delete;
+    // Abandons a save under way and waits for its worker, also through a sync the kernel cannot
+    // interrupt. Destroy it only after `finished` has run or once the dispatcher is closed: until
+    // then the worker may be waiting for this thread.
+    ~ListSaver();
+
+    // The worker stops at its next step: after the block or the sync in progress.
+    void Abandon() { abandoned_.store(true); }
+
+  private:
+    class Worker;
+
+    std::atomic<bool> abandoned_{false};
+    std::unique_ptr<Worker> worker_;
+};
+
+}  // namespace arvelon::core
