@@ -1,17 +1,14 @@
 """User paths through the real program on a private desktop, read as a screen reader reads it.
 
 Run with Debian's python (it has pyatspi):
-    /usr/bin/python3 tests/desktop/paths.py --program build/arvelon-tally --artefacts DIR GROUP
-GROUP is one of the TestCase classes below; each runs on a desktop of its own.
-    /usr/bin/python3 tests/desktop/paths.py --program build/arvelon-tally --measure
-prints the elapsed time of Fast counts to 100000 with and without the accessibility bridge, and
-of Fastest counts to 10^7, the resident memory a Fastest count to 10^8 adds with its list, and
-the time its save takes, into a folder under the current one.
+    /usr/bin/python3 tests/desktop/paths.py --program build/arvelon-tally --loopback PROGRAM
+        --server PROGRAM --sync-shim LIBRARY --artefacts DIR GROUP
+GROUP is one of the TestCase classes below; each runs on a desktop of its own. The window they
+drive is window.py's MainWindow; measure.py times counts through the same window.
 """
 
 import argparse
 import configparser
-import contextlib
 import fcntl
 import glob
 import os
@@ -26,112 +23,15 @@ import unittest
 
 import desktop
 from desktop import extents, has_state, labelled_by, text_of, wait_for
+from window import (COUNT, IDLE_POLL, STOP, TITLE, MainWindow, command_line, evidence, find_all,
+                    ink_height, popup, primes_up_to, private_desktop, program_windows, read_bytes,
+                    role, settled_data, thread_count)
 
-TITLE = "QUINDEL - Arvelon Tally"
-COUNT = "Count Prime Numbers"
-STOP = "STOP"
 SERVER_PORT = 18473
-IDLE_POLL = 0.5  # how often a long run is looked at: the tree is not read while it counts
 
+# This run's options and desktop, set by main.
 options = argparse.Namespace()
 session = None
-
-
-def role(name):
-    return getattr(desktop.pyatspi, "ROLE_" + name)
-
-
-class MainWindow:
-    """The program's main window, found by its controls' accessible names."""
-
-    def __init__(self, extra_env=None, program=None, accessible=True, ignored=()):
-        self.app = session.start(program or options.program, accessible, extra_env,
-                                 ignored=ignored)
-        self.window = session.wait_window(TITLE)
-        if accessible:
-            self.frame = self.app.wait(role("FRAME"), TITLE)
-
-
-    def control(self, kind, name):
-        return self.app.wait(role(kind), name, self.frame)
-
-    def button(self, name):
-        return self.control("PUSH_BUTTON", name)
-
-    def count_button(self):
-        return wait_for("the count button", lambda: self.app.find(role("PUSH_BUTTON"), COUNT)
-                        or self.app.find(role("PUSH_BUTTON"), STOP))
-
-    def field(self):
-        return self.control("SPIN_BUTTON", None)
-
-    def result(self, caption):
-        """The label that follows its caption label in the window."""
-        label = self.control("LABEL", caption)
-        parent = label.parent
-        return parent.getChildAtIndex(label.getIndexInParent() + 1)
-
-    def results(self):
-        return tuple(text_of(self.result(c)) for c in
-                     ("Last Prime Number:", "Total Number of Prime Numbers:", "Elapsed Time:"))
-
-    def caption(self):
-        return self.count_button().name
-
-    def wait_caption(self, caption, interval=0.05):
-        wait_for(f'the count button to read "{caption}"', lambda: self.caption() == caption,
-                 seconds=120, interval=interval)
-
-    def wait_results(self, last, count):
-        """Waits, looking only now and then, until the run has ended with these results."""
-        def done():
-            return self.caption() == COUNT and self.results()[:2] == (last, count)
-        try:
-            wait_for(f"the run to end at {last} / {count}", done, seconds=120,
-                     interval=IDLE_POLL)
-        except desktop.Timeout as error:
-            raise AssertionError(f"{error}; labels {self.results()}, button {self.caption()!r}")
-
-    def set_limit(self, text):
-        """Selects the field's whole text and types `text` over it."""
-        session.click(self.field())
-        session.key("ctrl+a")
-        session.key("BackSpace")
-        if text:
-            session.type(text)
-        wait_for(f"the field to read {text!r}", lambda: text_of(self.field()) == text)
-
-    def choose(self, name):
-        session.click(self.control("RADIO_BUTTON", name))
-        wait_for(f'"{name}" checked', lambda: has_state(
-            self.control("RADIO_BUTTON", name), desktop.pyatspi.STATE_CHECKED))
-
-    def focus(self, accessible, keys, most=10):
-        """Presses `keys` until `accessible` has the focus."""
-        for _ in range(most):
-            if has_state(accessible, desktop.pyatspi.STATE_FOCUSED):
-                return
-            session.key(keys)
-            time.sleep(0.1)
-        raise AssertionError(f"{accessible.name!r} never got the focus by {keys}")
-
-    def count_to(self, limit, last, count):
-        self.set_limit(limit)
-        session.key("Return")
-        self.wait_results(last, count)
-
-    def close(self):
-        return self.app.close()
-
-
-@contextlib.contextmanager
-def evidence(label):
-    """Keeps a screenshot of a failing step and names it in the failure."""
-    try:
-        yield
-    except Exception as error:
-        path = session.screenshot(label.replace(" ", "_").replace("/", "_"))
-        raise AssertionError(f"{error} (screenshot: {path})") from error
 
 
 class PathCase(unittest.TestCase):
@@ -142,10 +42,14 @@ class PathCase(unittest.TestCase):
         for window in self.windows:
             window.close()
 
-    def open(self, **kwargs):
-        window = MainWindow(**kwargs)
+    def open(self, program=None, **kwargs):
+        window = MainWindow(session, program or options.program, **kwargs)
         self.windows.append(window)
         return window
+
+    def evidence(self, label):
+        """Keeps a screenshot of a failing step on this run's desktop (window.evidence)."""
+        return evidence(session, label)
 
 
 class Counting(PathCase):
@@ -159,7 +63,8 @@ class Counting(PathCase):
         }
         for method in ("Slow", "Fast", "Fastest"):
             for how, confirm in confirmations.items():
-                with self.subTest(method=method, confirm=how), evidence(f"count-{method}-{how}"):
+                with self.subTest(method=method, confirm=how), \
+                        self.evidence(f"count-{method}-{how}"):
                     window = self.open()
                     window.choose(method)
                     confirm(window)
@@ -181,7 +86,7 @@ class Counting(PathCase):
         window = self.open()
         for how, press in presses.items():
             for typed, last, count in rows:
-                with self.subTest(press=how, typed=typed), evidence(f"limit-{how}-{typed}"):
+                with self.subTest(press=how, typed=typed), self.evidence(f"limit-{how}-{typed}"):
                     window.count_to("10", "7", "4")
                     window.set_limit(typed)
                     press(window)
@@ -202,7 +107,7 @@ class Counting(PathCase):
 
     def test_limit_above_the_field_maximum_starts_a_run(self):
         window = self.open()
-        with evidence("limit-above-maximum"):
+        with self.evidence("limit-above-maximum"):
             window.set_limit("2147483648")
             session.key("Return")
             window.wait_caption(STOP)
@@ -212,7 +117,7 @@ class Counting(PathCase):
 
     def test_space_after_a_stop_starts_again_and_keeps_the_focus(self):
         window = self.open()
-        with evidence("space-after-stop"):
+        with self.evidence("space-after-stop"):
             window.choose("Infinite")
             button = window.count_button()
             window.focus(button, "Tab")
@@ -254,7 +159,7 @@ class Counting(PathCase):
         does: promptly, with status 0, leaving no temporary file behind."""
         for name, number, during_run in (("SIGHUP", signal.SIGHUP, True),
                                          ("SIGINT", signal.SIGINT, False)):
-            with self.subTest(signal=name), evidence(f"signal-{name}"):
+            with self.subTest(signal=name), self.evidence(f"signal-{name}"):
                 window = self.open()
                 if during_run:
                     self.start_endless_run(window)
@@ -266,7 +171,7 @@ class Counting(PathCase):
         """Started with nohup (SIGHUP ignored) or by a shell that ignores Ctrl+C for it (SIGINT
         ignored), the program counts on through that signal; SIGTERM still ends it in order."""
         for started, number in (("nohup", signal.SIGHUP), ("ctrl-c-ignored", signal.SIGINT)):
-            with self.subTest(started=started), evidence(f"ignored-{started}"):
+            with self.subTest(started=started), self.evidence(f"ignored-{started}"):
                 window = self.open(ignored=(number,))
                 self.start_endless_run(window)
                 os.kill(window.app.process.pid, number)
@@ -289,7 +194,7 @@ class Counting(PathCase):
                             lambda: glob.glob(f"{config}/ServiceModules/*.ini"))[0]
         first.close()
         self.windows.remove(first)
-        with evidence("second-sigterm"), open(settings + ".lock", "w") as held:
+        with self.evidence("second-sigterm"), open(settings + ".lock", "w") as held:
             fcntl.flock(held, fcntl.LOCK_EX)
             window = self.open(extra_env={"XDG_CONFIG_HOME": config})
             wait_for("the check's write to start",
@@ -314,17 +219,17 @@ class Counting(PathCase):
         env = {"XDG_RUNTIME_DIR": None, "TMPDIR": temporary}
         with open(marker, "w") as held:
             fcntl.flock(held, fcntl.LOCK_EX)
-            with self.subTest(marker="held"), evidence("marker-held"):
+            with self.subTest(marker="held"), self.evidence("marker-held"):
                 self.open(extra_env=env)
         os.remove(marker)
         os.symlink(elsewhere, marker)
-        with self.subTest(marker="a link"), evidence("marker-link"):
+        with self.subTest(marker="a link"), self.evidence("marker-link"):
             self.open(extra_env=env)
             self.assertFalse(os.path.exists(elsewhere), "the link was followed")
 
     def test_alt_c_from_the_save_button_leaves_the_focus_on_the_count_button(self):
         window = self.open()
-        with evidence("alt-c-from-save"):
+        with self.evidence("alt-c-from-save"):
             window.count_to("100", "97", "25")
             window.choose("Infinite")
             window.focus(window.button("Save to File..."), "Tab")
@@ -337,20 +242,6 @@ class Counting(PathCase):
             self.assertEqual(session.window_ids("Arvelon Tally feedback"), [])
 
 
-
-def ink_height(screenshot, field, scale):
-    """Height in screen pixels of the dark text inside the field, its frame and arrows left out."""
-    x, y, width, height = (round(v * scale) for v in extents(field))
-    inset = round(3 * scale)
-    arrows = round(20 * scale)
-    box = f"{width - 2 * inset - arrows}x{height - 2 * inset}+{x + inset}+{y + inset}"
-    trimmed = subprocess.run(
-        ["convert", screenshot, "-crop", box, "+repage", "-colorspace", "gray",
-         "-threshold", "50%", "-format", "%@", "info:"],
-        capture_output=True, text=True, check=True).stdout
-    return int(trimmed.split("x")[1].split("+")[0])
-
-
 class Display(PathCase):
     """What the window system, the locale, the screen reader and the scale factor show."""
 
@@ -360,7 +251,7 @@ class Display(PathCase):
         folder = tempfile.mkdtemp(dir=session.home)
         program = shutil.copy(options.program, folder)
         window = self.open(program=program)
-        with evidence("captions"):
+        with self.evidence("captions"):
             self.assertEqual(session.window_name(window.window), TITLE)
             session.click(window.button("Send Feedback..."))
             session.wait_window("Arvelon Tally feedback")
@@ -392,7 +283,7 @@ class Display(PathCase):
 
     def test_locales_with_their_own_digits_read_and_step_in_ascii_digits(self):
         for locale in ("ar_EG.UTF-8", "fa_IR.UTF-8", "bn_BD.UTF-8", "hi_IN.UTF-8"):
-            with self.subTest(locale=locale), evidence(f"locale-{locale}"):
+            with self.subTest(locale=locale), self.evidence(f"locale-{locale}"):
                 window = self.open(extra_env={"LANG": locale, "LC_ALL": locale})
                 self.assertEqual(text_of(window.field()), "100000")
                 session.click(window.count_button())
@@ -404,7 +295,7 @@ class Display(PathCase):
 
     def test_screen_reader_reads_each_result_with_its_caption(self):
         window = self.open()
-        with evidence("screen-reader"):
+        with self.evidence("screen-reader"):
             window.count_to("100", "97", "25")
             accessibles = find_all(window.frame, None)
             for caption, matches in (("Last Prime Number:", lambda v: v == "97"),
@@ -422,7 +313,7 @@ class Display(PathCase):
     def test_field_text_grows_with_the_scale_factor(self):
         heights = {}
         for scale in (1, 1.25, 1.5, 2):
-            with self.subTest(scale=scale), evidence(f"scale-{scale}"):
+            with self.subTest(scale=scale), self.evidence(f"scale-{scale}"):
                 window = self.open(extra_env={"QT_SCALE_FACTOR": str(scale)})
                 shot = session.screenshot(f"scale-{scale}")
                 heights[scale] = ink_height(shot, window.field(), scale)
@@ -435,7 +326,7 @@ class Display(PathCase):
 
     def test_alt_f4_during_a_run_ends_the_program_at_once(self):
         window = self.open()
-        with evidence("alt-f4"):
+        with self.evidence("alt-f4"):
             window.choose("Fast")
             window.choose("Infinite")
             session.click(window.count_button())
@@ -481,7 +372,7 @@ class Services(PathCase):
         up_to_10 = bytes.fromhex("EFBBBF 320D0A 330D0A 350D0A 370D0A")
         up_to_20 = up_to_10 + b"11\r\n13\r\n17\r\n19\r\n"
         window = self.open()
-        with evidence("save"):
+        with self.evidence("save"):
             window.count_to("10", "7", "4")
             self.save_as(window, path)
             wait_for("the saved file", lambda: read_bytes(path) == up_to_10)
@@ -510,7 +401,7 @@ class Services(PathCase):
         slow_disk = {"LD_PRELOAD": os.path.abspath(options.sync_shim),
                      "ARVELON_SYNC_DELAY_MS": "3000", "ARVELON_SLOW_FOLDER": folder}
         for ending in ("Cancel", "SIGTERM"):
-            with self.subTest(ending=ending), evidence(f"slow-disk-{ending}"):
+            with self.subTest(ending=ending), self.evidence(f"slow-disk-{ending}"):
                 with open(path, "wb") as file:
                     file.write(older)
                 window = self.open(extra_env=slow_disk)
@@ -544,7 +435,7 @@ class Services(PathCase):
         folder = tempfile.mkdtemp(dir=session.home)
         path = os.path.join(folder, "primes.txt")
         window = self.open()
-        with evidence("memory-short"):
+        with self.evidence("memory-short"):
             window.choose("Fastest")
             pid = window.app.process.pid
             threads = thread_count(pid)
@@ -584,7 +475,7 @@ class Services(PathCase):
 
     def test_update_notice_appears_top_right_with_the_version(self):
         window = self.open(program=options.loopback)
-        with evidence("update-notice"):
+        with self.evidence("update-notice"):
             window.app.wait(role("LABEL"), "Click to download Arvelon Tally 9.9", seconds=10)
             # Once it has expanded, the notice's 320 x 68 sits 5 pixels from the top and the
             # right edge of the 1280 pixels wide screen.
@@ -594,7 +485,7 @@ class Services(PathCase):
 
     def test_feedback_reaches_the_server(self):
         window = self.open(program=options.loopback)
-        with evidence("feedback"):
+        with self.evidence("feedback"):
             session.click(window.button("Send Feedback..."))
             session.wait_window("Arvelon Tally feedback")
             feedback = window.app.wait(role("DIALOG"), "Arvelon Tally feedback")
@@ -612,7 +503,7 @@ class Services(PathCase):
 
     def test_about_window_info_menu_and_close(self):
         window = self.open()
-        with evidence("about"):
+        with self.evidence("about"):
             session.click(window.button("About..."))
             about = session.wait_window("About Arvelon Tally")
             info = window.app.wait(role("PUSH_BUTTON"), "Info")
@@ -635,157 +526,15 @@ class Services(PathCase):
             self.assertIsNone(window.app.process.poll())
 
 
-def read_bytes(path):
-    try:
-        with open(path, "rb") as saved:
-            return saved.read()
-    except FileNotFoundError:
-        return None
-
-def status_bytes(pid, field):
-    """A figure of /proc/<pid>/status in bytes."""
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith(field + ":"):
-                return int(line.split()[1]) * 1024
-    raise AssertionError(f"no {field} line")
-
-
-def data_in_use(pid):
-    """What RLIMIT_DATA is checked against."""
-    return status_bytes(pid, "VmData")
-
-
-def thread_count(pid):
-    return len(os.listdir(f"/proc/{pid}/task"))
-
-
-def settled_data(pid):
-    """VmData when it has not changed over half a second, else None."""
-    before = data_in_use(pid)
-    time.sleep(0.5)
-    return before if data_in_use(pid) == before else None
-
-
-def resident_bytes(pid):
-    return status_bytes(pid, "VmRSS")
-
-
-def primes_up_to(limit):
-    composite = bytearray(limit + 1)
-    for n in range(2, int(limit ** 0.5) + 1):
-        if not composite[n]:
-            composite[n * n::n] = b"\x01" * len(range(n * n, limit + 1, n))
-    return [n for n in range(2, limit + 1) if not composite[n]]
-
-
-def program_windows(window, popups_only=False):
-    """Geometries of the program's visible X windows (only the popups if asked)."""
-    found = []
-    for shown in session.x("xdotool", "search", "--onlyvisible", "--pid",
-                           str(window.app.process.pid), check=False).split():
-        if not popups_only or "Override Redirect State: yes" in session.x("xwininfo", "-id",
-                                                                          shown):
-            found.append(session.geometry(shown))
-    return found
-
-
-def popup(window):
-    """Geometry of the program's open popup menu, or None."""
-    menus = program_windows(window, popups_only=True)
-    return menus[0] if menus else None
-
-
-def find_all(within, kind):
-    return desktop.pyatspi.findAllDescendants(
-        within, lambda a: kind is None or a.getRole() == kind)
-
-def busy_period(app, quiet=0.3):
-    """Waits, without reading the program, until it has used no processor time for `quiet`
-    seconds; returns (seconds from the call to its last busy moment, processor seconds used)."""
-    start = time.monotonic()
-    first = last = app.cpu_ticks()
-    last_busy = start
-    while time.monotonic() - last_busy < quiet:
-        time.sleep(0.02)
-        now = app.cpu_ticks()
-        if now != last:
-            last, last_busy = now, time.monotonic()
-    ticks = os.sysconf("SC_CLK_TCK")
-    return last_busy - start, (last - first) / ticks
-
-
-def measure():
-    """Fast counts to 100000 with the accessibility bridge on and off, three of each, then three
-    Fastest counts to 10^7. Qt reads the desktop's accessibility status only at start, so the
-    bridge-off copy cannot be read afterwards: Fast counts are timed from outside (press to last
-    busy moment, processor time), and each readable copy's own elapsed label is printed after its
-    run. Nothing reads the program while it counts."""
-    for accessible in (True, False):
-        for attempt in range(1, 4):
-            window = MainWindow(accessible=accessible)
-            session.activate(window.window)
-            session.key("alt+c")
-            wall, processor = busy_period(window.app)
-            label = ""
-            if accessible:
-                window.wait_results("99991", "9592")
-                label = f", elapsed label {window.results()[2]}"
-            bridge = "on " if accessible else "off"
-            print(f"Fast to 100000, accessibility {bridge} run {attempt}: busy {wall:.2f} s, "
-                  f"processor {processor:.2f} s{label}", flush=True)
-            window.close()
-    for attempt in range(1, 4):
-        window = MainWindow()
-        session.activate(window.window)
-        window.choose("Fastest")
-        window.set_limit("10000000")
-        session.key("Return")
-        wall, processor = busy_period(window.app)
-        window.wait_results("9999991", "664579")
-        print(f"Fastest to 10^7 run {attempt}: busy {wall:.2f} s, processor {processor:.2f} s, "
-              f"elapsed label {window.results()[2]}", flush=True)
-        session.screenshot(f"fastest-{attempt}")
-        window.close()
-    window = MainWindow()
-    session.activate(window.window)
-    window.choose("Fastest")
-    window.set_limit("100000000")
-    before = resident_bytes(window.app.process.pid)
-    session.key("Return")
-    busy_period(window.app)
-    window.wait_results("99999989", "5761455")
-    gained = resident_bytes(window.app.process.pid) - before
-    print(f"Fastest to 10^8 with the list kept: resident memory grew {gained / 2**20:.1f} MiB, "
-          f"{gained / 5761455:.2f} bytes a prime; elapsed label {window.results()[2]}", flush=True)
-    path = os.path.join(tempfile.mkdtemp(dir=os.getcwd()), "primes.txt")
-    session.click(window.button("Save to File..."))
-    wait_for("the save dialog", lambda: window.app.find(role("DIALOG")))
-    session.type(path)
-    started = time.monotonic()
-    session.key("Return")
-    wait_for("the saved list", lambda: os.path.exists(path), seconds=120, interval=0.005)
-    print(f"Saving that list: {time.monotonic() - started:.2f} s from the dialog's Return to the "
-          f"file in place, {os.path.getsize(path) / 1e6:.1f} MB", flush=True)
-    shutil.rmtree(os.path.dirname(path))
-    window.close()
 
 def main():
     global session
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True)
+    parser = command_line(__doc__.splitlines()[0])
     parser.add_argument("--loopback", help="the program built for the loopback server")
     parser.add_argument("--server", help="the maker-server program")
     parser.add_argument("--sync-shim", help="the library that slows down or records syncs")
-    parser.add_argument("--artefacts", default=tempfile.gettempdir())
-    parser.add_argument("--measure", action="store_true")
     known, rest = parser.parse_known_args(namespace=options)
-    # A terminated run still takes its desktop down (Session.__exit__).
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    with desktop.Session(known.artefacts, "-".join(rest) or "measure") as session:
-        if known.measure:
-            measure()
-            return 0
+    with private_desktop(known.artefacts, "-".join(rest) or "all") as session:
         result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
         return 0 if result.wasSuccessful() else 1
 

@@ -1,0 +1,104 @@
+"""Times counts through the real window on a private desktop, and what a long count's list costs.
+
+Run with Debian's python (it has pyatspi):
+    /usr/bin/python3 tests/desktop/measure.py --program build/arvelon-tally [--artefacts DIR]
+prints the elapsed time of Fast counts to 100000 with and without the accessibility bridge, and
+of Fastest counts to 10^7, the resident memory a Fastest count to 10^8 adds with its list, and
+the time its save takes, into a folder under the current one. Screenshots of the Fastest counts
+go to DIR.
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+from desktop import wait_for
+from window import MainWindow, command_line, private_desktop, role, status_bytes
+
+
+def resident_bytes(pid):
+    return status_bytes(pid, "VmRSS")
+
+
+def busy_period(app, quiet=0.3):
+    """Waits, without reading the program, until it has used no processor time for `quiet`
+    seconds; returns (seconds from the call to its last busy moment, processor seconds used)."""
+    start = time.monotonic()
+    first = last = app.cpu_ticks()
+    last_busy = start
+    while time.monotonic() - last_busy < quiet:
+        time.sleep(0.02)
+        now = app.cpu_ticks()
+        if now != last:
+            last, last_busy = now, time.monotonic()
+    ticks = os.sysconf("SC_CLK_TCK")
+    return last_busy - start, (last - first) / ticks
+
+
+def measure(session, program):
+    """Fast counts to 100000 with the accessibility bridge on and off, three of each, then three
+    Fastest counts to 10^7. Qt reads the desktop's accessibility status only at start, so the
+    bridge-off copy cannot be read afterwards: Fast counts are timed from outside (press to last
+    busy moment, processor time), and each readable copy's own elapsed label is printed after its
+    run. Nothing reads the program while it counts."""
+    for accessible in (True, False):
+        for attempt in range(1, 4):
+            window = MainWindow(session, program, accessible=accessible)
+            session.activate(window.window)
+            session.key("alt+c")
+            wall, processor = busy_period(window.app)
+            label = ""
+            if accessible:
+                window.wait_results("99991", "9592")
+                label = f", elapsed label {window.results()[2]}"
+            bridge = "on " if accessible else "off"
+            print(f"Fast to 100000, accessibility {bridge} run {attempt}: busy {wall:.2f} s, "
+                  f"processor {processor:.2f} s{label}", flush=True)
+            window.close()
+    for attempt in range(1, 4):
+        window = MainWindow(session, program)
+        session.activate(window.window)
+        window.choose("Fastest")
+        window.set_limit("10000000")
+        session.key("Return")
+        wall, processor = busy_period(window.app)
+        window.wait_results("9999991", "664579")
+        print(f"Fastest to 10^7 run {attempt}: busy {wall:.2f} s, processor {processor:.2f} s, "
+              f"elapsed label {window.results()[2]}", flush=True)
+        session.screenshot(f"fastest-{attempt}")
+        window.close()
+    window = MainWindow(session, program)
+    session.activate(window.window)
+    window.choose("Fastest")
+    window.set_limit("100000000")
+    before = resident_bytes(window.app.process.pid)
+    session.key("Return")
+    busy_period(window.app)
+    window.wait_results("99999989", "5761455")
+    gained = resident_bytes(window.app.process.pid) - before
+    print(f"Fastest to 10^8 with the list kept: resident memory grew {gained / 2**20:.1f} MiB, "
+          f"{gained / 5761455:.2f} bytes a prime; elapsed label {window.results()[2]}", flush=True)
+    path = os.path.join(tempfile.mkdtemp(dir=os.getcwd()), "primes.txt")
+    session.click(window.button("Save to File..."))
+    wait_for("the save dialog", lambda: window.app.find(role("DIALOG")))
+    session.type(path)
+    started = time.monotonic()
+    session.key("Return")
+    wait_for("the saved list", lambda: os.path.exists(path), seconds=120, interval=0.005)
+    print(f"Saving that list: {time.monotonic() - started:.2f} s from the dialog's Return to the "
+          f"file in place, {os.path.getsize(path) / 1e6:.1f} MB", flush=True)
+    shutil.rmtree(os.path.dirname(path))
+    window.close()
+
+
+def main():
+    options = command_line(__doc__.splitlines()[0]).parse_args()
+    with private_desktop(options.artefacts, "measure") as session:
+        measure(session, options.program)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
