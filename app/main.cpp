@@ -8,7 +8,7 @@
 #include "core/CountingRun.h"
 #include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
-#include "online/SettingsStore.h"
+#include "online/SettingsFile.h"
 #include "platform/SessionPlatform.h"
 #include "platform/WorkerThread.h"
 #include "platformqt/ApplicationTitle.h"
@@ -17,7 +17,7 @@
 #include "platformqt/QtDispatcher.h"
 #include "platformwidgets/Application.h"
 #include "platformwidgets/Fonts.h"
-#include "platformwidgets/StyleManager.h"
+#include "platformwidgets/VisualStyle.h"
 #include "ui/MainWindow.h"
 
 namespace {
@@ -30,26 +30,26 @@ constexpr auto kWorkerGrace = 100ms;
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const arvelon::platform::InstanceMarker marker("QUINDEL_Arvelon_Tally");
+    const arvelon::platformqt::InstanceMarker marker("QUINDEL_Arvelon_Tally");
 
     arvelon::platform::ApplyPreferredPlatform();
-    arvelon::platform::Application application(argc, argv);
+    arvelon::widgets::Application application(argc, argv);
     QGuiApplication::setDesktopFileName("example.quindel.ArvelonTally");
     QGuiApplication::setWindowIcon(QIcon(":/images/example.quindel.ArvelonTally.svg"));
-    arvelon::platform::SetUpFonts();
+    arvelon::widgets::SetUpFonts();
     arvelon::online::LocaleCode();  // the locale as it is at start, for the whole run
-    arvelon::platform::QtDispatcher dispatcher;
-    arvelon::platform::InstallDispatcher(&dispatcher);
+    arvelon::platformqt::QtDispatcher dispatcher;
+    arvelon::platform::SetUiDispatcher(&dispatcher);
 
     // The application title captions error boxes, the style's among them.
-    arvelon::platform::SetApplicationTitle("Arvelon Tally");
-    arvelon::platform::TrySetStyle("Aqua Graphite", true);
+    arvelon::platformqt::SetApplicationTitle("Arvelon Tally");
+    arvelon::widgets::ApplyVisualStyle("Aqua Graphite", true);
 
     int exitCode = 0;
     // The signals' handlers stay until the settings writes below are done, so that a second
     // signal cannot cut one short; once the loop has ended, a signal has no window to end.
     arvelon::ui::MainWindow* windowToEnd = nullptr;
-    std::optional<arvelon::platform::ExitSignals> exitSignals;
+    std::optional<arvelon::platformqt::ExitSignals> exitSignals;
     {
         arvelon::ui::MainWindow mainWindow(arvelon::identity::BuiltInSite());
         windowToEnd = &mainWindow;
@@ -67,7 +67,7 @@ int main(int argc, char* argv[]) {
         // older file whole, through a sync the kernel cannot interrupt if need be.
         dispatcher.Close();
     }
-    arvelon::platform::InstallDispatcher(nullptr);
+    arvelon::platform::SetUiDispatcher(nullptr);
     arvelon::online::FinishSettingsWrites();
     if (!arvelon::platform::WorkerThread::WaitForAll(kWorkerGrace)) {
         // The worker touches shared state until its candidate ends; leave without running

@@ -77,9 +77,9 @@ class HandOverThread : public platform::WorkerThread {
     explicit HandOverThread(std::int64_t calls) : calls_(calls) {}
 
   protected:
-    void Execute() override {
+    void Run() override {
         for (std::int64_t i = 0; i < calls_; ++i) {
-            Synchronize([] {});
+            RunOnUiThreadAndWait([] {});
         }
     }
 
@@ -95,7 +95,7 @@ void OneBlockingHandOver(benchmark::State& state) {
         while (!platform::WorkerThread::WaitForAll(std::chrono::milliseconds(0))) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        worker.WaitFor();
+        worker.Join();
     }
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
@@ -109,12 +109,12 @@ BENCHMARK(OneBlockingHandOver)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    platform::QtDispatcher dispatcher;
-    platform::InstallDispatcher(&dispatcher);
+    platformqt::QtDispatcher dispatcher;
+    platform::SetUiDispatcher(&dispatcher);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     dispatcher.Close();
-    platform::InstallDispatcher(nullptr);
+    platform::SetUiDispatcher(nullptr);
     return 0;
 }

@@ -70,7 +70,7 @@ void WaitForTheEnd(const core::CountingRun& run) {
 
 void StraightforwardPort(benchmark::State& state, core::Method method) {
     QueuedCallDispatcher dispatcher;
-    platform::InstallDispatcher(&dispatcher);
+    platform::SetUiDispatcher(&dispatcher);
     RepaintingView view;
     const auto run = core::CountingRun::Create(view, ".");
     for (auto _ : state) {
@@ -78,17 +78,17 @@ void StraightforwardPort(benchmark::State& state, core::Method method) {
         WaitForTheEnd(*run);
     }
     platform::WorkerThread::WaitForAll(std::chrono::seconds(10));
-    platform::InstallDispatcher(nullptr);
+    platform::SetUiDispatcher(nullptr);
 }
 
 void MainWindow(benchmark::State& state, core::Method method) {
-    platform::QtDispatcher dispatcher;
-    platform::InstallDispatcher(&dispatcher);
+    platformqt::QtDispatcher dispatcher;
+    platform::SetUiDispatcher(&dispatcher);
     ui::MainWindow window(identity::BuiltInSite());
     window.show();
     const char* radio = method == core::Method::Slow ? "slowRadio" : "fastRadio";
     window.findChild<QRadioButton*>(radio)->setChecked(true);
-    window.findChild<platform::VerbatimSpinBox*>("limitField")->setValue(100000);
+    window.findChild<widgets::VerbatimSpinBox*>("limitField")->setValue(100000);
     auto* countButton = window.findChild<QPushButton*>("countButton");
     for (auto _ : state) {
         countButton->click();
@@ -100,7 +100,7 @@ void MainWindow(benchmark::State& state, core::Method method) {
     state.SetLabel((text("lastPrimeValue") + " / " + text("primeCountValue")).toStdString());
     dispatcher.Close();
     platform::WorkerThread::WaitForAll(std::chrono::seconds(10));
-    platform::InstallDispatcher(nullptr);
+    platform::SetUiDispatcher(nullptr);
 }
 
 }  // namespace
@@ -121,7 +121,7 @@ BENCHMARK_CAPTURE(MainWindow, Slow, core::Method::Slow)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    platform::SetMessageBoxHandler([](const platform::MessageBoxRequest&) {});
+    widgets::SetMessageBoxHandler([](const widgets::MessageBoxRequest&) {});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,14 +8,14 @@
 
 namespace arvelon::core {
 
-// A worker that runs `Count` through CountingRun::ExecuteRun, holding a share of the run.
+// A worker that runs `Count` through CountingRun::RunCount, holding a share of the run.
 template <void (*Count)(CountingRun&)>
 class CountingWorker final : public platform::WorkerThread {
   public:
     explicit CountingWorker(std::shared_ptr<CountingRun> run) : run_(std::move(run)) {}
 
   protected:
-    void Execute() override { run_->ExecuteRun(Count); }
+    void Run() override { run_->RunCount(Count); }
 
   private:
     std::shared_ptr<CountingRun> run_;

@@ -179,7 +179,7 @@ void CountingRun::RunFinished(std::string_view failure) {
     }
 }
 
-void CountingRun::ExecuteRun(void (*count)(CountingRun&)) {
+void CountingRun::RunCount(void (*count)(CountingRun&)) {
     struct LeaveMark {
         std::atomic<bool>& alive;
         ~LeaveMark() { alive.store(false, std::memory_order_release); }
@@ -196,7 +196,7 @@ void CountingRun::ExecuteRun(void (*count)(CountingRun&)) {
     } catch (const std::exception& error) {
         ComposeError(failure_, error);
     }
-    platform::WorkerThread::Synchronize(finishRun_);
+    platform::WorkerThread::RunOnUiThreadAndWait(finishRun_);
 }
 
 void CountingRun::FinishRun() {

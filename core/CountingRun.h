@@ -4,7 +4,7 @@
 // Flow of a count: the count button calls PressCountButton, which sets the run state and starts
 // a SlowCounter (Slow) or FastCounter (Fast, Fastest). The worker tests candidates and hands
 // ShowLastPrime / ShowElapsed / ShowStoredTexts to the user-interface thread through
-// WorkerThread::Synchronize; its last step is always RunFinished.
+// WorkerThread::RunOnUiThreadAndWait; its last step is always RunFinished.
 #pragma once
 
 #include <atomic>
@@ -46,8 +46,9 @@ struct RunRequest {
 //
 // The start step writes the run state before it creates the worker. While the worker runs, only
 // the worker writes PrimeCount, the stored texts and the list, and the user-interface thread
-// reads them inside display steps, when the worker is blocked in Synchronize. StopRequested is
-// the one value both threads touch at will. Everything else belongs to the user-interface thread.
+// reads them inside display steps, when the worker is blocked in RunOnUiThreadAndWait.
+// StopRequested is the one value both threads touch at will. Everything else belongs to the
+// user-interface thread.
 class CountingRun : public std::enable_shared_from_this<CountingRun> {
   public:
     // An engine bound to a freshly opened window (no run, nothing to save) and to the user's
@@ -78,7 +79,7 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     // The body shared by both workers: empties the list, lists 2, runs `count`, and ends with
     // RunFinished even when `count` fails. Ending allocates nothing on the worker, so a run
     // that ran out of memory still brings the window back.
-    void ExecuteRun(void (*count)(CountingRun&));
+    void RunCount(void (*count)(CountingRun&));
 
     // Appends p when SaveList is set. On std::bad_alloc the list keeps what it held.
     void AddPrime(std::uint64_t p);

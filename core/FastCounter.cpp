@@ -13,7 +13,7 @@ void CountFast(CountingRun& run) {
         if (IsPrimeFast(candidate)) {
             ++run.PrimeCount;
             if (run.LiveDisplay) {
-                platform::WorkerThread::Synchronize(
+                platform::WorkerThread::RunOnUiThreadAndWait(
                     [&run, candidate] { run.ShowLastPrime(candidate); });
             } else {
                 run.LastPrimeText = std::to_string(candidate);
@@ -22,7 +22,7 @@ void CountFast(CountingRun& run) {
             run.AddPrime(candidate);
         }
         if (run.LiveDisplay) {
-            platform::WorkerThread::Synchronize([&run] { run.ShowElapsed(); });
+            platform::WorkerThread::RunOnUiThreadAndWait([&run] { run.ShowElapsed(); });
         } else {
             if (const std::int64_t ms = elapsed.Read(); ms != shownMs) {
                 shownMs = ms;
@@ -32,7 +32,7 @@ void CountFast(CountingRun& run) {
         candidate += 2;
     } while (candidate < run.CountLimit && !run.StopRequested.load());
     if (!run.LiveDisplay) {
-        platform::WorkerThread::Synchronize([&run] { run.ShowStoredTexts(); });
+        platform::WorkerThread::RunOnUiThreadAndWait([&run] { run.ShowStoredTexts(); });
     }
 }
 

@@ -22,7 +22,7 @@ class ListSaver::Worker final : public platform::WorkerThread {
           abandoned_(abandoned) {}
 
   protected:
-    void Execute() override {
+    void Run() override {
         SaveResult result;
         try {
             const bool complete = WritePrimeListFile(
@@ -38,7 +38,7 @@ class ListSaver::Worker final : public platform::WorkerThread {
         } catch (const std::exception& error) {
             result = {SaveEnd::Failed, error.what()};
         }
-        Synchronize([&] { steps_.finished(result); });
+        RunOnUiThreadAndWait([&] { steps_.finished(result); });
     }
 
   private:
@@ -47,7 +47,7 @@ class ListSaver::Worker final : public platform::WorkerThread {
         if (abandoned_.load()) {
             return false;
         }
-        Synchronize([&] { steps_.progress(written, total); });
+        RunOnUiThreadAndWait([&] { steps_.progress(written, total); });
         return !abandoned_.load();
     }
 
@@ -65,7 +65,7 @@ ListSaver::ListSaver(std::shared_ptr<const PrimeStore> primes, std::string path,
 
 ListSaver::~ListSaver() {
     Abandon();
-    worker_->WaitFor();
+    worker_->Join();
 }
 
 }  // namespace arvelon::core

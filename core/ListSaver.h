@@ -24,9 +24,9 @@ struct SaveResult {
 };
 
 // One save. Its worker writes the file (WritePrimeListFile) and hands each progress report and
-// then the result to the user-interface thread through WorkerThread::Synchronize, so the steps
-// below run there, in order, and `finished` always runs last, unless the program ends first (the
-// dispatcher closes): the unfinished file is then discarded all the same.
+// then the result to the user-interface thread through WorkerThread::RunOnUiThreadAndWait, so the
+// steps below run there, in order, and `finished` always runs last, unless the program ends first
+// (the dispatcher closes): the unfinished file is then discarded all the same.
 class ListSaver {
   public:
     struct Steps {

@@ -9,11 +9,11 @@ void CountSlow(CountingRun& run) {
     do {
         if (IsPrimeSlow(candidate)) {
             ++run.PrimeCount;
-            platform::WorkerThread::Synchronize(
+            platform::WorkerThread::RunOnUiThreadAndWait(
                 [&run, candidate] { run.ShowLastPrime(candidate); });
             run.AddPrime(candidate);
         }
-        platform::WorkerThread::Synchronize([&run] { run.ShowElapsed(); });
+        platform::WorkerThread::RunOnUiThreadAndWait([&run] { run.ShowElapsed(); });
         ++candidate;
     } while (candidate != run.CountLimit && !run.StopRequested.load());
 }

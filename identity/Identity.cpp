@@ -7,13 +7,13 @@
 
 namespace arvelon::identity {
 
-Identity RunIdentityStep(const QString& executablePath) {
+Identity ReadProductIdentity(const QString& executablePath) {
     VersionStrings data;
     ReadVersionData(executablePath, data);
     Identity identity;
     identity.CompanyName = data.CompanyName;
     identity.ProductName = data.ProductName;
-    const quint32 version = GetFileVersion(executablePath);
+    const quint32 version = ReadFileVersion(executablePath);
     identity.AppVersion = QStringLiteral("%1.%2").arg(version >> 16).arg(version & 0xFFFF);
     identity.AppTitle = identity.CompanyName + QStringLiteral(" - ") + identity.ProductName;
     return identity;

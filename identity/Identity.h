@@ -16,7 +16,7 @@ struct Identity {
 
 // The four identity texts from the executable's version information. Throws OsError when the
 // strings can't be read.
-Identity RunIdentityStep(const QString& executablePath);
+Identity ReadProductIdentity(const QString& executablePath);
 
 // The running program's own file: the target of /proc/self/exe, or that link itself when the
 // target is gone (the file was replaced or deleted while running) and only the link still opens it.

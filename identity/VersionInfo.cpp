@@ -64,7 +64,7 @@ void ReadVersionData(const QString& fileName, VersionStrings& data) {
     }
 }
 
-quint32 GetFileVersion(const QString& fileName) {
+quint32 ReadFileVersion(const QString& fileName) {
     try {
         const VersionBlock block = LoadVersionBlock(fileName);
         if (!block.fixed) {

@@ -37,6 +37,6 @@ void ReadVersionData(const QString& fileName, VersionStrings& data);
 
 // The most significant 32 bits of the fixed file version: major in the upper 16 bits, minor in
 // the lower 16. 0xFFFFFFFF when the file has no readable fixed version.
-quint32 GetFileVersion(const QString& fileName);
+quint32 ReadFileVersion(const QString& fileName);
 
 }  // namespace arvelon::identity

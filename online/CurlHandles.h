@@ -6,12 +6,12 @@
 #include <memory>
 #include <new>
 
-#include "platform/FreeWith.h"
+#include "platform/DeleteWith.h"
 
 namespace arvelon::online {
 
-using CurlEasy = std::unique_ptr<CURL, platform::FreeWith<curl_easy_cleanup>>;
-using CurlHeaderList = std::unique_ptr<curl_slist, platform::FreeWith<curl_slist_free_all>>;
+using CurlEasy = std::unique_ptr<CURL, platform::DeleteWith<curl_easy_cleanup>>;
+using CurlHeaderList = std::unique_ptr<curl_slist, platform::DeleteWith<curl_slist_free_all>>;
 
 // Appends one header line. curl_slist_append returns the head of the list, which is the old
 // head or, for an empty list, the new node; on failure the old list stays intact and owned.

@@ -34,7 +34,7 @@ QString FeedbackText(FeedbackChoice choice, const QString& likeCaption,
     } else if (choice == FeedbackChoice::Dislike) {
         message = ChoicePhrase(kDislikePhrase, dislikeCaption) + '\r';
     }
-    return message + platform::TrimBlanks(writtenText);
+    return message + platformqt::TrimBlanks(writtenText);
 }
 
 QStringList FeedbackFields(const identity::Identity& identity, const QString& message,
@@ -48,7 +48,7 @@ QStringList FeedbackFields(const identity::Identity& identity, const QString& me
 }
 
 bool IsFeedbackAccepted(const QString& reply) {
-    return platform::TrimBlanks(reply) == QLatin1String("OK");
+    return platformqt::TrimBlanks(reply) == QLatin1String("OK");
 }
 
 bool DeliverFeedback(const QStringList& fields, const identity::Site& site) {

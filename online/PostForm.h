@@ -1,4 +1,9 @@
 // PostForm: the program's one way to talk to its maker's server, a POST of a web form.
+//
+// Why libcurl rather than QNetworkAccessManager: the posts run on worker threads that have no
+// event loop and wait for the answer (the update check, the feedback), which libcurl's easy
+// interface does plainly; and the two paths need settings per request (certificate checks on the
+// https path, no redirects, timeouts, a test authority) that libcurl takes directly.
 #pragma once
 
 #include <QString>

@@ -17,7 +17,7 @@
 #include "online/ReplyLines.h"
 #include "online/Scrambler.h"
 #include "online/SettingValue.h"
-#include "platform/FreeWith.h"
+#include "platform/DeleteWith.h"
 #include "platformqt/AsciiText.h"
 
 namespace arvelon::online {
@@ -31,7 +31,7 @@ constexpr int kAnswersPerDay = 5;
 QString TypeName(const std::exception& error) {
     const char* mangled = typeid(error).name();
     int status = 0;
-    const std::unique_ptr<char, platform::FreeWith<std::free>> demangled(
+    const std::unique_ptr<char, platform::DeleteWith<std::free>> demangled(
         abi::__cxa_demangle(mangled, nullptr, nullptr, &status));
     const QString name = QString::fromLatin1(status == 0 ? demangled.get() : mangled);
     return name.mid(name.lastIndexOf("::") + (name.contains("::") ? 2 : 0));
@@ -208,7 +208,7 @@ CheckResult Check::Run(const QString& machineIdFile) {
 }  // namespace
 
 void CheckResult::AppendCheckError(const QString& line) {
-    if (platform::TrimBlanks(line).isEmpty()) {
+    if (platformqt::TrimBlanks(line).isEmpty()) {
         return;
     }
     CheckErrors = CheckErrors.isEmpty() ? line : CheckErrors + "\r\r" + line;
@@ -230,7 +230,7 @@ UpdateChecker::UpdateChecker(identity::Identity identity, identity::Site site,
       outcome_(std::move(outcome)),
       machineIdFile_(std::move(machineIdFile)) {}
 
-void UpdateChecker::Execute() {
+void UpdateChecker::Run() {
     outcome_->Publish(RunUpdateCheck(identity_, site_, machineIdFile_));
 }
 
@@ -268,7 +268,7 @@ QString TagValue(const QString& line, const QString& tag) {
     if (line.isEmpty() || tag.isEmpty()) {
         return {};
     }
-    const QString lowerTag = platform::AsciiLower(tag);
+    const QString lowerTag = platformqt::AsciiLower(tag);
     const QString open = "<" + lowerTag + ">";
     const QString close = "</" + lowerTag + ">";
     if (line.size() >= open.size() + close.size() && line.startsWith(open) &&

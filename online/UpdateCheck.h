@@ -14,7 +14,7 @@
 #include "identity/Identity.h"
 #include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
-#include "online/SettingsStore.h"
+#include "online/SettingsFile.h"
 #include "platform/WorkerThread.h"
 
 namespace arvelon::online {
@@ -61,7 +61,7 @@ class UpdateChecker : public platform::WorkerThread {
                   QString machineIdFile = QString::fromLatin1(kMachineIdFile));
 
   protected:
-    void Execute() override;
+    void Run() override;
 
   private:
     const identity::Identity identity_;

@@ -34,11 +34,11 @@ bool LingerUsable() {
 
 }  // namespace
 
-void InstallDispatcher(Dispatcher* dispatcher) {
+void SetUiDispatcher(Dispatcher* dispatcher) {
     installed.store(dispatcher);
 }
 
-Dispatcher* InstalledDispatcher() {
+Dispatcher* UiDispatcher() {
     return installed.load();
 }
 

@@ -1,4 +1,9 @@
 // Dispatcher: the hand-over of calls from worker threads to the user-interface thread.
+//
+// Why not Qt::BlockingQueuedConnection: each queued call allocates an event, and the worker's last
+// step must reach the window even when memory has run out; here the waiting worker's own request
+// is the queue's link, so a hand-over allocates nothing. It also keeps the core free of Qt: the
+// program installs a dispatcher that wakes Qt's event loop, tests and benchmarks a plain loop.
 #pragma once
 
 #include <atomic>
@@ -27,9 +32,9 @@ class Dispatcher {
     virtual bool IsUiThread() const = 0;
 };
 
-// The dispatcher that WorkerThread::Synchronize uses; the program installs one at start.
-void InstallDispatcher(Dispatcher* dispatcher);
-Dispatcher* InstalledDispatcher();
+// The dispatcher that WorkerThread::RunOnUiThreadAndWait uses; the program installs one at start.
+void SetUiDispatcher(Dispatcher* dispatcher);
+Dispatcher* UiDispatcher();
 
 // A dispatcher that queues each call for the user-interface thread and blocks the caller until
 // it has run. The queue is guarded by a standard mutex, so the hand-over is visible to thread

@@ -1,4 +1,4 @@
-// WorkerThread: thread start, self-deletion, the running-thread count and Synchronize.
+// WorkerThread: thread start, self-deletion, the running-thread count and RunOnUiThreadAndWait.
 #include "platform/WorkerThread.h"
 
 #include <condition_variable>
@@ -37,7 +37,7 @@ void WorkerThread::Start() {
 
 void WorkerThread::StartDetached(std::unique_ptr<WorkerThread> thread) {
     thread->Launch(true);
-    thread.release();  // the thread deletes it when Execute() returns
+    thread.release();  // the thread deletes it when Run() returns
 }
 
 void WorkerThread::Launch(bool detached) {
@@ -50,9 +50,9 @@ void WorkerThread::Launch(bool detached) {
         deletesItself_ = detached;
         if (detached) {
             // The thread may delete this object at once, so nothing here may touch it afterwards.
-            std::thread(&WorkerThread::Run, this).detach();
+            std::thread(&WorkerThread::ThreadMain, this).detach();
         } else {
-            thread_ = std::thread(&WorkerThread::Run, this);
+            thread_ = std::thread(&WorkerThread::ThreadMain, this);
         }
     } catch (...) {
         deletesItself_ = false;
@@ -62,15 +62,15 @@ void WorkerThread::Launch(bool detached) {
     }
 }
 
-void WorkerThread::WaitFor() {
+void WorkerThread::Join() {
     if (thread_.joinable()) {
         thread_.join();
     }
 }
 
-void WorkerThread::Run() {
+void WorkerThread::ThreadMain() {
     try {
-        Execute();
+        Run();
     } catch (...) {
     }
     if (deletesItself_) {
@@ -84,10 +84,10 @@ void WorkerThread::Run() {
     running.ended.notify_all();
 }
 
-void WorkerThread::Synchronize(const std::function<void()>& step) {
-    Dispatcher* dispatcher = InstalledDispatcher();
+void WorkerThread::RunOnUiThreadAndWait(const std::function<void()>& step) {
+    Dispatcher* dispatcher = UiDispatcher();
     if (dispatcher == nullptr) {
-        throw std::logic_error("WorkerThread::Synchronize needs an installed dispatcher");
+        throw std::logic_error("WorkerThread::RunOnUiThreadAndWait needs an installed dispatcher");
     }
     if (dispatcher->IsUiThread()) {
         step();

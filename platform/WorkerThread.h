@@ -1,5 +1,10 @@
-// WorkerThread: a worker thread whose body is Execute() and which hands display work to the
-// user-interface thread through Synchronize().
+// WorkerThread: a worker thread whose body is Run() and which hands display work to the
+// user-interface thread through RunOnUiThreadAndWait().
+//
+// Why not QThread with a blocking queued invocation: the counting core and its workers use no Qt,
+// so that they build and are tested on their own (and for other processors); and a worker that
+// has run out of memory must still hand over its last step, which a queued call (an allocated
+// event) cannot promise. The hand-over itself is the Dispatcher's.
 #pragma once
 
 #include <chrono>
@@ -15,30 +20,30 @@ class WorkerThread {
     WorkerThread& operator=(const WorkerThread&) = delete;
     virtual ~WorkerThread();
 
-    // Starts Execute() on a new thread that the caller waits for with WaitFor().
+    // Starts Run() on a new thread that the caller waits for with Join().
     void Start();
-    // Starts `thread`, which deletes itself when Execute() returns; nobody may touch it after.
+    // Starts `thread`, which deletes itself when Run() returns; nobody may touch it after.
     // When no thread can be made, throws std::system_error, and `thread` is destroyed.
     static void StartDetached(std::unique_ptr<WorkerThread> thread);
-    // Waits for Execute() to return; only for a thread made with Start().
-    void WaitFor();
+    // Waits for Run() to return; only for a thread made with Start().
+    void Join();
 
     // Runs `step` on the user-interface thread through the installed dispatcher and blocks
     // until it has run. On the user-interface thread itself the step runs at once.
-    static void Synchronize(const std::function<void()>& step);
+    static void RunOnUiThreadAndWait(const std::function<void()>& step);
 
-    // Waits until every started thread has finished Execute(); false on timeout.
+    // Waits until every started thread has finished Run(); false on timeout.
     static bool WaitForAll(std::chrono::milliseconds timeout);
 
   protected:
     WorkerThread() = default;
-    // An exception that escapes Execute() ends the thread silently.
-    virtual void Execute() = 0;
+    // An exception that escapes Run() ends the thread silently.
+    virtual void Run() = 0;
 
   private:
-    void Run();
+    void ThreadMain();
 
-    // Runs Execute() on a new thread, detached when the thread is to delete itself.
+    // Runs Run() on a new thread, detached when the thread is to delete itself.
     void Launch(bool detached);
 
     std::thread thread_;

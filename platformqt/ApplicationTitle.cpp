@@ -1,7 +1,7 @@
 // ApplicationTitle: set once by the entry sequence, read by whoever reports an error.
 #include "platformqt/ApplicationTitle.h"
 
-namespace arvelon::platform {
+namespace arvelon::platformqt {
 
 namespace {
 
@@ -21,4 +21,4 @@ QString ApplicationTitle() {
     return Title();
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::platformqt

@@ -1,7 +1,7 @@
 // ASCII lower-casing and the trimming of control characters and spaces.
 #include "platformqt/AsciiText.h"
 
-namespace arvelon::platform {
+namespace arvelon::platformqt {
 
 namespace {
 
@@ -33,4 +33,4 @@ QString TrimBlanks(const QString& text) {
     return text.mid(begin, end - begin);
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::platformqt

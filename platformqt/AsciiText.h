@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace arvelon::platform {
+namespace arvelon::platformqt {
 
 // `text` with the letters A to Z lower-cased; every other character stays.
 QString AsciiLower(const QString& text);
@@ -13,4 +13,4 @@ QString AsciiLower(const QString& text);
 // characters alone trims to the empty text.
 QString TrimBlanks(const QString& text);
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::platformqt

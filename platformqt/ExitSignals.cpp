@@ -10,7 +10,7 @@
 
 #include "platform/OsError.h"
 
-namespace arvelon::platform {
+namespace arvelon::platformqt {
 
 namespace {
 
@@ -57,7 +57,7 @@ struct sigaction SetHandlerUnlessIgnored(const HandledSignal& handled) {
 ExitSignals::ExitSignals(std::function<void()> onSignal) : onSignal_(std::move(onSignal)) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-        throw OsError(errno);
+        throw platform::OsError(errno);
     }
     readEnd_ = ends[0];
     writeEnd = ends[1];
@@ -87,4 +87,4 @@ void ExitSignals::Receive() {
     onSignal_();
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::platformqt

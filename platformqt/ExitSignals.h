@@ -8,7 +8,7 @@
 #include <csignal>
 #include <functional>
 
-namespace arvelon::platform {
+namespace arvelon::platformqt {
 
 // While it exists, SIGTERM, SIGINT and SIGHUP run `onSignal` on the thread that made it, from
 // its event loop, and SIGPIPE is harmless: a write to a closed connection fails with EPIPE. The
@@ -35,4 +35,4 @@ class ExitSignals : public QObject {
     QSocketNotifier* notifier_ = nullptr;
 };
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::platformqt

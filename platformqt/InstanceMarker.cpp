@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 
-namespace arvelon::platform {
+namespace arvelon::platformqt {
 
 namespace {
 
@@ -64,4 +64,4 @@ bool InstanceMarker::IsRunning(const QString& name) {
     return !free;
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::platformqt

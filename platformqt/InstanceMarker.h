@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace arvelon::platform {
+namespace arvelon::platformqt {
 
 // Holds a shared lock on a lock file named after the marker for the life of the object. A
 // second copy takes the same shared lock and runs like the first; a process that wants to
@@ -29,4 +29,4 @@ class InstanceMarker {
     int fd_ = -1;
 };
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::platformqt

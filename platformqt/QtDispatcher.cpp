@@ -10,7 +10,7 @@
 
 #include "platform/OsError.h"
 
-namespace arvelon::platform {
+namespace arvelon::platformqt {
 
 namespace {
 
@@ -19,7 +19,7 @@ class EventCounter {
   public:
     EventCounter() : fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         if (fd_ < 0) {
-            throw OsError(errno);
+            throw platform::OsError(errno);
         }
     }
     EventCounter(const EventCounter&) = delete;
@@ -76,4 +76,4 @@ void QtDispatcher::Wake() {
     waker_->Wake();
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::platformqt

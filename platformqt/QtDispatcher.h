@@ -6,11 +6,11 @@
 
 #include "platform/Dispatcher.h"
 
-namespace arvelon::platform {
+namespace arvelon::platformqt {
 
 // Create it on the user-interface thread; a queued call wakes that thread through a socket
 // notifier of its event loop.
-class QtDispatcher : public BlockingDispatcher {
+class QtDispatcher : public platform::BlockingDispatcher {
   public:
     QtDispatcher();
     ~QtDispatcher() override;
@@ -25,4 +25,4 @@ class QtDispatcher : public BlockingDispatcher {
     std::unique_ptr<Waker> waker_;
 };
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::platformqt

@@ -1,7 +1,7 @@
 // Translate: lookup in a translation table.
 #include "platformqt/Translate.h"
 
-namespace arvelon::platform {
+namespace arvelon::platformqt {
 
 QString Translate(const QString& source, const Translation& translation) {
     if (translation.Name.isEmpty()) {
@@ -17,4 +17,4 @@ QString Translate(const QString& source, const Translation& translation) {
     return source;
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::platformqt

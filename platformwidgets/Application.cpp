@@ -5,7 +5,7 @@
 
 #include "platformwidgets/Dialogs.h"
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -20,4 +20,4 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -3,7 +3,7 @@
 
 #include <QApplication>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 // An error that escapes a handler (a thread that cannot start, memory exhausted) is shown in an
 // error box captioned with the program's title, and the program goes on with the next event.
@@ -14,4 +14,4 @@ class Application : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

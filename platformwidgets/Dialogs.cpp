@@ -8,7 +8,7 @@
 
 #include "platformqt/ApplicationTitle.h"
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 namespace {
 
@@ -67,7 +67,7 @@ void MessageBox(QWidget* parent, const MessageBoxRequest& request) {
 }
 
 void ShowErrorBox(QWidget* parent, const QString& text) {
-    MessageBox(parent, {text, ApplicationTitle(), MessageIcon::Error});
+    MessageBox(parent, {text, platformqt::ApplicationTitle(), MessageIcon::Error});
 }
 
 bool AskYesNo(QWidget* parent, const QuestionRequest& request) {
@@ -116,4 +116,4 @@ void SetSaveDialogHandler(std::function<std::optional<QString>(const SaveDialogR
     saveDialogHandler = std::move(handler);
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

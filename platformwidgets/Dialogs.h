@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 enum class MessageIcon { Information, Error };
 
@@ -58,4 +58,4 @@ void SetQuestionHandler(std::function<bool(const QuestionRequest&)> handler);
 void SetBeepHandler(std::function<void()> handler);
 void SetSaveDialogHandler(std::function<std::optional<QString>(const SaveDialogRequest&)> handler);
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -1,7 +1,7 @@
 // FocusParking: the focus kept aside while its control is off.
 #include "platformwidgets/FocusParking.h"
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 void FocusParking::SetEnabled(QWidget* control, bool enabled) {
     if (!enabled && control->window()->focusWidget() == control) {
@@ -17,4 +17,4 @@ void FocusParking::SetEnabled(QWidget* control, bool enabled) {
     }
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

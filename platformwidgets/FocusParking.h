@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 // Qt hands the focus of a control that goes off to the next control in the tab order, where the
 // user's next key would act on something they did not choose. Here no control holds it while
@@ -18,4 +18,4 @@ class FocusParking {
     QPointer<QWidget> parked_;
 };
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

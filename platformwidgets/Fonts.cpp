@@ -7,7 +7,7 @@
 #include <QFontDatabase>
 #include <QWidget>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 namespace {
 
@@ -45,7 +45,7 @@ QFont Face(const QString& family, int pixelSize, bool bold, bool underline) {
     return font;
 }
 
-QFont Tahoma(int pixelSize, bool bold, bool underline) {
+QFont TahomaFont(int pixelSize, bool bold, bool underline) {
     return Face(kTahoma, pixelSize, bold, underline);
 }
 
@@ -65,4 +65,4 @@ void SetUpFonts() {
     qApp->installEventFilter(new FontInheritance(qApp));
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

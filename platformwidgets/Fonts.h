@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QString>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 // A face at a character height in logical pixels (11 is the usual 8-point dialog text). The face
 // is always an outline face, so that it is drawn at its size at every scale factor: a family
@@ -15,7 +15,7 @@ QFont Face(const QString& family, int pixelSize, bool bold = false, bool underli
 inline constexpr char kTahoma[] = "Tahoma";
 
 // Face(kTahoma, ...), at the usual dialog text height unless told otherwise.
-QFont Tahoma(int pixelSize = 11, bool bold = false, bool underline = false);
+QFont TahomaFont(int pixelSize = 11, bool bold = false, bool underline = false);
 
 // Loads the Tahoma faces shipped for Windows compatibility layers, when present, and lets
 // "MS Sans Serif" fall back to Tahoma, then to the desktop's sans-serif face. Keeps the
@@ -23,4 +23,4 @@ QFont Tahoma(int pixelSize = 11, bool bold = false, bool underline = false);
 // font down to its controls also while a style sheet is in force, which Qt itself does not.
 void SetUpFonts();
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

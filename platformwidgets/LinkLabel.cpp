@@ -3,7 +3,7 @@
 
 #include <QMouseEvent>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 LinkLabel::LinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     // Texts from outside are shown as they are, never interpreted as markup.
@@ -18,4 +18,4 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -3,7 +3,7 @@
 
 #include <QLabel>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 class LinkLabel : public QLabel {
     Q_OBJECT
@@ -18,4 +18,4 @@ class LinkLabel : public QLabel {
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -4,7 +4,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 void OpenUrl(const QString& target) {
     try {
@@ -14,4 +14,4 @@ void OpenUrl(const QString& target) {
     }
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

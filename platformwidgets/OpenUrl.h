@@ -3,10 +3,10 @@
 
 #include <QString>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 // Opens `target` with the desktop's handler, detached and never through a shell. Returns at
 // once and reports nothing, whether or not a handler could be started.
 void OpenUrl(const QString& target);
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 void CentreOnScreen(QWidget* window, const QWidget* near) {
     const QScreen* screen = near != nullptr ? near->screen() : QGuiApplication::primaryScreen();
@@ -13,4 +13,4 @@ void CentreOnScreen(QWidget* window, const QWidget* near) {
     }
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <utility>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 // Creates a Widget(args..., parent) with the given geometry.
 template <typename Widget, typename... Args>
@@ -19,4 +19,4 @@ Widget* Place(QWidget* parent, QRect geometry, Args&&... args) {
 // primary screen when `near` is null.
 void CentreOnScreen(QWidget* window, const QWidget* near = nullptr);
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

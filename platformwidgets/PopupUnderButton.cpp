@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <chrono>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
-std::uint32_t TickCount() {
+std::uint32_t WrappingMilliseconds() {
     const auto elapsed = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
@@ -23,7 +23,7 @@ bool PopupGuardSwallows(PopupMemory& memory, QObject* button, QObject* menu, std
 }
 
 void PopupUnderButton(QAbstractButton* button, QMenu* menu, PopupMemory& memory,
-                      const TickClock& clock) {
+                      const MillisecondClock& clock) {
     if (PopupGuardSwallows(memory, button, menu, clock())) {
         return;
     }
@@ -34,4 +34,4 @@ void PopupUnderButton(QAbstractButton* button, QMenu* menu, PopupMemory& memory,
     memory = {guardedButton.data(), guardedMenu.data(), clock()};
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -9,11 +9,11 @@
 class QAbstractButton;
 class QMenu;
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 // Milliseconds of a monotonic clock, 32 bits wide, wrapping around.
-using TickClock = std::function<std::uint32_t()>;
-std::uint32_t TickCount();
+using MillisecondClock = std::function<std::uint32_t()>;
+std::uint32_t WrappingMilliseconds();
 
 // The last popup: its button and menu, and the tick at which the menu closed. Kept by the window
 // that owns the button.
@@ -35,6 +35,6 @@ bool PopupGuardSwallows(PopupMemory& memory, QObject* button, QObject* menu, std
 // when the menu has closed, unless the guard swallows the click. `memory` is the button's
 // last popup, and `clock` times the guard.
 void PopupUnderButton(QAbstractButton* button, QMenu* menu, PopupMemory& memory,
-                      const TickClock& clock = TickCount);
+                      const MillisecondClock& clock = WrappingMilliseconds);
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <algorithm>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 namespace {
 
@@ -91,4 +91,4 @@ void VerbatimSpinBox::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -5,7 +5,7 @@
 #include <QAbstractSpinBox>
 #include <functional>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 // The field never rewrites what the user typed: not while typing, not when it loses the focus,
 // not on Enter. Only the arrows (buttons, keys, wheel) write it: they read the text as a number,
@@ -48,4 +48,4 @@ class VerbatimSpinBox : public QAbstractSpinBox {
     TextReader reader_;
 };
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -7,7 +7,7 @@
 #include <QWindow>
 #include <optional>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 namespace {
 
@@ -86,4 +86,4 @@ bool WindowDrag::CompositorMoves() const {
     return !ClientsPlaceWindows() && handle != nullptr && handle->startSystemMove();
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

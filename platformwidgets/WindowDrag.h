@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 // The left and middle buttons start a drag, the right one does not, and any release ends it.
 // Cursor travel is measured in screen coordinates, so that a drag which starts on one listed
@@ -52,4 +52,4 @@ class WindowDrag : public QObject {
     State state_;
 };
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

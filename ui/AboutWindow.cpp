@@ -36,8 +36,8 @@ constexpr QSize kClientSize(446, 374);
 constexpr QSize kLogoSize(344, 105);
 constexpr int kTickMs = 50;
 
-using platform::Face;
-using platform::Tahoma;
+using widgets::Face;
+using widgets::TahomaFont;
 
 // Black behind, white text: the colours of the panel and the product label.
 QPalette BlackPalette() {
@@ -47,7 +47,7 @@ QPalette BlackPalette() {
     return palette;
 }
 
-using platform::Place;
+using widgets::Place;
 
 QFrame* Frame(QWidget* parent, QRect geometry, int style) {
     auto* frame = Place<QFrame>(parent, geometry);
@@ -58,7 +58,7 @@ QFrame* Frame(QWidget* parent, QRect geometry, int style) {
 
 QPushButton* Button(QWidget* parent, QRect geometry) {
     auto* button = Place<QPushButton>(parent, geometry);
-    button->setFont(Tahoma(16));
+    button->setFont(TahomaFont(16));
     return button;
 }
 
@@ -106,22 +106,22 @@ QAccessibleInterface* AccessibleAboutWindow(const QString&, QObject* object) {
 }  // namespace
 
 AboutWindow::AboutWindow(identity::Identity identity, identity::Site site, QWidget* parent,
-                         platform::Translation translation)
+                         platformqt::Translation translation)
     : QDialog(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       identity_(std::move(identity)),
       site_(std::move(site)),
       translation_(std::move(translation)),
-      canvas_(platform::kTahoma) {
+      canvas_(widgets::kTahoma) {
     [[maybe_unused]] static const bool accessibleInstalled =
         (QAccessible::installFactory(&AccessibleAboutWindow), true);
     setObjectName("AboutWindow");
     setAttribute(Qt::WA_DeleteOnClose);
     // The animation's black surface covers the whole client area on every repaint.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFont(Tahoma(11));
+    setFont(TahomaFont(11));
     setFixedSize(kClientSize);
-    platform::CentreOnScreen(this, parent);
+    widgets::CentreOnScreen(this, parent);
     CreateControls();
     CreateMenu();
     rainTimer_ = new QTimer(this);
@@ -151,7 +151,7 @@ void AboutWindow::CreateControls() {
 
     productName_ = Place<QLabel>(infoPanel_, {49, 122, 290, 40});
     productName_->setObjectName("productName");
-    productName_->setFont(Tahoma(16));
+    productName_->setFont(TahomaFont(16));
     productName_->setPalette(BlackPalette());
     productName_->setWordWrap(true);
     productName_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -167,7 +167,7 @@ void AboutWindow::CreateControls() {
     infoButton_->setLayoutDirection(Qt::RightToLeft);
     connect(infoButton_, &QPushButton::clicked, this, &AboutWindow::ShowInfoMenu);
 
-    siteLink_ = Place<platform::LinkLabel>(infoPanel_, {4, 274, 342, 13}, site_.Host);
+    siteLink_ = Place<widgets::LinkLabel>(infoPanel_, {4, 274, 342, 13}, site_.Host);
     siteLink_->setObjectName("siteLink");
     QFont linkFont = Face("MS Sans Serif", 11);
     linkFont.setUnderline(true);
@@ -177,9 +177,9 @@ void AboutWindow::CreateControls() {
     siteLink_->setPalette(linkPalette);
     siteLink_->setAlignment(Qt::AlignCenter);
     siteLink_->setToolTip(SiteAddress("http", "/"));
-    connect(siteLink_, &platform::LinkLabel::clicked, this, &AboutWindow::OpenSite);
+    connect(siteLink_, &widgets::LinkLabel::clicked, this, &AboutWindow::OpenSite);
 
-    drag_ = std::make_unique<platform::WindowDrag>(
+    drag_ = std::make_unique<widgets::WindowDrag>(
         this,
         std::initializer_list<QWidget*>{this, infoPanel_, productIcon_, makerLogo_, productName_});
 }
@@ -287,19 +287,19 @@ void AboutWindow::RenderLogo() {
 }
 
 void AboutWindow::ShowInfoMenu() {
-    platform::PopupUnderButton(infoButton_, infoMenu_, infoPopup_);
+    widgets::PopupUnderButton(infoButton_, infoMenu_, infoPopup_);
 }
 
 void AboutWindow::OpenSite() {
-    platform::OpenUrl(SiteAddress("http", "/"));
+    widgets::OpenUrl(SiteAddress("http", "/"));
 }
 
 void AboutWindow::ShowCredits() {
-    platform::OpenUrl(SiteAddress("https", "/blog/credits-and-acknowledgements/"));
+    widgets::OpenUrl(SiteAddress("https", "/blog/credits-and-acknowledgements/"));
 }
 
 void AboutWindow::ShowUninstallHelp() {
-    platform::OpenUrl(SiteAddress("http", "/blog/how-to-uninstall-quindel-software/"));
+    widgets::OpenUrl(SiteAddress("http", "/blog/how-to-uninstall-quindel-software/"));
 }
 
 void AboutWindow::OpenLicense() {
@@ -309,8 +309,8 @@ void AboutWindow::OpenLicense() {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
         return;
     }
-    platform::MessageBox(
-        this, {Translate("File not found!"), Translate("License"), platform::MessageIcon::Error});
+    widgets::MessageBox(
+        this, {Translate("File not found!"), Translate("License"), widgets::MessageIcon::Error});
 }
 
 QString AboutWindow::SiteAddress(const QString& scheme, const QString& path) const {
@@ -318,7 +318,7 @@ QString AboutWindow::SiteAddress(const QString& scheme, const QString& path) con
 }
 
 QString AboutWindow::Translate(const QString& source) const {
-    return platform::Translate(source, translation_);
+    return platformqt::Translate(source, translation_);
 }
 
 }  // namespace arvelon::ui

@@ -20,10 +20,10 @@ class QPushButton;
 class QScreen;
 class QTimer;
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 class LinkLabel;
 class WindowDrag;
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets
 
 namespace arvelon::ui {
 
@@ -34,7 +34,7 @@ class AboutWindow : public QDialog {
   public:
     // Names `identity`'s product and links to `site`; its captions go through `translation`.
     AboutWindow(identity::Identity identity, identity::Site site, QWidget* parent = nullptr,
-                platform::Translation translation = {});
+                platformqt::Translation translation = {});
     ~AboutWindow() override;
 
     const MatrixRain& Matrix() const { return matrix_; }
@@ -70,7 +70,7 @@ class AboutWindow : public QDialog {
     QLabel* productName_ = nullptr;
     QPushButton* okButton_ = nullptr;
     QPushButton* infoButton_ = nullptr;
-    platform::LinkLabel* siteLink_ = nullptr;
+    widgets::LinkLabel* siteLink_ = nullptr;
     QTimer* rainTimer_ = nullptr;
     QMenu* infoMenu_ = nullptr;
     QAction* creditsAction_ = nullptr;
@@ -79,13 +79,13 @@ class AboutWindow : public QDialog {
 
     const identity::Identity identity_;
     const identity::Site site_;
-    const platform::Translation translation_;
+    const platformqt::Translation translation_;
     MatrixRain matrix_;
     MatrixCanvas canvas_;
-    std::unique_ptr<platform::WindowDrag> drag_;
+    std::unique_ptr<widgets::WindowDrag> drag_;
     qreal renderedRatio_ = 0;
     QMetaObject::Connection dpiWatch_;
-    platform::PopupMemory infoPopup_;  // the Info menu's last opening
+    widgets::PopupMemory infoPopup_;  // the Info menu's last opening
 };
 
 }  // namespace arvelon::ui

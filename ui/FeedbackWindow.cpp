@@ -29,7 +29,7 @@ namespace arvelon::ui {
 
 namespace {
 
-using platform::Place;
+using widgets::Place;
 
 // Client area in logical pixels (96 dpi); Qt scales it for the screen.
 constexpr QSize kClientSize(525, 326);
@@ -37,7 +37,7 @@ constexpr QSize kFaceSize(32, 32);
 constexpr int kMessageMaxLength = 10000;
 constexpr int kEmailMaxLength = 100;
 
-using platform::Tahoma;
+using widgets::TahomaFont;
 
 QLabel* Label(QWidget* parent, QRect geometry, const QFont& font) {
     auto* label = Place<QLabel>(parent, geometry);
@@ -46,9 +46,9 @@ QLabel* Label(QWidget* parent, QRect geometry, const QFont& font) {
     return label;
 }
 
-platform::LinkLabel* ChoicePanel(QWidget* parent, QRect geometry) {
-    auto* panel = Place<platform::LinkLabel>(parent, geometry, QString());
-    panel->setFont(Tahoma(16));
+widgets::LinkLabel* ChoicePanel(QWidget* parent, QRect geometry) {
+    auto* panel = Place<widgets::LinkLabel>(parent, geometry, QString());
+    panel->setFont(TahomaFont(16));
     panel->setAlignment(Qt::AlignCenter);
     panel->setFrameShape(QFrame::Panel);
     panel->setLineWidth(1);
@@ -97,11 +97,11 @@ class FeedbackPost : public platform::WorkerThread {
         : fields_(std::move(fields)), site_(std::move(site)), ended_(std::move(ended)) {}
 
   protected:
-    // When the program closes the hand-over first, Synchronize raises and the outcome is lost
-    // with the window.
-    void Execute() override {
+    // When the program closes the hand-over first, RunOnUiThreadAndWait raises and the outcome is
+    // lost with the window.
+    void Run() override {
         const bool accepted = online::DeliverFeedback(fields_, site_);
-        Synchronize([this, accepted] { ended_(accepted); });
+        RunOnUiThreadAndWait([this, accepted] { ended_(accepted); });
     }
 
   private:
@@ -113,7 +113,7 @@ class FeedbackPost : public platform::WorkerThread {
 }  // namespace
 
 FeedbackWindow::FeedbackWindow(identity::Identity identity, identity::Site site, QWidget* parent,
-                               platform::Translation translation)
+                               platformqt::Translation translation)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       identity_(std::move(identity)),
@@ -122,9 +122,9 @@ FeedbackWindow::FeedbackWindow(identity::Identity identity, identity::Site site,
       styleColours_(QApplication::palette()) {
     setObjectName("FeedbackWindow");
     setAttribute(Qt::WA_DeleteOnClose);
-    setFont(Tahoma(11));
+    setFont(TahomaFont(11));
     setFixedSize(kClientSize);
-    platform::CentreOnScreen(this, parent);
+    widgets::CentreOnScreen(this, parent);
     CreateChoicePanels();
     CreateTextControls();
     CreateBottomPanels();
@@ -137,22 +137,22 @@ void FeedbackWindow::CreateChoicePanels() {
     likeChoice_->setObjectName("likeChoice");
     likeIcon_ = FacePicture(likeChoice_, ":/images/like.svg", devicePixelRatioF());
     likeIcon_->setObjectName("likeIcon");
-    connect(likeChoice_, &platform::LinkLabel::clicked, this, &FeedbackWindow::ChooseLike);
+    connect(likeChoice_, &widgets::LinkLabel::clicked, this, &FeedbackWindow::ChooseLike);
     dislikeChoice_ = ChoicePanel(choiceRow_, {266, 3, 256, 40});
     dislikeChoice_->setObjectName("dislikeChoice");
     dislikeIcon_ = FacePicture(dislikeChoice_, ":/images/dislike.svg", devicePixelRatioF());
     dislikeIcon_->setObjectName("dislikeIcon");
-    connect(dislikeChoice_, &platform::LinkLabel::clicked, this, &FeedbackWindow::ChooseDislike);
+    connect(dislikeChoice_, &widgets::LinkLabel::clicked, this, &FeedbackWindow::ChooseDislike);
     Choose(online::FeedbackChoice::None);
 }
 
 void FeedbackWindow::CreateTextControls() {
-    heading_ = Label(this, {3, 49, 519, 19}, Tahoma(16));
+    heading_ = Label(this, {3, 49, 519, 19}, TahomaFont(16));
     heading_->setObjectName("heading");
-    messageCaption_ = Label(this, {3, 74, 519, 16}, Tahoma(13, true));
+    messageCaption_ = Label(this, {3, 74, 519, 16}, TahomaFont(13, true));
     messageEdit_ = Place<QPlainTextEdit>(this, {3, 96, 519, 157});
     messageEdit_->setObjectName("messageEdit");
-    messageEdit_->setFont(Tahoma(13));
+    messageEdit_->setFont(TahomaFont(13));
     messageEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     messageEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     messageEdit_->setTabChangesFocus(true);
@@ -162,17 +162,17 @@ void FeedbackWindow::CreateTextControls() {
 
 void FeedbackWindow::CreateBottomPanels() {
     emailRow_ = Place<QFrame>(this, {0, 256, 525, 30});
-    emailCaption_ = Label(emailRow_, {3, 3, 107, 24}, Tahoma(13));
+    emailCaption_ = Label(emailRow_, {3, 3, 107, 24}, TahomaFont(13));
     emailCaption_->setAlignment(Qt::AlignCenter);
     emailEdit_ = Place<QLineEdit>(emailRow_, {116, 3, 406, 24});
     emailEdit_->setObjectName("emailEdit");
-    emailEdit_->setFont(Tahoma(13));
+    emailEdit_->setFont(TahomaFont(13));
     emailEdit_->setMaxLength(kEmailMaxLength);
 
     buttonRow_ = Place<QFrame>(this, {0, 286, 525, 40});
     sendButton_ = Place<QPushButton>(buttonRow_, {342, 3, 180, 34});
     sendButton_->setObjectName("sendButton");
-    sendButton_->setFont(Tahoma(13, true));
+    sendButton_->setFont(TahomaFont(13, true));
     sendButton_->setIcon(QIcon(":/images/envelope.svg"));
     sendButton_->setIconSize({16, 16});
     // The envelope sits 3 pixels in from the left edge, the caption right after it.
@@ -244,13 +244,13 @@ void FeedbackWindow::Send() {
         online::FeedbackText(choice_, likeChoice_->text(), dislikeChoice_->text(),
                              online::MessageLines(messageEdit_->document()->toRawText()));
     if (message.isEmpty()) {
-        platform::Beep();
+        widgets::Beep();
         return;
     }
-    const QString email = platform::TrimBlanks(emailEdit_->text());
+    const QString email = platformqt::TrimBlanks(emailEdit_->text());
     if (!email.isEmpty() && !online::IsValidEmail(email)) {
-        platform::MessageBox(this, {Translate("Invalid e-mail address!"), Translate("Failure"),
-                                    platform::MessageIcon::Error});
+        widgets::MessageBox(this, {Translate("Invalid e-mail address!"), Translate("Failure"),
+                                   widgets::MessageIcon::Error});
         return;
     }
     StartPost(message, email);
@@ -275,15 +275,15 @@ void FeedbackWindow::StartPost(const QString& message, const QString& email) {
 void FeedbackWindow::PostEnded(bool accepted) {
     ShowPosting(false);
     if (!accepted) {
-        platform::MessageBox(
+        widgets::MessageBox(
             this, {Translate("Something went wrong. Your feedback could not be delivered.") +
                        "\r\r" + Translate("Please try again later."),
-                   Translate("Failure"), platform::MessageIcon::Error});
+                   Translate("Failure"), widgets::MessageIcon::Error});
         return;
     }
-    platform::MessageBox(
-        this, {Translate("Your feedback is received.") + "\r\r" + Translate("Thank you!"),
-               Translate("Success"), platform::MessageIcon::Information});
+    widgets::MessageBox(this,
+                        {Translate("Your feedback is received.") + "\r\r" + Translate("Thank you!"),
+                         Translate("Success"), widgets::MessageIcon::Information});
     close();
 }
 
@@ -301,7 +301,7 @@ void FeedbackWindow::ShowPosting(bool posting) {
 }
 
 QString FeedbackWindow::Translate(const QString& source) const {
-    return platform::Translate(source, translation_);
+    return platformqt::Translate(source, translation_);
 }
 
 // Escape and the close box wait for the post's answer, which would otherwise find no window.

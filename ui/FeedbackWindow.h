@@ -17,9 +17,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 class LinkLabel;
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets
 
 namespace arvelon::ui {
 
@@ -31,7 +31,8 @@ namespace arvelon::ui {
 //
 // Send posts on a worker thread, so the window goes on painting and answering meanwhile. Until
 // the answer is in, Send is off, the window shows a busy cursor, and Escape and the close box
-// wait; the answer reaches the window through WorkerThread::Synchronize, and only while it exists.
+// wait; the answer reaches the window through WorkerThread::RunOnUiThreadAndWait, and only while it
+// exists.
 class FeedbackWindow : public QDialog {
     Q_OBJECT
 
@@ -39,7 +40,7 @@ class FeedbackWindow : public QDialog {
     // Sends as `identity`'s product to `site`'s feedback page; its captions and messages go
     // through `translation`.
     FeedbackWindow(identity::Identity identity, identity::Site site, QWidget* parent = nullptr,
-                   platform::Translation translation = {});
+                   platformqt::Translation translation = {});
 
     void reject() override;
 
@@ -60,9 +61,9 @@ class FeedbackWindow : public QDialog {
     QString Translate(const QString& source) const;
 
     QFrame* choiceRow_ = nullptr;
-    platform::LinkLabel* likeChoice_ = nullptr;
+    widgets::LinkLabel* likeChoice_ = nullptr;
     QLabel* likeIcon_ = nullptr;
-    platform::LinkLabel* dislikeChoice_ = nullptr;
+    widgets::LinkLabel* dislikeChoice_ = nullptr;
     QLabel* dislikeIcon_ = nullptr;
     QLabel* heading_ = nullptr;
     QLabel* messageCaption_ = nullptr;
@@ -75,10 +76,10 @@ class FeedbackWindow : public QDialog {
 
     const identity::Identity identity_;
     const identity::Site site_;
-    const platform::Translation translation_;
+    const platformqt::Translation translation_;
     online::FeedbackChoice choice_ = online::FeedbackChoice::None;
     bool posting_ = false;
-    platform::FocusParking focusParking_;
+    widgets::FocusParking focusParking_;
 
     // The style's colours as the window opened, in which the panels show the choice.
     const QPalette styleColours_;

@@ -50,25 +50,25 @@ constexpr int kResultLeft = 192;
 constexpr int kResultWidth = kClientWidth - kResultLeft - 8;
 constexpr int kSaveProgressSteps = 1000;
 
-using platform::Place;
+using widgets::Place;
 
-using platform::Tahoma;
+using widgets::TahomaFont;
 
 QFont DialogFont() {
-    return platform::Face("MS Sans Serif", 11);
+    return widgets::Face("MS Sans Serif", 11);
 }
 
 QFrame* Panel(QWidget* parent, QRect geometry) {
     auto* panel = Place<QFrame>(parent, geometry);
     panel->setFrameShape(QFrame::NoFrame);
-    panel->setFont(Tahoma());
+    panel->setFont(TahomaFont());
     return panel;
 }
 
 // A caption label: placed at its position, as wide as its text in the face at hand.
 QLabel* Label(QWidget* parent, QPoint position, const QString& caption) {
     auto* label = new QLabel(caption, parent);
-    label->setFont(Tahoma());
+    label->setFont(TahomaFont());
     label->move(position);
     label->adjustSize();
     return label;
@@ -77,7 +77,7 @@ QLabel* Label(QWidget* parent, QPoint position, const QString& caption) {
 // A result label, read by assistive technology as the number it shows, labelled by `caption`.
 QLabel* ResultLabel(QWidget* parent, int top, const QString& text, QLabel* caption) {
     auto* label = Place<QLabel>(parent, {kResultLeft, top, kResultWidth, 13}, text);
-    label->setFont(Tahoma());
+    label->setFont(TahomaFont());
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     caption->setBuddy(label);
     return label;
@@ -97,7 +97,7 @@ QString FromStd(std::string_view text) {
 }  // namespace
 
 QString HelpAddress(const QString& siteHost, const QString& productName) {
-    QString name = platform::AsciiLower(productName);
+    QString name = platformqt::AsciiLower(productName);
     name.replace(' ', '-');
     return "http://" + siteHost + "/help/" + name + "/";
 }
@@ -126,7 +126,7 @@ MainWindow::MainWindow(identity::Site site, const QString& executablePath, QWidg
     updateCheckTimer_->start();
     ReadIdentity(executablePath);
     setFixedSize(sizeHint());
-    platform::CentreOnScreen(this);
+    widgets::CentreOnScreen(this);
 }
 
 MainWindow::~MainWindow() = default;
@@ -167,7 +167,7 @@ void MainWindow::CreateControls() {
     upToLimitRadio_ = Place<QRadioButton>(rangePanel_, {103, 24, 82, 17}, "Specified:");
     upToLimitRadio_->setObjectName("upToLimitRadio");
     upToLimitRadio_->setChecked(true);
-    limitField_ = Place<platform::VerbatimSpinBox>(rangePanel_, {185, 22, 113, 22});
+    limitField_ = Place<widgets::VerbatimSpinBox>(rangePanel_, {185, 22, 113, 22});
     limitField_->setObjectName("limitField");
     limitField_->setFont(DialogFont());
     limitField_->setRange(0, 2147483647);
@@ -181,11 +181,11 @@ void MainWindow::CreateControls() {
 
     countButton_ = Place<QPushButton>(client, {8, 144, 290, 45}, kCountCaption);
     countButton_->setObjectName("countButton");
-    countButton_->setFont(Tahoma());
+    countButton_->setFont(TahomaFont());
     countButton_->setDefault(true);
     connect(countButton_, &QPushButton::clicked, this, &MainWindow::ToggleCount);
     // Enter in the limit field acts as a click on the count button, whatever modifiers are held.
-    connect(limitField_, &platform::VerbatimSpinBox::enterPressed, countButton_,
+    connect(limitField_, &widgets::VerbatimSpinBox::enterPressed, countButton_,
             &QPushButton::click);
 
     keepListCheck_ = Place<QCheckBox>(client, {8, 193, 290, 17}, "Save Prime Number List");
@@ -194,7 +194,7 @@ void MainWindow::CreateControls() {
 
     saveButton_ = Place<QPushButton>(client, {8, 215, 290, 45}, "Save to File...");
     saveButton_->setObjectName("saveButton");
-    saveButton_->setFont(Tahoma());
+    saveButton_->setFont(TahomaFont());
     saveButton_->setEnabled(false);
     connect(saveButton_, &QPushButton::clicked, this, &MainWindow::SaveList);
 
@@ -248,10 +248,10 @@ void MainWindow::CreateMenus() {
 
 void MainWindow::ReadIdentity(const QString& executablePath) {
     try {
-        identity_ = identity::RunIdentityStep(executablePath);
+        identity_ = identity::ReadProductIdentity(executablePath);
         setWindowTitle(identity_.AppTitle);
     } catch (const platform::OsError& error) {
-        platform::ShowErrorBox(this, QString::fromUtf8(error.what()));
+        widgets::ShowErrorBox(this, QString::fromUtf8(error.what()));
     }
 }
 
@@ -261,7 +261,7 @@ std::uint64_t MainWindow::LimitFromField() const {
 
 void MainWindow::ToggleCount() {
     if (saving_) {
-        platform::Beep();
+        widgets::Beep();
         return;
     }
     core::Method method = core::Method::Fastest;
@@ -280,11 +280,11 @@ void MainWindow::SaveList() {
     // The file prompt runs an event loop of its own: neither a count (whose worker empties the
     // list) nor a second save may start from there either.
     if (saving_) {
-        platform::Beep();
+        widgets::Beep();
         return;
     }
     saving_ = true;
-    const auto path = platform::PromptSaveFileName(this, {"txt", "Text File (*.txt)", true, {}});
+    const auto path = widgets::PromptSaveFileName(this, {"txt", "Text File (*.txt)", true, {}});
     if (!path) {
         saving_ = false;
         return;
@@ -298,7 +298,7 @@ void MainWindow::StartSave(const QString& path) {
     save_.reset();  // the previous save's worker has handed over its result and only returns
     saveProgress_ =
         new QProgressDialog("Saving the prime numbers...", "Cancel", 0, kSaveProgressSteps, this);
-    saveProgress_->setWindowTitle(platform::ApplicationTitle());
+    saveProgress_->setWindowTitle(platformqt::ApplicationTitle());
     saveProgress_->setWindowModality(Qt::WindowModal);
     saveProgress_->setMinimumDuration(500);
     saveProgress_->setAutoReset(false);
@@ -344,7 +344,7 @@ void MainWindow::FinishSave(const core::SaveResult& result) {
     CloseSaveProgress();
     saving_ = false;
     if (!result.message.empty()) {
-        platform::ShowErrorBox(this, QString::fromStdString(result.message));
+        widgets::ShowErrorBox(this, QString::fromStdString(result.message));
     }
 }
 
@@ -358,7 +358,7 @@ void MainWindow::SaveListFromMenu() {
     if (saveButton_->isEnabled()) {
         SaveList();
     } else {
-        platform::Beep();
+        widgets::Beep();
     }
 }
 
@@ -371,7 +371,7 @@ void MainWindow::Exit() {
 }
 
 void MainWindow::OpenOnlineHelp() {
-    platform::OpenUrl(HelpAddress(site_.Host, identity_.ProductName));
+    widgets::OpenUrl(HelpAddress(site_.Host, identity_.ProductName));
 }
 
 // A new feedback window for each opening; it deletes itself when it closes.
@@ -419,7 +419,7 @@ void MainWindow::ToggleUpdateNotifications() {
     try {
         online::SetShowUpdate(settings, updateNotificationsAction_->isChecked());
     } catch (const online::SettingsError& error) {
-        platform::ShowErrorBox(this, QString::fromUtf8(error.what()));
+        widgets::ShowErrorBox(this, QString::fromUtf8(error.what()));
     }
 }
 
@@ -487,7 +487,7 @@ void MainWindow::RepaintNow() {
 }
 
 void MainWindow::ShowRunFailure(std::string_view message) {
-    platform::ShowErrorBox(this, FromStd(message));
+    widgets::ShowErrorBox(this, FromStd(message));
 }
 
 }  // namespace arvelon::ui

@@ -1,8 +1,9 @@
 // MainWindow: the main window. It binds its controls to the counting run and owns every command.
 //
 // Data flow of a count: the count button (or Enter in the limit field) -> ToggleCount ->
-// Run().PressCountButton -> worker thread -> display steps through WorkerThread::Synchronize ->
-// the RunView methods below -> the result labels, the count button and the save button.
+// Run().PressCountButton -> worker thread -> display steps through
+// WorkerThread::RunOnUiThreadAndWait -> the RunView methods below -> the result labels, the count
+// button and the save button.
 #pragma once
 
 #include <QMainWindow>
@@ -28,9 +29,9 @@ class CountingRun;
 class ListSaver;
 struct SaveResult;
 }  // namespace arvelon::core
-namespace arvelon::platform {
+namespace arvelon::widgets {
 class VerbatimSpinBox;
-}
+}  // namespace arvelon::widgets
 namespace arvelon::ui {
 class UpdateNotice;
 }
@@ -123,7 +124,7 @@ class MainWindow : public QMainWindow, public core::RunView {
     std::shared_ptr<core::CountingRun> run_;
     ResultTexts results_;
     QTimer* frameTimer_;
-    platform::FocusParking focusParking_;
+    widgets::FocusParking focusParking_;
     // A save is asking for its file or writing the list: no count may start, as its worker would
     // change the list under the save's.
     bool saving_ = false;
@@ -149,7 +150,7 @@ class MainWindow : public QMainWindow, public core::RunView {
     QLabel* rangeCaption_;
     QRadioButton* infiniteRadio_;
     QRadioButton* upToLimitRadio_;
-    platform::VerbatimSpinBox* limitField_;
+    widgets::VerbatimSpinBox* limitField_;
     QPushButton* countButton_;
     QCheckBox* keepListCheck_;
     QPushButton* saveButton_;

@@ -13,7 +13,7 @@ namespace {
 // The largest size of `face` whose ascent and descent together fit the cell height, so that a
 // glyph's cell, internal leading included, is at most one cell high.
 QFont CellFont(const QString& face) {
-    QFont font = platform::Face(face, MatrixRain::kCharHeight);
+    QFont font = widgets::Face(face, MatrixRain::kCharHeight);
     for (int pixels = MatrixRain::kCharHeight; pixels > 1; --pixels) {
         font.setPixelSize(pixels);
         if (QFontMetrics(font).height() <= MatrixRain::kCharHeight) {

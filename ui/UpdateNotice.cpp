@@ -27,7 +27,7 @@ constexpr int kHeight = 68;
 constexpr int kScreenMargin = 5;
 constexpr int kAnimationMs = 100;
 
-using platform::Tahoma;
+using widgets::TahomaFont;
 
 QFrame* Frame(QWidget* parent, QRect geometry, QFrame::Shape shape) {
     auto* frame = new QFrame(parent);
@@ -56,7 +56,7 @@ UpdateNotice::UpdateNotice(QWidget* mainWindow, const identity::Identity& identi
       linkTarget_(NoticeLinkTarget(check.ServerUrl, site.Host)) {
     setObjectName("UpdateNotice");
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFont(Tahoma(11));
+    setFont(TahomaFont(11));
     resize(kWidth, kHeight);
     CreateControls();
     CreateTimers();
@@ -77,15 +77,15 @@ void UpdateNotice::CreateControls() {
     headline_->setObjectName("headline");
     headline_->setGeometry(3, 3, 224, 16);
     headline_->setAlignment(Qt::AlignCenter);
-    headline_->setFont(Tahoma(13, true));
+    headline_->setFont(TahomaFont(13, true));
     headline_->setTextFormat(Qt::PlainText);
-    downloadLink_ = new platform::LinkLabel({}, textPanel_);
+    downloadLink_ = new widgets::LinkLabel({}, textPanel_);
     downloadLink_->setObjectName("downloadLink");
     downloadLink_->setGeometry(0, 22, 230, 44);
     downloadLink_->setAlignment(Qt::AlignCenter);
     downloadLink_->setWordWrap(true);
-    downloadLink_->setFont(Tahoma(13, false, true));
-    connect(downloadLink_, &platform::LinkLabel::clicked, this, &UpdateNotice::OpenDownload);
+    downloadLink_->setFont(TahomaFont(13, false, true));
+    connect(downloadLink_, &widgets::LinkLabel::clicked, this, &UpdateNotice::OpenDownload);
 
     closePanel_ = Frame(frame_, {297, 1, 22, 66}, QFrame::NoFrame);
     closeButton_ = new QPushButton(closePanel_);
@@ -97,7 +97,7 @@ void UpdateNotice::CreateControls() {
     closeButton_->setAccessibleName("Close");
     connect(closeButton_, &QPushButton::clicked, this, &UpdateNotice::CloseNotice);
 
-    drag_ = std::make_unique<platform::WindowDrag>(
+    drag_ = std::make_unique<widgets::WindowDrag>(
         this, std::initializer_list<QWidget*>{this, frame_, productIcon_, headline_, closePanel_});
 }
 
@@ -121,8 +121,8 @@ void UpdateNotice::PlaceAndFill(const QString& productName, const QString& serve
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect display = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
     move(NoticeTopLeft(display));
-    headline_->setText(platform::Translate("UPDATE AVAILABLE"));
-    downloadLink_->setText(platform::Translate("Click to download") + " " + productName + " " +
+    headline_->setText(platformqt::Translate("UPDATE AVAILABLE"));
+    downloadLink_->setText(platformqt::Translate("Click to download") + " " + productName + " " +
                            serverVersion);
 }
 
@@ -171,7 +171,7 @@ void UpdateNotice::CountDownToClose() {
 }
 
 void UpdateNotice::OpenDownload() {
-    platform::OpenUrl(linkTarget_);
+    widgets::OpenUrl(linkTarget_);
     close();
 }
 

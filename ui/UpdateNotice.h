@@ -19,10 +19,10 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 class LinkLabel;
 class WindowDrag;
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets
 
 namespace arvelon::ui {
 
@@ -65,13 +65,13 @@ class UpdateNotice : public QWidget {
     QLabel* productIcon_ = nullptr;
     QFrame* textPanel_ = nullptr;
     QLabel* headline_ = nullptr;
-    platform::LinkLabel* downloadLink_ = nullptr;
+    widgets::LinkLabel* downloadLink_ = nullptr;
     QFrame* closePanel_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     QTimer* appearTimer_ = nullptr;
     QTimer* linkHoverTimer_ = nullptr;
     QTimer* closeTimer_ = nullptr;
-    std::unique_ptr<platform::WindowDrag> drag_;
+    std::unique_ptr<widgets::WindowDrag> drag_;
     const QString linkTarget_;
     // The notice is made at most once per run and its closing only hides it, so this is the
     // program's one countdown: it is not reset by an early close.

@@ -66,11 +66,11 @@ class WorkerCountingDispatcher : public platform::Dispatcher {
 
 class CountingRunTest : public ::testing::Test {
   protected:
-    void SetUp() override { platform::InstallDispatcher(&steps); }
+    void SetUp() override { platform::SetUiDispatcher(&steps); }
     void TearDown() override {
         dispatcher.Close();
         ASSERT_TRUE(platform::WorkerThread::WaitForAll(10s));
-        platform::InstallDispatcher(nullptr);
+        platform::SetUiDispatcher(nullptr);
         EXPECT_EQ(view.foreignThreadCalls, 0);
     }
 
@@ -484,7 +484,7 @@ TEST_F(ListBudgetTest, ASmallListGoesOnWhereLittleOfALargeMachineIsFree) {
 // The child's part of the test below: an endless Fastest run under a low address-space limit.
 void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
     platform::LoopDispatcher dispatcher;
-    platform::InstallDispatcher(&dispatcher);
+    platform::SetUiDispatcher(&dispatcher);
     RecordingView view;
     auto run = CountingRun::Create(view, ".");
     const auto countUntilEnd = [&](const char* limit, bool infinite) {
@@ -526,7 +526,7 @@ void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
     }
     std::ifstream savedFile(file, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(savedFile), {}), expected);
-    platform::InstallDispatcher(nullptr);
+    platform::SetUiDispatcher(nullptr);
 }
 
 // The real path, without fixtures: the kernel's own figures stop the list before the address

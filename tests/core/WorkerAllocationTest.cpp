@@ -96,7 +96,7 @@ struct DispatcherKind {
 };
 
 const DispatcherKind kDispatchers[] = {
-    {"Qt", [] { return std::make_unique<platform::QtDispatcher>(); },
+    {"Qt", [] { return std::make_unique<platformqt::QtDispatcher>(); },
      [](platform::BlockingDispatcher&, const std::function<bool()>& done) {
          return test::ProcessEventsUntil(done, 10'000);
      }},
@@ -110,13 +110,13 @@ class WorkerAllocationTest : public ::testing::TestWithParam<std::tuple<Dispatch
   protected:
     void SetUp() override {
         onTestThread = true;
-        platform::InstallDispatcher(dispatcher.get());
+        platform::SetUiDispatcher(dispatcher.get());
     }
     void TearDown() override {
         injected.armed.store(false);
         dispatcher->Close();
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
-        platform::InstallDispatcher(nullptr);
+        platform::SetUiDispatcher(nullptr);
         std::filesystem::remove(file);
     }
 

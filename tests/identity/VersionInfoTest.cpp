@@ -73,7 +73,7 @@ class VersionInfoIdentityTable : public VersionInfoIdentity,
 
 TEST_P(VersionInfoIdentityTable, SetsTheFourTexts) {
     const IdentityCase& c = GetParam();
-    identity = RunIdentityStep(Fixture(c.fixture));
+    identity = ReadProductIdentity(Fixture(c.fixture));
     ExpectIdentity(c.company, c.product, c.title, c.version);
 }
 
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, VersionInfoIdentityTable, ::testing::ValuesIn
                          });
 
 TEST_F(VersionInfoIdentity, RunningProgramReadsItself) {
-    identity = RunIdentityStep(OwnExecutablePath());
+    identity = ReadProductIdentity(OwnExecutablePath());
     ExpectIdentity("QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2");
 }
 
@@ -97,7 +97,7 @@ TEST_F(VersionInfoIdentity, SurvivesStripping) {
     const QString copy = dir.filePath(QStringLiteral("stripped"));
     ASSERT_TRUE(QFile::copy(Fixture("program"), copy));
     ASSERT_EQ(QProcess::execute(QStringLiteral(VERSIONINFO_STRIP), {"--strip-all", copy}), 0);
-    identity = RunIdentityStep(copy);
+    identity = ReadProductIdentity(copy);
     ExpectIdentity("QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2");
 }
 
@@ -127,7 +127,7 @@ TEST_P(VersionInfoFailure, RaisesTheSystemErrorAndSetsNothing) {
     EXPECT_EQ(data.CompanyName, QStringLiteral("before"));
     EXPECT_TRUE(data.ProductName.isNull());
 
-    EXPECT_THROW(identity = RunIdentityStep(GetParam().path), platform::OsError);
+    EXPECT_THROW(identity = ReadProductIdentity(GetParam().path), platform::OsError);
     ExpectIdentity("unset", "unset", "unset", "unset");
 }
 
@@ -192,7 +192,7 @@ TEST(VersionInfoRead, FileVersionIsMajorAndMinorOrAllOnes) {
         {"no-fixed", 0xFFFFFFFF}, {"bare", 0xFFFFFFFF},     {"does-not-exist", 0xFFFFFFFF},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(GetFileVersion(Fixture(c.fixture)), c.version) << c.fixture;
+        EXPECT_EQ(ReadFileVersion(Fixture(c.fixture)), c.version) << c.fixture;
     }
 }
 
@@ -333,7 +333,7 @@ TEST_P(VersionInfoDamagedFile, FailsCleanly) {
     } catch (const platform::OsError& error) {
         EXPECT_EQ(error.Code(), GetParam().code) << error.what();
     }
-    EXPECT_EQ(GetFileVersion(damaged.fileName()), 0xFFFFFFFF);
+    EXPECT_EQ(ReadFileVersion(damaged.fileName()), 0xFFFFFFFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, VersionInfoDamagedFile, ::testing::ValuesIn(kDamageCases),

@@ -21,7 +21,7 @@
 #include "online/MachineDescription.h"
 #include "online/Md5Hex.h"
 #include "online/Scrambler.h"
-#include "online/SettingsStore.h"
+#include "online/SettingsFile.h"
 #include "online/UpdateCheck.h"
 
 namespace arvelon::online {

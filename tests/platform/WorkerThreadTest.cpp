@@ -26,7 +26,7 @@ class LambdaThread : public WorkerThread {
     }
 
   protected:
-    void Execute() override { body_(); }
+    void Run() override { body_(); }
 
   private:
     std::function<void()> body_;
@@ -35,11 +35,11 @@ class LambdaThread : public WorkerThread {
 
 class WorkerThreadTest : public ::testing::Test {
   protected:
-    void SetUp() override { InstallDispatcher(&dispatcher); }
+    void SetUp() override { SetUiDispatcher(&dispatcher); }
     void TearDown() override {
         dispatcher.Close();
         EXPECT_TRUE(WorkerThread::WaitForAll(10s));
-        InstallDispatcher(nullptr);
+        SetUiDispatcher(nullptr);
     }
     LoopDispatcher dispatcher;
 };
@@ -52,7 +52,7 @@ TEST_F(WorkerThreadTest, StepsRunOnTheUserInterfaceThreadInOrderWhileTheWorkerWa
     bool workerWaited = true;
     LambdaThread worker([&] {
         for (int i = 0; i < 100; ++i) {
-            WorkerThread::Synchronize([&, i] {
+            WorkerThread::RunOnUiThreadAndWait([&, i] {
                 allOnUiThread = allOnUiThread && std::this_thread::get_id() == uiThread;
                 workerWaited = workerWaited && workerProgress.load() == i;
                 order.push_back(i);
@@ -62,7 +62,7 @@ TEST_F(WorkerThreadTest, StepsRunOnTheUserInterfaceThreadInOrderWhileTheWorkerWa
     });
     worker.Start();
     ASSERT_TRUE(dispatcher.PumpUntil([&] { return order.size() == 100; }, 10s));
-    worker.WaitFor();
+    worker.Join();
     EXPECT_TRUE(allOnUiThread);
     EXPECT_TRUE(workerWaited);
     for (int i = 0; i < 100; ++i) {
@@ -75,7 +75,7 @@ TEST_F(WorkerThreadTest, AnErrorInAStepReachesTheWorker) {
     bool stepRan = false;
     LambdaThread worker([&] {
         try {
-            WorkerThread::Synchronize([&] {
+            WorkerThread::RunOnUiThreadAndWait([&] {
                 stepRan = true;
                 throw std::runtime_error("label gone");
             });
@@ -85,7 +85,7 @@ TEST_F(WorkerThreadTest, AnErrorInAStepReachesTheWorker) {
     });
     worker.Start();
     ASSERT_TRUE(dispatcher.PumpUntil([&] { return stepRan; }, 10s));
-    worker.WaitFor();
+    worker.Join();
     EXPECT_EQ(caught, "label gone");
 }
 
@@ -96,7 +96,7 @@ TEST_F(WorkerThreadTest, ClosingReleasesWaitingWorkersWithoutRunningTheirSteps) 
     auto worker = std::make_unique<LambdaThread>(
         [&] {
             try {
-                WorkerThread::Synchronize([&] { stepRan = true; });
+                WorkerThread::RunOnUiThreadAndWait([&] { stepRan = true; });
             } catch (const DispatcherClosed&) {
                 released = true;
                 throw;
@@ -113,10 +113,10 @@ TEST_F(WorkerThreadTest, ClosingReleasesWaitingWorkersWithoutRunningTheirSteps) 
     EXPECT_FALSE(stepRan);
 
     LambdaThread late([&] {
-        EXPECT_THROW(WorkerThread::Synchronize([&] { stepRan = true; }), DispatcherClosed);
+        EXPECT_THROW(WorkerThread::RunOnUiThreadAndWait([&] { stepRan = true; }), DispatcherClosed);
     });
     late.Start();
-    late.WaitFor();
+    late.Join();
     EXPECT_FALSE(stepRan);
 }
 
@@ -133,7 +133,7 @@ TEST_F(WorkerThreadTest, ThreadsThatFreeThemselvesAtOnceAreNeverTouchedAfterStar
 
 TEST_F(WorkerThreadTest, SynchronizeOnTheUserInterfaceThreadRunsAtOnce) {
     bool ran = false;
-    WorkerThread::Synchronize([&] { ran = true; });
+    WorkerThread::RunOnUiThreadAndWait([&] { ran = true; });
     EXPECT_TRUE(ran);
 }
 

@@ -19,7 +19,7 @@
 
 #include "platformqt/InstanceMarker.h"
 
-namespace arvelon::platform {
+namespace arvelon::platformqt {
 namespace {
 
 using namespace std::chrono_literals;
@@ -126,4 +126,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace arvelon::platform
+}  // namespace arvelon::platformqt

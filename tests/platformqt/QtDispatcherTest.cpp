@@ -11,8 +11,8 @@
 #include "EventWaits.h"
 #include "RecordingView.h"
 #include "core/CountingRun.h"
-#include "platformqt/QtDispatcher.h"
 #include "platform/WorkerThread.h"
+#include "platformqt/QtDispatcher.h"
 
 namespace arvelon::core {
 namespace {
@@ -21,11 +21,11 @@ using namespace std::chrono_literals;
 
 class QtDispatcherTest : public ::testing::Test {
   protected:
-    void SetUp() override { platform::InstallDispatcher(&dispatcher); }
+    void SetUp() override { platform::SetUiDispatcher(&dispatcher); }
     void TearDown() override {
         dispatcher.Close();
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
-        platform::InstallDispatcher(nullptr);
+        platform::SetUiDispatcher(nullptr);
         EXPECT_EQ(view.foreignThreadCalls, 0);
     }
 
@@ -33,7 +33,7 @@ class QtDispatcherTest : public ::testing::Test {
     char name[8] = "test";
     char* argv[1] = {name};
     QCoreApplication app{argc, argv};
-    platform::QtDispatcher dispatcher;
+    platformqt::QtDispatcher dispatcher;
     test::RecordingView view;
     std::shared_ptr<CountingRun> run = CountingRun::Create(view, ",");
 };
@@ -57,9 +57,9 @@ class EndlessStepper : public platform::WorkerThread {
     std::atomic<long> steps{0};
 
   protected:
-    void Execute() override {
+    void Run() override {
         while (!stop.load()) {
-            Synchronize([this] { steps.fetch_add(1); });
+            RunOnUiThreadAndWait([this] { steps.fetch_add(1); });
         }
     }
 };
@@ -81,7 +81,7 @@ TEST_F(QtDispatcherTest, TimersStillFireWhileAWorkerStepsWithoutPause) {
         test::ProcessEventsUntil([&] { return stepsAtTick.size() >= kTicks; }, 10000);
     stepper.stop = true;
     dispatcher.Close();  // releases a step posted after the last turn of the loop
-    stepper.WaitFor();
+    stepper.Join();
     ASSERT_TRUE(ticked) << "the steps kept the user-interface thread busy";
     EXPECT_GE(stepsAtTick.back() - stepsAtTick.front(), kTicks - 1)
         << "the worker's steps were not served between the ticks";

@@ -3,7 +3,7 @@
 
 #include "platformqt/Translate.h"
 
-namespace arvelon::platform {
+namespace arvelon::platformqt {
 namespace {
 
 TEST(TranslateTest, WithoutATranslationEveryTextIsItsOwn) {
@@ -27,4 +27,4 @@ TEST(TranslateTest, TheFirstMatchingLineWinsAndAnEmptyTranslationKeepsTheSource)
 }
 
 }  // namespace
-}  // namespace arvelon::platform
+}  // namespace arvelon::platformqt

@@ -14,7 +14,7 @@
 
 #include "platformwidgets/Dialogs.h"
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 namespace {
 
 const SaveDialogRequest kTextFile{"txt", "Text File (*.txt)", true, {}};
@@ -136,4 +136,4 @@ TEST_F(DialogsTest, TheFileDialogItselfNeverAsksBeforeAReplacement) {
 }
 
 }  // namespace
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -14,9 +14,9 @@
 #include <QRadioButton>
 #include <string>
 
-#include "platformwidgets/StyleManager.h"
+#include "platformwidgets/VisualStyle.h"
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 namespace {
 
 // The bitmap-only face of the Windows compatibility fonts, with strikes at 13, 16 and 20 pixels.
@@ -64,7 +64,7 @@ TEST(FontsTest, EveryFaceTheWindowsAskForIsAnOutlineFaceAtTheAskedSize) {
 
 TEST(FontsTest, ControlsWithoutAFontOfTheirOwnTakeTheirParentsUnderTheStyleSheet) {
     SetUpFonts();
-    ASSERT_TRUE(TrySetStyle("Aqua Graphite", false));
+    ASSERT_TRUE(ApplyVisualStyle("Aqua Graphite", false));
     QMainWindow window;
     window.setFont(Face("MS Sans Serif", 11));
     auto* client = new QWidget(&window);
@@ -94,4 +94,4 @@ TEST(FontsTest, ControlsWithoutAFontOfTheirOwnTakeTheirParentsUnderTheStyleSheet
 }
 
 }  // namespace
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <initializer_list>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 namespace {
 
 TEST(PlacementTest, WindowsOpenInTheMiddleOfTheWorkArea) {
@@ -24,4 +24,4 @@ TEST(PlacementTest, WindowsOpenInTheMiddleOfTheWorkArea) {
 }
 
 }  // namespace
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

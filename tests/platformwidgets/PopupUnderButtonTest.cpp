@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <memory>
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 namespace {
 
 TEST(PopupUnderButtonTest, OnlyTheSameButtonAndMenuWithin100MsAreSwallowed) {
@@ -101,4 +101,4 @@ TEST_F(PopupUnderButtonWidgets, TheMenuDropsFromUnderTheButtonAndTheClosingClick
 }
 
 }  // namespace
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -9,7 +9,7 @@
 
 #include "MouseEvents.h"
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 namespace {
 
 using Input = WindowDrag::Input;
@@ -122,4 +122,4 @@ TEST_F(DraggedWindow, ADragMovesTheWindowByTheCursorsTravelWhereverItStarts) {
 }
 
 }  // namespace
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -60,8 +60,8 @@ QPushButton* OkButton(const AboutWindow* w) {
 QPushButton* InfoButton(const AboutWindow* w) {
     return Part<QPushButton>(w, "infoButton");
 }
-platform::LinkLabel* SiteLink(const AboutWindow* w) {
-    return Part<platform::LinkLabel>(w, "siteLink");
+widgets::LinkLabel* SiteLink(const AboutWindow* w) {
+    return Part<widgets::LinkLabel>(w, "siteLink");
 }
 QMenu* InfoMenu(const AboutWindow* w) {
     return Part<QMenu>(w, "infoMenu");
@@ -82,22 +82,22 @@ QTimer* RainTimer(const AboutWindow* w) {
 class AboutWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::SetMessageBoxHandler(
-            [this](const platform::MessageBoxRequest& request) { messages.push_back(request); });
+        widgets::SetMessageBoxHandler(
+            [this](const widgets::MessageBoxRequest& request) { messages.push_back(request); });
     }
 
     void TearDown() override {
         delete box.data();
-        platform::SetMessageBoxHandler({});
+        widgets::SetMessageBoxHandler({});
     }
 
     // A new About window of the product, on the site "site.test:8080".
-    static AboutWindow* New(const platform::Translation& translation = {}) {
+    static AboutWindow* New(const platformqt::Translation& translation = {}) {
         return new AboutWindow({"QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2"},
                                {"site.test:8080", {}}, nullptr, translation);
     }
 
-    AboutWindow* Show(const platform::Translation& translation = {}) {
+    AboutWindow* Show(const platformqt::Translation& translation = {}) {
         box = New(translation);
         box->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
@@ -105,7 +105,7 @@ class AboutWindowTest : public ::testing::Test {
     }
 
     test::UrlRecorder urls;
-    std::vector<platform::MessageBoxRequest> messages;
+    std::vector<widgets::MessageBoxRequest> messages;
     QPointer<AboutWindow> box;
 };
 
@@ -260,7 +260,7 @@ TEST_F(AboutWindowTest, LicenseOpensTheFileBesideTheProgramOrSaysItIsMissing) {
             ASSERT_EQ(messages.size(), 1u) << c.name;
             EXPECT_EQ(messages[0].text, "File not found!");
             EXPECT_EQ(messages[0].caption, "License");
-            EXPECT_EQ(messages[0].icon, platform::MessageIcon::Error);
+            EXPECT_EQ(messages[0].icon, widgets::MessageIcon::Error);
         }
         EXPECT_TRUE(box->isVisible()) << c.name;
     }

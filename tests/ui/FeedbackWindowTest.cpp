@@ -31,10 +31,10 @@ namespace arvelon::ui {
 namespace {
 
 using online::FeedbackChoice;
-using platform::MessageIcon;
 using test::Listener;
 using test::LoopbackServer;
 using test::Reply;
+using widgets::MessageIcon;
 using namespace std::chrono_literals;
 
 const std::string kFormStart = "cmd=feedback&appname=QUINDEL+-+Arvelon+Tally&version=2.2";
@@ -45,7 +45,7 @@ const QString kFailureText =
 constexpr int kLongestPostMs = 20000;
 
 struct ShownBox {
-    platform::MessageBoxRequest request;
+    widgets::MessageBoxRequest request;
     bool busyCursor = false;
 };
 
@@ -56,11 +56,11 @@ T* Part(const FeedbackWindow* window, const char* name) {
     EXPECT_NE(part, nullptr) << name;
     return part;
 }
-platform::LinkLabel* LikeChoice(const FeedbackWindow* w) {
-    return Part<platform::LinkLabel>(w, "likeChoice");
+widgets::LinkLabel* LikeChoice(const FeedbackWindow* w) {
+    return Part<widgets::LinkLabel>(w, "likeChoice");
 }
-platform::LinkLabel* DislikeChoice(const FeedbackWindow* w) {
-    return Part<platform::LinkLabel>(w, "dislikeChoice");
+widgets::LinkLabel* DislikeChoice(const FeedbackWindow* w) {
+    return Part<widgets::LinkLabel>(w, "dislikeChoice");
 }
 QLabel* LikeIcon(const FeedbackWindow* w) {
     return Part<QLabel>(w, "likeIcon");
@@ -84,11 +84,11 @@ QPushButton* SendButton(const FeedbackWindow* w) {
 class FeedbackWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::InstallDispatcher(dispatcher.get());
-        platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& request) {
+        platform::SetUiDispatcher(dispatcher.get());
+        widgets::SetMessageBoxHandler([this](const widgets::MessageBoxRequest& request) {
             boxes.push_back({request, form && form->cursor().shape() == Qt::BusyCursor});
         });
-        platform::SetBeepHandler([this] { ++beeps; });
+        widgets::SetBeepHandler([this] { ++beeps; });
         Open();
     }
 
@@ -97,9 +97,9 @@ class FeedbackWindowTest : public ::testing::Test {
         dispatcher->Close();
         delete form.data();
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(std::chrono::milliseconds(kLongestPostMs)));
-        platform::InstallDispatcher(nullptr);
-        platform::SetMessageBoxHandler({});
-        platform::SetBeepHandler({});
+        platform::SetUiDispatcher(nullptr);
+        widgets::SetMessageBoxHandler({});
+        widgets::SetBeepHandler({});
     }
 
     // A new window that sends to `site`, its captions through `translation`.
@@ -164,22 +164,23 @@ class FeedbackWindowTest : public ::testing::Test {
         EXPECT_FALSE(Freed());
     }
 
-    std::unique_ptr<platform::QtDispatcher> dispatcher = std::make_unique<platform::QtDispatcher>();
+    std::unique_ptr<platformqt::QtDispatcher> dispatcher =
+        std::make_unique<platformqt::QtDispatcher>();
     identity::Site site{"www.quindel.example", {}};
-    platform::Translation translation;
+    platformqt::Translation translation;
     QPointer<FeedbackWindow> form;
     std::vector<ShownBox> boxes;
     int beeps = 0;
 };
 
-bool LooksChosen(const platform::LinkLabel* panel) {
+bool LooksChosen(const widgets::LinkLabel* panel) {
     const QPalette style = QApplication::palette();
     return panel->palette().color(QPalette::Window) == style.color(QPalette::Highlight) &&
            panel->palette().color(QPalette::WindowText) == style.color(QPalette::HighlightedText) &&
            panel->frameShadow() == QFrame::Sunken;
 }
 
-bool LooksUnchosen(const platform::LinkLabel* panel) {
+bool LooksUnchosen(const widgets::LinkLabel* panel) {
     const QPalette style = QApplication::palette();
     return panel->palette().color(QPalette::Window) == style.color(QPalette::Window) &&
            panel->palette().color(QPalette::WindowText) == style.color(QPalette::WindowText) &&

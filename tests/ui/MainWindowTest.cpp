@@ -40,7 +40,7 @@
 #include "core/CountingRun.h"
 #include "identity/SiteHost.h"
 #include "online/Md5Hex.h"
-#include "online/SettingsStore.h"
+#include "online/SettingsFile.h"
 #include "online/UpdateCheck.h"
 #include "platform/WorkerThread.h"
 #include "platformqt/ExitSignals.h"
@@ -79,15 +79,15 @@ class MainWindowTest : public ::testing::Test {
     void SetUp() override {
         // The start-up check of a long test talks to nobody and keeps its settings here.
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-        platform::InstallDispatcher(dispatcher.get());
-        platform::SetMessageBoxHandler(
-            [this](const platform::MessageBoxRequest& request) { messages.push_back(request); });
-        platform::SetBeepHandler([this] { ++beeps; });
-        platform::SetSaveDialogHandler([this](const platform::SaveDialogRequest& request) {
+        platform::SetUiDispatcher(dispatcher.get());
+        widgets::SetMessageBoxHandler(
+            [this](const widgets::MessageBoxRequest& request) { messages.push_back(request); });
+        widgets::SetBeepHandler([this] { ++beeps; });
+        widgets::SetSaveDialogHandler([this](const widgets::SaveDialogRequest& request) {
             saveRequests.push_back(request);
             return saveAnswer;
         });
-        platform::SetQuestionHandler([this](const platform::QuestionRequest& request) {
+        widgets::SetQuestionHandler([this](const widgets::QuestionRequest& request) {
             questions.push_back(request);
             return true;
         });
@@ -104,11 +104,11 @@ class MainWindowTest : public ::testing::Test {
         dispatcher->Close();
         form.reset();
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
-        platform::InstallDispatcher(nullptr);
-        platform::SetMessageBoxHandler(nullptr);
-        platform::SetBeepHandler(nullptr);
-        platform::SetSaveDialogHandler(nullptr);
-        platform::SetQuestionHandler(nullptr);
+        platform::SetUiDispatcher(nullptr);
+        widgets::SetMessageBoxHandler(nullptr);
+        widgets::SetBeepHandler(nullptr);
+        widgets::SetSaveDialogHandler(nullptr);
+        widgets::SetQuestionHandler(nullptr);
         fs::remove_all(folder);
     }
 
@@ -138,8 +138,8 @@ class MainWindowTest : public ::testing::Test {
     QRadioButton* FastestRadio() const { return Child<QRadioButton>("fastestRadio"); }
     QRadioButton* InfiniteRadio() const { return Child<QRadioButton>("infiniteRadio"); }
     QRadioButton* UpToLimitRadio() const { return Child<QRadioButton>("upToLimitRadio"); }
-    platform::VerbatimSpinBox* LimitField() const {
-        return Child<platform::VerbatimSpinBox>("limitField");
+    widgets::VerbatimSpinBox* LimitField() const {
+        return Child<widgets::VerbatimSpinBox>("limitField");
     }
     QPushButton* CountButton() const { return Child<QPushButton>("countButton"); }
     QCheckBox* KeepListCheck() const { return Child<QCheckBox>("keepListCheck"); }
@@ -215,12 +215,13 @@ class MainWindowTest : public ::testing::Test {
         return {"127.0.0.1:" + QString::number(siteDown.Port()), {}};
     }
     test::RefusingPort siteDown;
-    std::unique_ptr<platform::QtDispatcher> dispatcher = std::make_unique<platform::QtDispatcher>();
+    std::unique_ptr<platformqt::QtDispatcher> dispatcher =
+        std::make_unique<platformqt::QtDispatcher>();
     std::unique_ptr<MainWindow> form;
-    std::vector<platform::MessageBoxRequest> messages;
-    std::vector<platform::SaveDialogRequest> saveRequests;
+    std::vector<widgets::MessageBoxRequest> messages;
+    std::vector<widgets::SaveDialogRequest> saveRequests;
     std::optional<QString> saveAnswer;
-    std::vector<platform::QuestionRequest> questions;  // answered Yes
+    std::vector<widgets::QuestionRequest> questions;  // answered Yes
     int beeps = 0;
     test::UrlRecorder urls;
     fs::path folder;
@@ -250,7 +251,7 @@ TEST_F(MainWindowTest, AnExecutableWithoutVersionInformationStillOpensAWorkingWi
     form = std::make_unique<MainWindow>(SiteDown(), ARVELON_VERSIONLESS_EXECUTABLE);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "System Error.  Code: 61.\r\nNo data available");
-    EXPECT_EQ(messages[0].icon, platform::MessageIcon::Error);
+    EXPECT_EQ(messages[0].icon, widgets::MessageIcon::Error);
     EXPECT_EQ(messages[0].caption, "Arvelon Tally");
     EXPECT_TRUE(form->windowTitle().isEmpty());
     EXPECT_TRUE(form->ProductIdentity().AppTitle.isEmpty());
@@ -508,8 +509,8 @@ TEST_F(MainWindowTest, ASlowRunEndsPromptlyWhenTheProgramEnds) {
         form.reset();
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(std::chrono::milliseconds(200)));
         EXPECT_LT(ending.elapsed(), 200);
-        dispatcher = std::make_unique<platform::QtDispatcher>();
-        platform::InstallDispatcher(dispatcher.get());
+        dispatcher = std::make_unique<platformqt::QtDispatcher>();
+        platform::SetUiDispatcher(dispatcher.get());
     }
 }
 
@@ -555,21 +556,16 @@ TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.startsWith("Cannot create file \"" +
                                             QString::fromStdString(folder.string())));
-    EXPECT_EQ(messages[0].icon, platform::MessageIcon::Error);
+    EXPECT_EQ(messages[0].icon, widgets::MessageIcon::Error);
     EXPECT_EQ(messages[0].caption, "Arvelon Tally");
     EXPECT_TRUE(form->isVisible());
 }
 
-// The save runs beside the window, which goes on with its events; Cancel or Escape leaves the
-// older file as it was, with nothing beside it.
+// The save runs beside the window and shows its progress; Cancel or Escape leaves the older file
+// as it was, with nothing beside it.
 TEST_F(MainWindowTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
     KeepPrimesUpTo(4'000'000);
     const fs::path path = folder / "long.txt";
-    // A busy desktop: every turn of the event loop takes 5 ms, and the save hands its progress
-    // to the window, so it lasts long enough to show its progress however fast the disk is.
-    QTimer busy;
-    QObject::connect(&busy, &QTimer::timeout, [] { QThread::msleep(5); });
-    busy.start(0);
     const struct {
         const char* name;
         std::function<void(QProgressDialog*)> cancel;
@@ -583,15 +579,19 @@ TEST_F(MainWindowTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
         std::ofstream(path) << "the older list";
         saveAnswer = QString::fromStdString(path.string());
         Click(SaveButton());
-        ASSERT_TRUE(
-            test::ProcessEventsUntil([this] { return VisibleProgress() != nullptr; }, 5000));
+        // Meanwhile the worker waits for this thread at its first report of progress; one turn
+        // of the event loop then shows the dialog and takes a few reports, far from the end.
+        QThread::msleep(600);
+        QCoreApplication::processEvents();
         QProgressDialog* progress = VisibleProgress();
+        ASSERT_NE(progress, nullptr);
+        ASSERT_TRUE(form->SaveInProgress());
         c.cancel(progress);
         // The dialog stays until the worker has left the older file as it was.
         EXPECT_EQ(VisibleProgress(), progress);
         EXPECT_EQ(progress->labelText(), "Cancelling...");
         WaitForTheSave();
-        EXPECT_EQ(ReadBytes(path), "the older list");
+        EXPECT_TRUE(ReadBytes(path) == "the older list") << "the list was saved all the same";
         EXPECT_EQ(FilesInFolder(), 1);
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(VisibleProgress(), nullptr);
@@ -602,7 +602,7 @@ TEST_F(MainWindowTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
 // file stays as it was, and no temporary file is left beside it.
 TEST_F(MainWindowTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram) {
     int exits = 0;
-    const platform::ExitSignals exitSignals([&] {
+    const platformqt::ExitSignals exitSignals([&] {
         ++exits;
         form->Exit();
     });
@@ -628,7 +628,7 @@ TEST_F(MainWindowTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram)
     // As the program ends: no step reaches the window any more, and the window waits for the save.
     dispatcher->Close();
     form.reset();
-    EXPECT_EQ(ReadBytes(path), "the older list");
+    EXPECT_TRUE(ReadBytes(path) == "the older list") << "the list was saved all the same";
     EXPECT_EQ(FilesInFolder(), 1);
     EXPECT_TRUE(messages.empty()) << "an abandoned save is not reported as a failure";
 }
@@ -661,7 +661,7 @@ TEST_F(MainWindowTest, NothingStartsWhileASaveWritesTheList) {
 // waiting for a reader, and one whose reader goes away mid-save fails the save; the program's
 // signal handling keeps it running either way.
 TEST_F(MainWindowTest, SavesOntoPipesFailWithAMessageAndTheProgramGoesOn) {
-    const platform::ExitSignals exitSignals([] {});
+    const platformqt::ExitSignals exitSignals([] {});
     KeepPrimesUpTo(1'000'000);
     const fs::path pipe = folder / "pipe.txt";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -719,7 +719,7 @@ TEST_F(MainWindowTest, AThreadThatCannotStartIsReportedAndTheProgramGoesOn) {
         }
         Click(CountButton());
         const bool reported = messages.size() == 1 && messages[0].caption == "Arvelon Tally" &&
-                              messages[0].icon == platform::MessageIcon::Error;
+                              messages[0].icon == widgets::MessageIcon::Error;
         const bool idle = Idle() && platform::WorkerThread::WaitForAll(0ms);
         UpdateCheckTimer()->start(0);
         const bool checkReported =

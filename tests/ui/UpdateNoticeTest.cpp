@@ -29,8 +29,8 @@ T* Part(const UpdateNotice& notice, const char* name) {
 QLabel* Headline(const UpdateNotice& n) {
     return Part<QLabel>(n, "headline");
 }
-platform::LinkLabel* DownloadLink(const UpdateNotice& n) {
-    return Part<platform::LinkLabel>(n, "downloadLink");
+widgets::LinkLabel* DownloadLink(const UpdateNotice& n) {
+    return Part<widgets::LinkLabel>(n, "downloadLink");
 }
 QPushButton* CloseButton(const UpdateNotice& n) {
     return Part<QPushButton>(n, "closeButton");

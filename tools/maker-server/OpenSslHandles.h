@@ -7,13 +7,13 @@
 
 #include <memory>
 
-#include "platform/FreeWith.h"
+#include "platform/DeleteWith.h"
 
 namespace arvelon::devserver {
 
-using KeyPtr = std::unique_ptr<EVP_PKEY, platform::FreeWith<EVP_PKEY_free>>;
-using CertificatePtr = std::unique_ptr<X509, platform::FreeWith<X509_free>>;
-using ExtensionPtr = std::unique_ptr<X509_EXTENSION, platform::FreeWith<X509_EXTENSION_free>>;
-using BioPtr = std::unique_ptr<BIO, platform::FreeWith<BIO_free_all>>;
+using KeyPtr = std::unique_ptr<EVP_PKEY, platform::DeleteWith<EVP_PKEY_free>>;
+using CertificatePtr = std::unique_ptr<X509, platform::DeleteWith<X509_free>>;
+using ExtensionPtr = std::unique_ptr<X509_EXTENSION, platform::DeleteWith<X509_EXTENSION_free>>;
+using BioPtr = std::unique_ptr<BIO, platform::DeleteWith<BIO_free_all>>;
 
 }  // namespace arvelon::devserver

@@ -1,5 +1,5 @@
-// StyleManager: reads a style's palette and style sheet from the resources and applies them.
-#include "platformwidgets/StyleManager.h"
+// VisualStyle: reads a style's palette and style sheet from the resources and applies them.
+#include "platformwidgets/VisualStyle.h"
 
 #include <QApplication>
 #include <QFile>
@@ -12,7 +12,7 @@
 
 #include "platformwidgets/Dialogs.h"
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 
 namespace {
 
@@ -88,7 +88,7 @@ std::optional<QString> LoadStyle(const QString& name, QString& sheet, QPalette& 
 
 }  // namespace
 
-bool TrySetStyle(const QString& name, bool showErrorDialog) {
+bool ApplyVisualStyle(const QString& name, bool showErrorDialog) {
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     QPalette palette = fusion->standardPalette();
     QString sheet;
@@ -106,4 +106,4 @@ bool TrySetStyle(const QString& name, bool showErrorDialog) {
     return true;
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets

@@ -1,5 +1,5 @@
-// SettingsStore: QSettings in INI format, opened per operation.
-#include "online/SettingsStore.h"
+// SettingsFile: QSettings in INI format, opened per operation.
+#include "online/SettingsFile.h"
 
 #include <sys/stat.h>
 #include <time.h>

@@ -1,4 +1,4 @@
-// SettingsStore: the per-user settings of the online services, one INI file per product.
+// SettingsFile: the per-user settings of the online services, one INI file per product.
 #pragma once
 
 #include <QString>

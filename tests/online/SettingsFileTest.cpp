@@ -14,12 +14,12 @@
 
 #include "online/Md5Hex.h"
 #include "online/Scrambler.h"
-#include "online/SettingsStore.h"
+#include "online/SettingsFile.h"
 
 namespace arvelon::online {
 namespace {
 
-class SettingsStoreTest : public ::testing::Test {
+class SettingsFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(config.isValid());
@@ -34,7 +34,7 @@ class SettingsStoreTest : public ::testing::Test {
     QTemporaryDir config;
 };
 
-TEST_F(SettingsStoreTest, AFirstRunReadsDefaultsAndTheFirstWriteCreatesTheFile) {
+TEST_F(SettingsFileTest, AFirstRunReadsDefaultsAndTheFirstWriteCreatesTheFile) {
     const QString digest = Md5Hex("QUINDEL - Arvelon Tally");
     const QString path = SettingsFilePath(digest);
     EXPECT_EQ(path, config.path() + "/ServiceModules/C3380BCDB01A3125F534F31DD84F8F1A.ini");
@@ -61,7 +61,7 @@ TEST_F(SettingsStoreTest, AFirstRunReadsDefaultsAndTheFirstWriteCreatesTheFile) 
     EXPECT_TRUE(content.contains("LastUpdateCheck=17.12.2026")) << content.constData();
 }
 
-TEST_F(SettingsStoreTest, IntegersAreThirtyTwoBitDecimalsOrTheDefault) {
+TEST_F(SettingsFileTest, IntegersAreThirtyTwoBitDecimalsOrTheDefault) {
     const QString path = config.path() + "/s.ini";
     WriteRaw(path,
              "[Settings]\n"
@@ -81,7 +81,7 @@ TEST_F(SettingsStoreTest, IntegersAreThirtyTwoBitDecimalsOrTheDefault) {
 }
 
 // QSettings keeps a NUL in the file as the escape "\0"; a text is read up to it.
-TEST_F(SettingsStoreTest, TextEndsAtTheFirstNul) {
+TEST_F(SettingsFileTest, TextEndsAtTheFirstNul) {
     const QString path = config.path() + "/nul.ini";
     WriteRaw(path, "[Settings]\ncut=2.2\\0junk\nfirst=\\0junk\nquoted=\"a b\\0c\"\nnone=2.2\n");
     SettingsFile store(path);
@@ -96,7 +96,7 @@ TEST_F(SettingsStoreTest, TextEndsAtTheFirstNul) {
     }
 }
 
-TEST_F(SettingsStoreTest, AValueThatIsNotPlainTextRaises) {
+TEST_F(SettingsFileTest, AValueThatIsNotPlainTextRaises) {
     const QString path = config.path() + "/typed.ini";
     WriteRaw(path, "[Settings]\nHowMany=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)\nlist=1, 2\n");
     const SettingsFile store(path);
@@ -104,7 +104,7 @@ TEST_F(SettingsStoreTest, AValueThatIsNotPlainTextRaises) {
     EXPECT_THROW(store.ReadString("list"), SettingsError);
 }
 
-TEST_F(SettingsStoreTest, AWriteThatCannotReachTheFileRaises) {
+TEST_F(SettingsFileTest, AWriteThatCannotReachTheFileRaises) {
     WriteRaw(config.path() + "/ServiceModules", "a file where the folder should be");
     std::optional<SettingsFile> store(SettingsFilePath("ABC"));
     EXPECT_THROW(SetShowUpdate(store, false), SettingsError);
@@ -116,7 +116,7 @@ TEST_F(SettingsStoreTest, AWriteThatCannotReachTheFileRaises) {
 // QSettings reads a file again only when its size or its time of change, in milliseconds, has
 // changed. Another copy's step that rewrites the file right after this process's step, to the
 // same size, is still what the next step here reads.
-TEST_F(SettingsStoreTest, AStepReadsWhatAnotherCopyWroteJustBefore) {
+TEST_F(SettingsFileTest, AStepReadsWhatAnotherCopyWroteJustBefore) {
     const QString path = config.path() + "/counts.ini";
     SettingsFile store(path);
     for (int round = 0; round < 50; ++round) {
@@ -136,7 +136,7 @@ TEST_F(SettingsStoreTest, AStepReadsWhatAnotherCopyWroteJustBefore) {
 
 // As the program ends, a write under way on another thread finishes whole, leaving nothing but
 // the settings file, and no write starts after it.
-TEST_F(SettingsStoreTest, TheEndLetsAWriteUnderWayFinishAndRefusesLaterOnes) {
+TEST_F(SettingsFileTest, TheEndLetsAWriteUnderWayFinishAndRefusesLaterOnes) {
     const auto endWhileAStepWrites = [this] {
         const QString path = config.path() + "/ending.ini";
         SettingsFile store(path);

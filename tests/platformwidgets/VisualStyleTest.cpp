@@ -1,6 +1,6 @@
-// StyleManagerTest: the Aqua Graphite style and the program's pictures load from the resources;
+// VisualStyleTest: the Aqua Graphite style and the program's pictures load from the resources;
 // unknown style names are refused with one error box and leave the look alone.
-#include "platformwidgets/StyleManager.h"
+#include "platformwidgets/VisualStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 
 #include "platformwidgets/Dialogs.h"
 
-namespace arvelon::platform {
+namespace arvelon::widgets {
 namespace {
 
 // Styles belong to the application, so the whole test program shares one.
@@ -34,7 +34,7 @@ class QtApplication : public ::testing::Environment {
 
   private:
     int argc_ = 1;
-    char name_[17] = "StyleManagerTest";
+    char name_[17] = "VisualStyleTest";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
 };
@@ -62,7 +62,7 @@ struct Look {
     }
 };
 
-class StyleManagerTest : public ::testing::Test {
+class VisualStyleTest : public ::testing::Test {
   protected:
     void SetUp() override {
         SetMessageBoxHandler([this](const MessageBoxRequest& box) { boxes.push_back(box); });
@@ -72,8 +72,8 @@ class StyleManagerTest : public ::testing::Test {
     std::vector<MessageBoxRequest> boxes;
 };
 
-TEST_F(StyleManagerTest, AquaGraphiteSetsItsPaletteAndItsSheet) {
-    ASSERT_TRUE(TrySetStyle(QStringLiteral("Aqua Graphite"), true));
+TEST_F(VisualStyleTest, AquaGraphiteSetsItsPaletteAndItsSheet) {
+    ASSERT_TRUE(ApplyVisualStyle(QStringLiteral("Aqua Graphite"), true));
 
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(qApp->styleSheet().isEmpty());
@@ -88,8 +88,8 @@ TEST_F(StyleManagerTest, AquaGraphiteSetsItsPaletteAndItsSheet) {
               applied.color(QPalette::Active, QPalette::ButtonText));
 }
 
-TEST_F(StyleManagerTest, AquaGraphiteDrawsEveryControlWithoutComplaint) {
-    ASSERT_TRUE(TrySetStyle(QStringLiteral("Aqua Graphite"), false));
+TEST_F(VisualStyleTest, AquaGraphiteDrawsEveryControlWithoutComplaint) {
+    ASSERT_TRUE(ApplyVisualStyle(QStringLiteral("Aqua Graphite"), false));
     const QString sheet = qApp->styleSheet();
     const QRegularExpression url(QStringLiteral(R"(url\(([^)]*)\))"));
     int pictures = 0;
@@ -129,17 +129,17 @@ TEST_F(StyleManagerTest, AquaGraphiteDrawsEveryControlWithoutComplaint) {
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
-class UnknownStyleTest : public StyleManagerTest,
+class UnknownStyleTest : public VisualStyleTest,
                          public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UnknownStyleTest, IsRefusedWithOneErrorBoxAndTheLookStays) {
     const QString name = QString::fromUtf8(GetParam());
     const Look before = Look::Current();
 
-    EXPECT_FALSE(TrySetStyle(name, false));
+    EXPECT_FALSE(ApplyVisualStyle(name, false));
     EXPECT_TRUE(boxes.empty());
 
-    EXPECT_FALSE(TrySetStyle(name, true));
+    EXPECT_FALSE(ApplyVisualStyle(name, true));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].icon, MessageIcon::Error);
     EXPECT_EQ(boxes[0].caption, "Arvelon Tally");
@@ -166,4 +166,4 @@ TEST(ProgramPictures, RenderAtButtonAndIconSizes) {
 }
 
 }  // namespace
-}  // namespace arvelon::platform
+}  // namespace arvelon::widgets
