@@ -9,7 +9,7 @@
 #include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
 #include "online/SettingsFile.h"
-#include "platform/SessionPlatform.h"
+#include "app/SessionPlatform.h"
 #include "platform/WorkerThread.h"
 #include "platformqt/ApplicationTitle.h"
 #include "platformqt/ExitSignals.h"
@@ -32,7 +32,7 @@ constexpr auto kWorkerGrace = 100ms;
 int main(int argc, char* argv[]) {
     const arvelon::platformqt::InstanceMarker marker("QUINDEL_Arvelon_Tally");
 
-    arvelon::platform::ApplyPreferredPlatform();
+    arvelon::app::ApplyPreferredPlatform();
     arvelon::widgets::Application application(argc, argv);
     QGuiApplication::setDesktopFileName("example.quindel.ArvelonTally");
     QGuiApplication::setWindowIcon(QIcon(":/images/example.quindel.ArvelonTally.svg"));

@@ -18,9 +18,9 @@
 
 #include "core/ElapsedTime.h"
 #include "core/FixedText.h"
-#include "core/MemoryBudget.h"
 #include "core/PrimeStore.h"
 #include "core/RunView.h"
+#include "platform/MemoryBudget.h"
 
 namespace arvelon::core {
 
@@ -30,7 +30,7 @@ enum class Method { Slow, Fast, Fastest };
 
 // Where the kept list learns how much memory it may take, and the size of its blocks.
 struct ListMemory {
-    MemorySources sources;
+    platform::MemorySources sources;
     std::size_t blockBytes = PrimeStore::kBlockBytes;
 };
 
@@ -119,7 +119,7 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
 
     RunView& view_;
     const std::string decimalSeparator_;
-    const MemoryBudget budget_;
+    const platform::MemoryBudget budget_;
     // Composed by the worker when its run fails; read by the closing step.
     FixedText failure_;
     // Made with the engine, so that the worker's last hand-over needs no memory.

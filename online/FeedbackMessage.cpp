@@ -15,13 +15,6 @@ const QString kDislikePhrase = QStringLiteral("I dislike it!");
 
 }  // namespace
 
-QString MessageLines(const QString& documentText) {
-    QString lines = documentText;
-    lines.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    lines.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    return lines;
-}
-
 QString ChoicePhrase(const QString& english, const QString& caption) {
     return caption == english ? english : english + " (" + caption + ")";
 }

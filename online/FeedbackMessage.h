@@ -14,9 +14,6 @@ enum class FeedbackChoice { None, Like, Dislike };
 // Connection and reply time-out of each delivery attempt, in milliseconds.
 inline constexpr int kFeedbackTimeoutMs = 3000;
 
-// The message box's raw document text with its paragraph and line separators as CR LF.
-QString MessageLines(const QString& documentText);
-
 // The English phrase of a choice, followed by " (caption)" when a translation changed the
 // caption, so that the maker reads the choice whatever the user's language.
 QString ChoicePhrase(const QString& english, const QString& caption);

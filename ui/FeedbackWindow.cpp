@@ -1,5 +1,6 @@
 // FeedbackWindow: layout, the like and dislike panels, the message's limit and the Send steps.
 #include "ui/FeedbackWindow.h"
+#include "ui/MessageLines.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -67,7 +68,7 @@ QLabel* FacePicture(QWidget* panel, const QString& picture, qreal pixelRatio) {
 
 // The message box's length as the message holds it, each line break a CR LF.
 int SentLength(const QTextDocument& document) {
-    return static_cast<int>(online::MessageLines(document.toRawText()).size());
+    return static_cast<int>(MessageLines(document.toRawText()).size());
 }
 
 bool IsLineBreak(QChar c) {
@@ -242,7 +243,7 @@ void FeedbackWindow::Send() {
     }
     const QString message =
         online::FeedbackText(choice_, likeChoice_->text(), dislikeChoice_->text(),
-                             online::MessageLines(messageEdit_->document()->toRawText()));
+                             MessageLines(messageEdit_->document()->toRawText()));
     if (message.isEmpty()) {
         widgets::Beep();
         return;

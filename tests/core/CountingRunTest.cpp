@@ -319,7 +319,7 @@ class SimulatedKernel {
         }
         Reflect(0);
     }
-    MemorySources Sources() const { return {root_ / "proc", root_ / "cgroup"}; }
+    platform::MemorySources Sources() const { return {root_ / "proc", root_ / "cgroup"}; }
 
     // Writes the figures with `listBytes` taken from the room given at the start; a Fast run
     // steps at every prime, so figures that have not changed are not written again.
@@ -408,7 +408,7 @@ TEST_F(ListBudgetTest, ARunStopsWhenTheKernelLeavesNoRoomForAnotherBlock) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(root);
-        const std::uint64_t room = MarginFor(SimulatedKernel::kTotal, 0) +
+        const std::uint64_t room = platform::MarginFor(SimulatedKernel::kTotal, 0) +
                                    c.blocksThatFit * c.blockBytes + c.blockBytes / 2;
         SimulatedKernel kernel(root, c.source, room);
         run = CountingRun::Create(budgetView, ".", {kernel.Sources(), c.blockBytes});
@@ -504,9 +504,10 @@ void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
         std::this_thread::sleep_for(1ms);
     }
     ASSERT_EQ(threads(), 1) << "the first worker has not ended";
-    const auto vmSize = ReadProcessLimits("/proc", {~std::uint64_t{0}, std::nullopt});
+    const auto vmSize = platform::ReadProcessLimits("/proc", {~std::uint64_t{0}, std::nullopt});
     ASSERT_EQ(vmSize.size(), 1u);
-    const std::uint64_t limit = vmSize[0].used + MarginFor(vmSize[0].used, 0) + (1u << 20);
+    const std::uint64_t limit =
+        vmSize[0].used + platform::MarginFor(vmSize[0].used, 0) + (1u << 20);
     struct rlimit saved {};
     ::getrlimit(RLIMIT_AS, &saved);
     struct rlimit lowered = saved;

@@ -35,11 +35,5 @@ TEST(FeedbackTextTest, PhraseAndOneCarriageReturnThenTheTrimmedText) {
     }
 }
 
-TEST(FeedbackTextTest, MessageLinesAreJoinedByCarriageReturnAndLineFeed) {
-    const QString document =
-        QString("one") + QChar::ParagraphSeparator + "two" + QChar::LineSeparator + "three";
-    EXPECT_EQ(MessageLines(document), "one\r\ntwo\r\nthree");
-}
-
 }  // namespace
 }  // namespace arvelon::online

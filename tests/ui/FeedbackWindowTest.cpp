@@ -26,6 +26,7 @@
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/LinkLabel.h"
 #include "ui/FeedbackWindow.h"
+#include "ui/MessageLines.h"
 
 namespace arvelon::ui {
 namespace {
@@ -541,6 +542,12 @@ TEST_F(FeedbackPostingTest, TheProgramEndsMidPostWithoutHangingOrShowingAnAnswer
     QCoreApplication::processEvents();
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST(MessageLinesTest, TheTextBoxLinesAreJoinedByCarriageReturnAndLineFeed) {
+    const QString document =
+        QString("one") + QChar::ParagraphSeparator + "two" + QChar::LineSeparator + "three";
+    EXPECT_EQ(MessageLines(document), "one\r\ntwo\r\nthree");
 }
 
 }  // namespace

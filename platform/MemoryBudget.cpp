@@ -1,5 +1,5 @@
 // MemoryBudget: the kernel's memory figures, read from /proc and the control group mount.
-#include "core/MemoryBudget.h"
+#include "platform/MemoryBudget.h"
 
 #include <sys/resource.h>
 
@@ -13,7 +13,7 @@
 #include <system_error>
 #include <utility>
 
-namespace arvelon::core {
+namespace arvelon::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -338,4 +338,4 @@ bool MemoryBudget::Allows(std::uint64_t bytes, std::uint64_t listBytes) const {
     });
 }
 
-}  // namespace arvelon::core
+}  // namespace arvelon::platform

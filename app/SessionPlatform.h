@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace arvelon::platform {
+namespace arvelon::app {
 
 // The environment variables that decide the choice; an unset variable reads as empty.
 struct SessionEnvironment {
@@ -25,4 +25,4 @@ std::string PreferredPlatform(const SessionEnvironment& session);
 // before the application object is made.
 void ApplyPreferredPlatform();
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::app

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace arvelon::core {
+namespace arvelon::platform {
 
 // One limit on the memory the program may take, and how much of it is taken now.
 struct MemoryLimit {
@@ -71,4 +71,4 @@ class MemoryBudget {
     MemorySources sources_;
 };
 
-}  // namespace arvelon::core
+}  // namespace arvelon::platform

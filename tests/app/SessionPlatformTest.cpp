@@ -1,11 +1,11 @@
 // SessionPlatform: the windowing platform chosen for each kind of desktop session.
-#include "platform/SessionPlatform.h"
+#include "app/SessionPlatform.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-namespace arvelon::platform {
+namespace arvelon::app {
 namespace {
 
 TEST(SessionPlatformTest, WaylandSessionsWithAnXServerRunOnX11UnlessTheUserChose) {
@@ -53,4 +53,4 @@ TEST(SessionPlatformTest, TheChoiceReachesQtsVariableAndAChoiceOfTheUsersStays) 
 }
 
 }  // namespace
-}  // namespace arvelon::platform
+}  // namespace arvelon::app

@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/MemoryBudget.h"
+#include "platform/MemoryBudget.h"
 
-namespace arvelon::core {
+namespace arvelon::platform {
 namespace {
 
 namespace fs = std::filesystem;
@@ -360,4 +360,4 @@ TEST_F(MemoryBudgetTest, AllowsAnythingWhenNoFigureCanBeRead) {
 }
 
 }  // namespace
-}  // namespace arvelon::core
+}  // namespace arvelon::platform

@@ -1,9 +1,9 @@
 // SessionPlatform: the platform choice and the environment it reads and writes.
-#include "platform/SessionPlatform.h"
+#include "app/SessionPlatform.h"
 
 #include <cstdlib>
 
-namespace arvelon::platform {
+namespace arvelon::app {
 
 namespace {
 
@@ -37,4 +37,4 @@ void ApplyPreferredPlatform() {
     }
 }
 
-}  // namespace arvelon::platform
+}  // namespace arvelon::app
