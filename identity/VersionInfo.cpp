@@ -17,19 +17,9 @@ struct FieldName {
     const char* name;
 };
 
-constexpr std::array<FieldName, 12> kFields = {{
+constexpr std::array<FieldName, 2> kFields = {{
     {&VersionStrings::CompanyName, "\\CompanyName"},
-    {&VersionStrings::FileDescription, "\\FileDescription"},
-    {&VersionStrings::FileVersion, "\\FileVersion"},
-    {&VersionStrings::InternalName, "\\InternalName"},
-    {&VersionStrings::LegalCopyright, "\\LegalCopyright"},
-    {&VersionStrings::LegalTrademarks, "\\LegalTrademarks"},
-    {&VersionStrings::OriginalFileName, "\\OriginalFileName"},
     {&VersionStrings::ProductName, "\\ProductName"},
-    {&VersionStrings::ProductVersion, "\\ProductVersion"},
-    {&VersionStrings::Comments, "\\Comments"},
-    {&VersionStrings::PrivateBuild, "\\PrivateBuild"},
-    {&VersionStrings::SpecialBuild, "\\SpecialBuild"},
 }};
 
 VersionBlock LoadVersionBlock(const QString& fileName) {

@@ -6,27 +6,15 @@
 
 namespace arvelon::identity {
 
-// The twelve version strings, in the order the reader fills them.
+// The version strings the program shows, in the order the reader fills them.
 struct VersionStrings {
     QString CompanyName;
-    QString FileDescription;
-    QString FileVersion;
-    QString InternalName;
-    QString LegalCopyright;
-    QString LegalTrademarks;
-    QString OriginalFileName;
     QString ProductName;
-    QString ProductVersion;
-    QString Comments;
-    QString PrivateBuild;
-    QString SpecialBuild;
 };
 
 // Fills `data` from the string table that the first translation entry names (key "LLLLCCCC":
 // language then code page, upper-case hexadecimal). A string the table lacks leaves its field
-// as it was. Fields are looked up by exact name; "OriginalFileName" is spelt differently from
-// the "OriginalFilename" that version blocks conventionally carry, so that field usually keeps
-// its value.
+// as it was. Fields are looked up by exact name.
 //
 // Throws OsError, having set no field, when the information can't be read:
 // - the errno of a failed open or read (ENOENT when the file does not exist);

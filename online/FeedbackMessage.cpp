@@ -4,16 +4,10 @@
 #include <exception>
 
 #include "online/PostForm.h"
+#include "online/WireFormat.h"
 #include "platformqt/AsciiText.h"
 
 namespace arvelon::online {
-
-namespace {
-
-const QString kLikePhrase = QStringLiteral("I like it!");
-const QString kDislikePhrase = QStringLiteral("I dislike it!");
-
-}  // namespace
 
 QString ChoicePhrase(const QString& english, const QString& caption) {
     return caption == english ? english : english + " (" + caption + ")";
@@ -23,30 +17,30 @@ QString FeedbackText(FeedbackChoice choice, const QString& likeCaption,
                      const QString& dislikeCaption, const QString& writtenText) {
     QString message;
     if (choice == FeedbackChoice::Like) {
-        message = ChoicePhrase(kLikePhrase, likeCaption) + '\r';
+        message = ChoicePhrase(wire::kLikePhrase, likeCaption) + '\r';
     } else if (choice == FeedbackChoice::Dislike) {
-        message = ChoicePhrase(kDislikePhrase, dislikeCaption) + '\r';
+        message = ChoicePhrase(wire::kDislikePhrase, dislikeCaption) + '\r';
     }
     return message + platformqt::TrimBlanks(writtenText);
 }
 
 QStringList FeedbackFields(const identity::Identity& identity, const QString& message,
                            const QString& email) {
-    QStringList fields{"cmd=feedback", "appname=" + identity.AppTitle,
-                       "version=" + identity.AppVersion, "feedback=" + message};
+    QStringList fields{wire::kFeedbackCommand, wire::kAppNameField + identity.AppTitle,
+                       wire::kVersionField + identity.AppVersion, wire::kFeedbackField + message};
     if (!email.isEmpty()) {
-        fields.append("email=" + email);
+        fields.append(wire::kEmailField + email);
     }
     return fields;
 }
 
 bool IsFeedbackAccepted(const QString& reply) {
-    return platformqt::TrimBlanks(reply) == QLatin1String("OK");
+    return platformqt::TrimBlanks(reply) == QLatin1String(wire::kFeedbackAccepted);
 }
 
 bool DeliverFeedback(const QStringList& fields, const identity::Site& site) {
     try {
-        return IsFeedbackAccepted(PostSecureThenPlain(site.Host + "/php/feedback.php", fields,
+        return IsFeedbackAccepted(PostSecureThenPlain(site.Host + wire::kFeedbackPage, fields,
                                                       kFeedbackTimeoutMs, site.CaBundlePath,
                                                       [](const std::exception&) {}));
     } catch (const std::exception&) {

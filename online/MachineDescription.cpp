@@ -15,7 +15,7 @@ namespace arvelon::online {
 namespace {
 
 // The application key that makes the machine identifier ours: a build setting
-// (ARVELON_MACHINE_ID_KEY in services/CMakeLists.txt). It is a secret only as far as the build
+// (ARVELON_MACHINE_ID_KEY in online/CMakeLists.txt). It is a secret only as far as the build
 // keeps it one; the default in the sources is public.
 constexpr char kMachineIdKey[] = ARVELON_MACHINE_ID_KEY;
 
@@ -85,11 +85,8 @@ QByteArray ReadMachineIdFile(QFile& file) {
 QString FormatOsDescription(const OsVersion& os) {
     const QString edition =
         os.is64Bit ? QStringLiteral("64-bit Edition") : QStringLiteral("32-bit Edition");
-    const QString servicePack = os.servicePackMajor == 0
-                                    ? QString()
-                                    : QStringLiteral(" Service Pack %1").arg(os.servicePackMajor);
-    return QStringLiteral("%1%2 (Version %3.%4, Build %5, %6)")
-        .arg(os.name, servicePack, QString::number(os.major), QString::number(os.minor),
+    return QStringLiteral("%1 (Version %2.%3, Build %4, %5)")
+        .arg(os.name, QString::number(os.major), QString::number(os.minor),
              QString::number(os.build), edition);
 }
 

@@ -15,12 +15,11 @@ struct OsVersion {
     int major = 0;
     int minor = 0;
     int build = 0;
-    int servicePackMajor = 0;
     bool is64Bit = false;
 };
 
-// "name (Version major.minor, Build build, edition)", with " Service Pack n" after the name when
-// the service-pack number is not 0; edition is "64-bit Edition" or "32-bit Edition".
+// "name (Version major.minor, Build build, edition)"; edition is "64-bit Edition" or
+// "32-bit Edition".
 QString FormatOsDescription(const OsVersion& os);
 
 // The version from the text of an os-release file (NAME, default "Linux", and VERSION_ID when

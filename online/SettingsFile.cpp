@@ -16,14 +16,13 @@
 #include <thread>
 
 #include "online/SettingValue.h"
+#include "online/WireFormat.h"
 
 namespace arvelon::online {
 
 namespace {
 
 using std::chrono::milliseconds;
-
-const QString kGroup = QStringLiteral("Settings");
 
 constexpr milliseconds kCountLockWait{10000};
 // Far longer than any step holds the lock. A lock left behind by a process that died on this
@@ -36,7 +35,7 @@ class Section {
   public:
     explicit Section(const QString& path) : settings_(path, QSettings::IniFormat) {
         settings_.setAtomicSyncRequired(true);
-        settings_.beginGroup(kGroup);
+        settings_.beginGroup(wire::kSettingsGroup);
     }
     QSettings* operator->() { return &settings_; }
 
@@ -197,7 +196,7 @@ void SetShowUpdate(std::optional<SettingsFile>& store, bool on) {
     if (!store) {
         throw SettingsError("The settings are not open yet.");
     }
-    store->WriteInteger("ShowUpdate", on ? 1 : 0);
+    store->WriteInteger(wire::kShowUpdateKey, on ? 1 : 0);
 }
 
 }  // namespace arvelon::online

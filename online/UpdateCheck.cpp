@@ -17,6 +17,7 @@
 #include "online/ReplyLines.h"
 #include "online/Scrambler.h"
 #include "online/SettingValue.h"
+#include "online/WireFormat.h"
 #include "platform/DeleteWith.h"
 #include "platformqt/AsciiText.h"
 
@@ -81,7 +82,7 @@ class Check {
         }
     }
     void LogFailure(const std::exception& error) {
-        result_.AppendCheckError(TypeName(error) + " Error:\r" + Message(error));
+        result_.AppendCheckError(TypeName(error) + wire::kErrorSuffix + Message(error));
     }
     SettingsFile& Store();
     QStringList RequestFields(const QString& guid);
@@ -102,11 +103,12 @@ SettingsFile& Check::Store() {
 }
 
 QStringList Check::RequestFields(const QString& guid) {
-    QStringList fields{"cmd=check", "appname=" + identity_.AppTitle,
-                       "version=" + identity_.AppVersion, "os=" + OsDescription()};
-    Try("Error: LocaleName2 problem!", [&] { fields.append("local=" + LocaleCode()); });
-    fields.append("guid=" + guid);
-    fields.append("howmany=" + QString::number(result_.LaunchCount));
+    QStringList fields{wire::kCheckCommand, wire::kAppNameField + identity_.AppTitle,
+                       wire::kVersionField + identity_.AppVersion,
+                       wire::kOsField + OsDescription()};
+    Try(wire::kLocaleError, [&] { fields.append(wire::kLocaleField + LocaleCode()); });
+    fields.append(wire::kGuidField + guid);
+    fields.append(wire::kStartsField + QString::number(result_.LaunchCount));
     return fields;
 }
 
@@ -114,18 +116,18 @@ QStringList Check::RequestFields(const QString& guid) {
 QString Check::AskServer(const QStringList& fields) {
     bool plain = false;
     try {
-        QString reply =
-            PostSecureThenPlain(site_.Host + "/php/check2.php", fields, kTimeoutMs,
-                                site_.CaBundlePath, [this, &plain](const std::exception& error) {
-                                    plain = true;
-                                    result_.AppendCheckError("HTTPS Response:\r" + Message(error));
-                                });
+        QString reply = PostSecureThenPlain(
+            site_.Host + wire::kCheckPage, fields, kTimeoutMs, site_.CaBundlePath,
+            [this, &plain](const std::exception& error) {
+                plain = true;
+                result_.AppendCheckError(wire::kSecureResponse + Message(error));
+            });
         if (plain) {
             result_.ClearCheckErrors();
         }
         return reply;
     } catch (const std::exception& error) {
-        result_.AppendCheckError("HTTP Response:\r" + Message(error));
+        result_.AppendCheckError(wire::kPlainResponse + Message(error));
         return {};
     }
 }
@@ -139,14 +141,14 @@ void Check::TakeGoodReply(const QStringList& lines, const QString& lastCheckDate
     Try({}, [&] { dayCheckCount = CountTodaysAnswer(Store()); });
     Try({}, [&] {
         if (!lines.isEmpty()) {
-            result_.ServerVersion = TagValue(lines[0], "version");
-            Store().WriteString("CurrentVersion", result_.ServerVersion);
+            result_.ServerVersion = TagValue(lines[0], wire::kVersionTag);
+            Store().WriteString(wire::kServerVersionKey, result_.ServerVersion);
         }
     });
     Try({}, [&] {
         if (lines.size() >= 2) {
-            result_.ServerUrl = TagValue(lines[1], "url");
-            Store().WriteString("CurrentURL", ScrambleToHex(result_.ServerUrl));
+            result_.ServerUrl = TagValue(lines[1], wire::kUrlTag);
+            Store().WriteString(wire::kServerUrlKey, ScrambleToHex(result_.ServerUrl));
         }
     });
     if (result_.ServerVersion != identity_.AppVersion &&
@@ -158,20 +160,19 @@ void Check::TakeGoodReply(const QStringList& lines, const QString& lastCheckDate
 
 // The update-notification switch as stored, 1 when it cannot be read.
 int Check::StoredShowUpdate() {
-    return ReadOr([this] { return Store().ReadInteger("ShowUpdate", 1); }, 1);
+    return ReadOr([this] { return Store().ReadInteger(wire::kShowUpdateKey, 1); }, 1);
 }
 
 CheckResult Check::Run(const QString& machineIdFile) {
     QString digest;
-    Try("Error: MD5 generate problem!", [&] { digest = Md5Hex(identity_.AppTitle); });
+    Try(wire::kDigestError, [&] { digest = Md5Hex(identity_.AppTitle); });
     QString guid;
-    Try("Error: GUID generate problem!", [&] { guid = MachineId(machineIdFile); });
-    Try("Error: Registry open problem!",
-        [&] { result_.Settings.emplace(SettingsFilePath(digest)); });
+    Try(wire::kGuidError, [&] { guid = MachineId(machineIdFile); });
+    Try(wire::kSettingsError, [&] { result_.Settings.emplace(SettingsFilePath(digest)); });
     const QString lastCheckDate =
-        ReadOr([this] { return Store().ReadString("LastUpdateCheck"); }, QString());
+        ReadOr([this] { return Store().ReadString(wire::kLastCheckKey); }, QString());
     int dayCheckCount =
-        ReadOr([this] { return Store().ReadInteger("LastUpdateCheckCount", 0); }, 0);
+        ReadOr([this] { return Store().ReadInteger(wire::kLastCheckCountKey, 0); }, 0);
 
     // A settings file that cannot count the start ends the check early, but finished and with
     // its reason in the log, so that the main window does not wait for it forever. The switch
@@ -184,8 +185,8 @@ CheckResult Check::Run(const QString& machineIdFile) {
         return std::move(result_);
     }
 
-    result_.ServerUrl =
-        UnscrambleFromHex(ReadOr([this] { return Store().ReadString("CurrentURL"); }, QString()));
+    result_.ServerUrl = UnscrambleFromHex(
+        ReadOr([this] { return Store().ReadString(wire::kServerUrlKey); }, QString()));
     result_.ShowUpdate = StoredShowUpdate();
     if (result_.ShowUpdate == 0 ||
         (lastCheckDate == TodayText() && dayCheckCount >= kAnswersPerDay)) {
@@ -193,8 +194,8 @@ CheckResult Check::Run(const QString& machineIdFile) {
     }
     try {
         const QString reply = AskServer(RequestFields(guid));
-        if (reply.startsWith("ERROR")) {
-            result_.AppendCheckError("INVALIDSERVERRESPONSE");
+        if (reply.startsWith(wire::kRefusal)) {
+            result_.AppendCheckError(wire::kInvalidResponse);
         }
         if (!result_.CheckFailed()) {
             TakeGoodReply(SplitReplyLines(reply), lastCheckDate, dayCheckCount);
@@ -243,11 +244,11 @@ int CountThisStart(SettingsFile& store, const QString& version) {
     int count = 0;
     store.ReadModifyWrite([&](SettingsFile& file) {
         const QString installed =
-            ReadOr([&file] { return file.ReadString("InstalledVersion"); }, QString());
-        const int stored = file.ReadInteger("HowMany", 0);
+            ReadOr([&file] { return file.ReadString(wire::kInstalledVersionKey); }, QString());
+        const int stored = file.ReadInteger(wire::kStartsKey, 0);
         count = CountedOnce(installed == version ? stored : 0);
-        file.WriteInteger("HowMany", count);
-        file.WriteString("InstalledVersion", version);
+        file.WriteInteger(wire::kStartsKey, count);
+        file.WriteString(wire::kInstalledVersionKey, version);
     });
     return count;
 }
@@ -256,10 +257,10 @@ int CountTodaysAnswer(SettingsFile& store) {
     int count = 0;
     store.ReadModifyWrite([&count](SettingsFile& file) {
         count = AnswersWithOneMore(
-            ReadOr([&file] { return file.ReadString("LastUpdateCheck"); }, QString()),
-            ReadOr([&file] { return file.ReadInteger("LastUpdateCheckCount", 0); }, 0));
-        file.WriteString("LastUpdateCheck", TodayText());
-        file.WriteInteger("LastUpdateCheckCount", count);
+            ReadOr([&file] { return file.ReadString(wire::kLastCheckKey); }, QString()),
+            ReadOr([&file] { return file.ReadInteger(wire::kLastCheckCountKey, 0); }, 0));
+        file.WriteString(wire::kLastCheckKey, TodayText());
+        file.WriteInteger(wire::kLastCheckCountKey, count);
     });
     return count;
 }

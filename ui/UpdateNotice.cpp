@@ -103,6 +103,9 @@ void UpdateNotice::CreateControls() {
 
 void UpdateNotice::CreateTimers() {
     appearTimer_ = StartTimer("appearTimer", 1, &UpdateNotice::Appear);
+    // The link's colour follows the pointer by polling rather than by enter and leave events:
+    // while a drag holds the mouse, the link receives no hover events, yet the pointer does pass
+    // over it. A tenth of a second keeps the change within what the eye notices.
     linkHoverTimer_ = StartTimer("linkHoverTimer", 100, &UpdateNotice::TrackLinkHover);
     closeTimer_ = StartTimer("closeTimer", 1000, &UpdateNotice::CountDownToClose);
 }

@@ -16,19 +16,15 @@ const QRegularExpression kGuidText(
 constexpr char kMachineId[] = "5f0c2a9e71d84b3c9a6e0d1f2b3c4d5e";
 constexpr char kOtherMachineId[] = "0123456789abcdef0123456789abcdef";
 
-TEST(OsDescriptionTest, ChoosesTheLayoutByServicePack) {
+TEST(OsDescriptionTest, NamesTheVersionBuildAndEdition) {
     const struct {
         OsVersion os;
         QString text;
     } cases[] = {
-        {{"Debian GNU/Linux 12", 6, 1, 0, 0, true},
+        {{"Debian GNU/Linux 12", 6, 1, 0, true},
          "Debian GNU/Linux 12 (Version 6.1, Build 0, 64-bit Edition)"},
-        {{"Windows 10", 10, 0, 19045, 0, false},
+        {{"Windows 10", 10, 0, 19045, false},
          "Windows 10 (Version 10.0, Build 19045, 32-bit Edition)"},
-        {{"Windows XP", 5, 1, 2600, 3, false},
-         "Windows XP Service Pack 3 (Version 5.1, Build 2600, 32-bit Edition)"},
-        {{"Windows 7", 6, 1, 7601, 1, true},
-         "Windows 7 Service Pack 1 (Version 6.1, Build 7601, 64-bit Edition)"},
     };
     for (const auto& row : cases) {
         EXPECT_EQ(FormatOsDescription(row.os), row.text);
