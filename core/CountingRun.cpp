@@ -90,7 +90,7 @@ void CountingRun::UndoStart() {
     workerAlive_.store(false, std::memory_order_relaxed);
     view_.SetElapsedText("0 s");
     Enter(RunState::Idle);
-    view_.SetSaveCommandsEnabled(saveAvailable_);
+    ShowSaveCommands();
 }
 
 // A worker that cannot start (no thread left) leaves the window idle and the error to the caller.
@@ -107,7 +107,7 @@ void CountingRun::StartWorker() {
 }
 
 void CountingRun::StartRun(Method method) {
-    view_.SetSaveCommandsEnabled(false);
+    ShowSaveCommands();
     LiveDisplay = method != Method::Fastest;
     if (method == Method::Slow) {
         StartWorker<SlowCounter>();
@@ -150,6 +150,22 @@ void CountingRun::PressCountButton(const RunRequest& request) {
     StartRun(request.method);
 }
 
+bool CountingRun::SaveAvailable() const {
+    return saveAvailable_ && state_ == RunState::Idle;
+}
+
+bool CountingRun::BeginSave() {
+    if (!SaveAvailable() || saving_) {
+        return false;
+    }
+    saving_ = true;
+    return true;
+}
+
+void CountingRun::ShowSaveCommands() {
+    view_.SetSaveCommandsEnabled(SaveAvailable());
+}
+
 void CountingRun::StopForClose() {
     if (state_ == RunState::Running) {
         RequestStop();
@@ -173,7 +189,7 @@ void CountingRun::ShowStoredTexts() {
 void CountingRun::RunFinished(std::string_view failure) {
     saveAvailable_ = saveAvailable_ || SaveList;
     Enter(RunState::Idle);
-    view_.SetSaveCommandsEnabled(saveAvailable_);
+    ShowSaveCommands();
     if (!failure.empty()) {
         view_.ShowRunFailure(failure);
     }

@@ -68,6 +68,15 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     // Whether a worker exists that has not yet run RunFinished.
     bool WorkerRunning() const { return state_ != RunState::Idle; }
 
+    // Saving the list: the one place that decides whether a save may start. The save commands
+    // are available once a run has kept its list, and not while a count runs; a save holds the
+    // list from BeginSave to EndSave, and no count or other save starts meanwhile.
+    bool SaveAvailable() const;
+    // False, starting nothing, when the commands are not available or a save is under way.
+    bool BeginSave();
+    void EndSave() { saving_ = false; }
+    bool Saving() const { return saving_; }
+
     // Display steps, run on the user-interface thread.
     void ShowLastPrime(std::uint64_t prime);
     void ShowElapsed();
@@ -106,6 +115,8 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     CountingRun(RunView& view, std::string decimalSeparator, const ListMemory& memory);
 
     void Enter(RunState state);
+    // Sets the view's save commands from SaveAvailable().
+    void ShowSaveCommands();
     void ShowPrimeAndCount(std::string_view prime, std::string_view count);
     bool NeedsWorker(std::uint64_t limit);
     void RequestStop();
@@ -125,7 +136,9 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     // Made with the engine, so that the worker's last hand-over needs no memory.
     const std::function<void()> finishRun_;
     RunState state_ = RunState::Idle;
+    // A run has kept its list since the window opened.
     bool saveAvailable_ = false;
+    bool saving_ = false;
     // Set by the start step, cleared by the worker as it leaves, after its last step.
     std::atomic<bool> workerAlive_{false};
 };

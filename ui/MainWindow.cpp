@@ -131,6 +131,10 @@ MainWindow::MainWindow(identity::Site site, const QString& executablePath, QWidg
 
 MainWindow::~MainWindow() = default;
 
+bool MainWindow::SaveInProgress() const {
+    return run_->Saving();
+}
+
 void MainWindow::CreateControls() {
     auto* client = new QWidget(this);
     client->setFixedSize(kClientWidth, kClientHeight);
@@ -217,7 +221,7 @@ void MainWindow::CreateMenus() {
     QMenu* file = menuBar()->addMenu("File");
     saveAction_ = file->addAction(QIcon(":/images/save_text.svg"), "Save to File...");
     saveAction_->setObjectName("saveAction");
-    connect(saveAction_, &QAction::triggered, this, &MainWindow::SaveListFromMenu);
+    connect(saveAction_, &QAction::triggered, this, &MainWindow::SaveList);
     file->addSeparator();
     exitAction_ = file->addAction(QIcon(":/images/exit.svg"), "Exit");
     exitAction_->setObjectName("exitAction");
@@ -260,7 +264,7 @@ std::uint64_t MainWindow::LimitFromField() const {
 }
 
 void MainWindow::ToggleCount() {
-    if (saving_) {
+    if (run_->Saving()) {
         widgets::Beep();
         return;
     }
@@ -277,16 +281,15 @@ void MainWindow::ToggleCount() {
 }
 
 void MainWindow::SaveList() {
-    // The file prompt runs an event loop of its own: neither a count (whose worker empties the
-    // list) nor a second save may start from there either.
-    if (saving_) {
+    // The button and the menu item alike; the save holds the list from here, as the file prompt
+    // runs an event loop of its own.
+    if (!run_->BeginSave()) {
         widgets::Beep();
         return;
     }
-    saving_ = true;
     const auto path = widgets::PromptSaveFileName(this, {"txt", "Text File (*.txt)", true, {}});
     if (!path) {
-        saving_ = false;
+        run_->EndSave();
         return;
     }
     StartSave(*path);
@@ -342,7 +345,7 @@ void MainWindow::CancelSave() {
 
 void MainWindow::FinishSave(const core::SaveResult& result) {
     CloseSaveProgress();
-    saving_ = false;
+    run_->EndSave();
     if (!result.message.empty()) {
         widgets::ShowErrorBox(this, QString::fromStdString(result.message));
     }
@@ -352,14 +355,6 @@ void MainWindow::CloseSaveProgress() {
     saveProgress_->hide();
     saveProgress_->deleteLater();
     saveProgress_ = nullptr;
-}
-
-void MainWindow::SaveListFromMenu() {
-    if (saveButton_->isEnabled()) {
-        SaveList();
-    } else {
-        widgets::Beep();
-    }
 }
 
 // QApplication::quit() would close the window first.

@@ -60,7 +60,7 @@ class MainWindow : public QMainWindow, public core::RunView {
     // The window's counting run.
     core::CountingRun& Run() const { return *run_; }
     // Whether a save is under way, from the file prompt until its result is shown.
-    bool SaveInProgress() const { return saving_; }
+    bool SaveInProgress() const;
     // The outcome of the update check; none until the check starts.
     const online::CheckOutcome* UpdateCheck() const { return updateCheck_.get(); }
 
@@ -80,7 +80,6 @@ class MainWindow : public QMainWindow, public core::RunView {
   private slots:
     void ToggleCount();
     void SaveList();
-    void SaveListFromMenu();
     void CancelSave();
     void OpenOnlineHelp();
     void OpenFeedback();
@@ -125,9 +124,6 @@ class MainWindow : public QMainWindow, public core::RunView {
     ResultTexts results_;
     QTimer* frameTimer_;
     widgets::FocusParking focusParking_;
-    // A save is asking for its file or writing the list: no count may start, as its worker would
-    // change the list under the save's.
-    bool saving_ = false;
     // The latest save; its worker has ended, or ends once it has handed over its result.
     std::unique_ptr<core::ListSaver> save_;
     QProgressDialog* saveProgress_ = nullptr;
