@@ -5,7 +5,9 @@ Run with Debian's python (it has pyatspi):
 prints the elapsed time of Fast counts to 100000 with and without the accessibility bridge, and
 of Fastest counts to 10^7, the resident memory a Fastest count to 10^8 adds with its list, and
 the time its save takes, into a folder under the current one. Screenshots of the Fastest counts
-go to DIR.
+go to DIR. With --slow-disk build/tests/support/libsync_shim.so it measures instead how long the
+window leaves a screen reader waiting while a list of 78,498 primes is saved to a folder whose
+every sync takes 3 s, as on a USB stick.
 """
 
 import os
@@ -14,7 +16,7 @@ import sys
 import tempfile
 import time
 
-from desktop import wait_for
+from desktop import text_of, wait_for
 from window import MainWindow, command_line, private_desktop, role, status_bytes
 
 
@@ -93,10 +95,43 @@ def measure(session, program):
     window.close()
 
 
+def measure_slow_save(session, program, shim):
+    """The longest of the screen reader's queries, one every 50 ms for 10 s from the save
+    dialog's Return, while every sync in the save's folder takes 3 s."""
+    folder = tempfile.mkdtemp(dir=session.home)
+    path = os.path.join(folder, "primes.txt")
+    window = MainWindow(session, program, extra_env={
+        "LD_PRELOAD": os.path.abspath(shim), "ARVELON_SYNC_DELAY_MS": "3000",
+        "ARVELON_SLOW_FOLDER": folder})
+    window.choose("Fastest")
+    window.count_to("1000000", "999983", "78498")
+    elapsed = window.result("Elapsed Time:")
+    session.click(window.button("Save to File..."))
+    wait_for("the save dialog", lambda: window.app.find(role("DIALOG")))
+    session.type(path)
+    session.key("Return")
+    started = time.monotonic()
+    longest = 0.0
+    while time.monotonic() - started < 10:
+        asked = time.monotonic()
+        text_of(elapsed)
+        longest = max(longest, time.monotonic() - asked)
+        time.sleep(0.05)
+    print(f"Saving to a slow disk: the longest query waited {longest:.3f} s; "
+          f"the file is {'in place' if os.path.exists(path) else 'missing'}", flush=True)
+    window.close()
+
+
 def main():
-    options = command_line(__doc__.splitlines()[0]).parse_args()
+    parser = command_line(__doc__.splitlines()[0])
+    parser.add_argument("--slow-disk", metavar="SHIM",
+                        help="the sync shim; measures a save to a slow disk alone")
+    options = parser.parse_args()
     with private_desktop(options.artefacts, "measure") as session:
-        measure(session, options.program)
+        if options.slow_disk:
+            measure_slow_save(session, options.program, options.slow_disk)
+        else:
+            measure(session, options.program)
     return 0
 
 
