@@ -14,8 +14,10 @@
 #include <optional>
 #include <thread>
 
+#include "FileBytes.h"
 #include "RecordingView.h"
 #include "Sieve.h"
+#include "TemporaryFolder.h"
 #include "core/CountingRun.h"
 #include "core/PrimeListFile.h"
 #include "platform/LoopDispatcher.h"
@@ -25,7 +27,9 @@ namespace arvelon::core {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ReadBytes;
 using test::RecordingView;
+using test::TemporaryFolder;
 
 // Hands every display step to the loop and counts the workers at work: from a worker's first
 // step until its last one, the step that returns the run to Idle, has returned to it.
@@ -291,14 +295,11 @@ TEST_F(CountingRunTest, KeepsPrimesOnlyWhileAsked) {
 
 TEST_F(CountingRunTest, ARunToTenWritesTheKnownFile) {
     Count(Method::Fast, "10");
-    const auto path = std::filesystem::temp_directory_path() / "arvelon-run-to-ten.txt";
-    WritePrimeListFile(path.string(), run->PrimeList);
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
-    EXPECT_EQ(bytes,
+    const TemporaryFolder folder;
+    WritePrimeListFile((folder / "primes.txt").string(), run->PrimeList);
+    EXPECT_EQ(ReadBytes(folder / "primes.txt"),
               "\xEF\xBB\xBF"
               "2\r\n3\r\n5\r\n7\r\n");
-    std::filesystem::remove(path);
 }
 
 // The kernel's memory figures for a machine or control group of `total` bytes (1 GiB unless told),
@@ -381,11 +382,11 @@ class ListBudgetTest : public CountingRunTest {
     void TearDown() override {
         CountingRunTest::TearDown();
         EXPECT_EQ(budgetView.foreignThreadCalls, 0);
-        std::filesystem::remove_all(root);
     }
     KernelFollowingView budgetView;
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("arvelon-budget-" + std::to_string(::getpid()));
+    const TemporaryFolder folder;
+    // The simulated kernel's files, made afresh for each case.
+    const std::filesystem::path root = folder / "kernel";
 };
 
 // A budget that leaves room for a few blocks ends the run with the message once they are taken;
@@ -445,8 +446,7 @@ TEST_F(ListBudgetTest, ARunStopsWhenTheKernelLeavesNoRoomForAnotherBlock) {
         for (const std::uint64_t prime : kept) {
             expected += std::to_string(prime) + "\r\n";
         }
-        std::ifstream file(path, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), expected);
+        EXPECT_EQ(ReadBytes(path), expected);
     }
 }
 
@@ -525,8 +525,7 @@ void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
     for (const std::uint64_t prime : test::PrimesUpTo(run->PrimeList.back())) {
         expected += std::to_string(prime) + "\r\n";
     }
-    std::ifstream savedFile(file, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(savedFile), {}), expected);
+    EXPECT_EQ(ReadBytes(file), expected);
     platform::SetUiDispatcher(nullptr);
 }
 
@@ -544,8 +543,8 @@ TEST(RealMemoryLimitTest, AnEndlessRunUnderALowAddressSpaceLimitKeepsItsListWhol
     // A fresh copy of this program, with one allocation arena: the worker's blocks then widen the
     // address space as they are taken, instead of filling the 64 MiB that a thread's own arena
     // reserves at once, and no arena left by an earlier test is already there.
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("arvelon-limited-" + std::to_string(::getpid()) + ".txt");
+    const TemporaryFolder folder;
+    const auto file = folder / "primes.txt";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -560,7 +559,6 @@ TEST(RealMemoryLimitTest, AnEndlessRunUnderALowAddressSpaceLimitKeepsItsListWhol
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    std::filesystem::remove(file);
 }
 
 TEST_F(CountingRunTest, ClosingTheDispatcherReleasesABlockedWorker) {

@@ -5,16 +5,16 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <tuple>
 
 #include "EventWaits.h"
+#include "FileBytes.h"
 #include "RecordingView.h"
 #include "Sieve.h"
+#include "TemporaryFolder.h"
 #include "core/CountingRun.h"
 #include "core/PrimeListFile.h"
 #include "platform/LoopDispatcher.h"
@@ -152,14 +152,13 @@ class WorkerAllocationTest : public ::testing::TestWithParam<std::tuple<Dispatch
         for (const std::uint64_t prime : kept) {
             expected += std::to_string(prime) + "\r\n";
         }
-        std::ifstream saved(file, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), expected);
+        EXPECT_EQ(test::ReadBytes(file), expected);
     }
 
     const DispatcherKind& kind = std::get<DispatcherKind>(GetParam());
     const std::unique_ptr<platform::BlockingDispatcher> dispatcher = kind.make();
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("arvelon-allocation-" + std::to_string(::getpid()));
+    const test::TemporaryFolder folder;
+    const std::filesystem::path file = folder / "primes.txt";
 };
 
 // From the worker's start: the list's first block, and whatever measuring the memory budget

@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -17,6 +16,8 @@
 #include <ostream>
 #include <string>
 
+#include "QtPath.h"
+#include "TemporaryFolder.h"
 #include "identity/Identity.h"
 #include "identity/VersionBlock.h"
 #include "platform/OsError.h"
@@ -93,8 +94,8 @@ TEST_F(VersionInfoIdentity, SurvivesStripping) {
     if (QStringLiteral(VERSIONINFO_STRIP).isEmpty()) {
         GTEST_SKIP() << "no strip tool configured";
     }
-    QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("stripped"));
+    const test::TemporaryFolder folder;
+    const QString copy = test::QtPath(folder / "stripped");
     ASSERT_TRUE(QFile::copy(Fixture("program"), copy));
     ASSERT_EQ(QProcess::execute(QStringLiteral(VERSIONINFO_STRIP), {"--strip-all", copy}), 0);
     identity = ReadProductIdentity(copy);
@@ -304,8 +305,8 @@ TEST_P(VersionInfoDamagedFile, FailsCleanly) {
     QByteArray bytes = source.readAll();
     GetParam().damage(bytes, FindVersionSection(bytes));
 
-    QTemporaryDir dir;
-    QFile damaged(dir.filePath(QStringLiteral("damaged")));
+    const test::TemporaryFolder folder;
+    QFile damaged(test::QtPath(folder / "damaged"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     ASSERT_EQ(damaged.write(bytes), bytes.size());
     damaged.close();

@@ -29,7 +29,7 @@ endforeach()
 
 arvelon_add_test(VersionInfoTest
     SOURCES VersionInfoTest.cpp VersionBlockTest.cpp
-    LIBRARIES arvelon_identity)
+    LIBRARIES arvelon_identity arvelon_test_files)
 # The test program carries the program's own block, to read itself through /proc/self/exe.
 arvelon_embed_version_info(VersionInfoTest)
 add_dependencies(VersionInfoTest ${versioninfo_fixtures})

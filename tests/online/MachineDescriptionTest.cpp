@@ -3,8 +3,10 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include <string>
 
+#include "QtPath.h"
+#include "TemporaryFolder.h"
 #include "online/MachineDescription.h"
 
 namespace arvelon::online {
@@ -86,7 +88,7 @@ class MachineIdTest : public ::testing::Test {
   protected:
     // MachineId of a machine id file holding `content`.
     QString MachineIdOf(const QByteArray& content) {
-        const QString path = folder.filePath(QStringLiteral("machine-id-%1").arg(++files));
+        const QString path = test::QtPath(folder / ("machine-id-" + std::to_string(++files)));
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
@@ -94,7 +96,7 @@ class MachineIdTest : public ::testing::Test {
         return MachineId(path);
     }
 
-    QTemporaryDir folder;
+    const test::TemporaryFolder folder;
     int files = 0;
 };
 
@@ -108,7 +110,7 @@ TEST_F(MachineIdTest, DerivesAStableGuidThatHidesTheRawId) {
 }
 
 TEST_F(MachineIdTest, IsEmptyWithoutAnId) {
-    EXPECT_EQ(MachineId(folder.filePath("no-such-file")), QString());
+    EXPECT_EQ(MachineId(test::QtPath(folder / "no-such-file")), QString());
     EXPECT_EQ(MachineIdOf(""), QString());
 }
 
@@ -127,7 +129,7 @@ TEST_F(MachineIdTest, RaisesForAFileWithoutAValidId) {
     for (const QByteArray& content : cases) {
         EXPECT_THROW(MachineIdOf(content), MachineIdError) << content.toStdString();
     }
-    EXPECT_THROW(MachineId(folder.path()), MachineIdError) << "a folder, not a file";
+    EXPECT_THROW(MachineId(test::QtPath(folder.Path())), MachineIdError) << "a folder, not a file";
 }
 
 TEST(MachineIdOfThisMachineTest, NeverShowsTheRawId) {

@@ -2,8 +2,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <algorithm>
 #include <chrono>
 #include <future>
@@ -12,7 +10,9 @@
 #include <vector>
 
 #include "LoopbackServer.h"
+#include "QtPath.h"
 #include "RefusingPort.h"
+#include "TemporaryFolder.h"
 #include "online/PostForm.h"
 #include "tools/maker-server/CertificateAuthority.h"
 
@@ -241,8 +241,8 @@ TEST(PostFormTest, RefusesACertificateForAnotherHost) {
 
 TEST(PostFormTest, RefusesACertificateFromAnUntrustedAuthority) {
     const LoopbackServer server;
-    const QTemporaryDir folder;
-    const QString otherAuthority = folder.filePath("other-ca.pem");
+    const test::TemporaryFolder folder;
+    const QString otherAuthority = test::QtPath(folder / "other-ca.pem");
     devserver::CertificateAuthority("Another CA").WritePem(otherAuthority.toStdString());
     ExpectCertificateRefused(server, otherAuthority, "certificate problem");
 }

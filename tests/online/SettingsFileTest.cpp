@@ -5,13 +5,14 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <thread>
 
+#include "QtPath.h"
+#include "TemporaryFolder.h"
 #include "online/Md5Hex.h"
 #include "online/Scrambler.h"
 #include "online/SettingsFile.h"
@@ -21,23 +22,20 @@ namespace {
 
 class SettingsFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(config.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    }
+    void SetUp() override { qputenv("XDG_CONFIG_HOME", config.Path().c_str()); }
     void WriteRaw(const QString& path, const QByteArray& content) {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    QTemporaryDir config;
+    const test::TemporaryFolder config;
 };
 
 TEST_F(SettingsFileTest, AFirstRunReadsDefaultsAndTheFirstWriteCreatesTheFile) {
     const QString digest = Md5Hex("QUINDEL - Arvelon Tally");
     const QString path = SettingsFilePath(digest);
-    EXPECT_EQ(path, config.path() + "/ServiceModules/C3380BCDB01A3125F534F31DD84F8F1A.ini");
+    EXPECT_EQ(path, test::QtPath(config / "ServiceModules/C3380BCDB01A3125F534F31DD84F8F1A.ini"));
     std::optional<SettingsFile> store(path);
     EXPECT_EQ(store->ReadInteger("ShowUpdate", 1), 1);
     EXPECT_EQ(store->ReadInteger("HowMany", 0), 0);
@@ -62,7 +60,7 @@ TEST_F(SettingsFileTest, AFirstRunReadsDefaultsAndTheFirstWriteCreatesTheFile) {
 }
 
 TEST_F(SettingsFileTest, IntegersAreThirtyTwoBitDecimalsOrTheDefault) {
-    const QString path = config.path() + "/s.ini";
+    const QString path = test::QtPath(config / "s.ini");
     WriteRaw(path,
              "[Settings]\n"
              "seven=7\nnegative=-5\nletters=abc\nempty=\nlarge=2147483648\nsmallest=-2147483648\n"
@@ -82,7 +80,7 @@ TEST_F(SettingsFileTest, IntegersAreThirtyTwoBitDecimalsOrTheDefault) {
 
 // QSettings keeps a NUL in the file as the escape "\0"; a text is read up to it.
 TEST_F(SettingsFileTest, TextEndsAtTheFirstNul) {
-    const QString path = config.path() + "/nul.ini";
+    const QString path = test::QtPath(config / "nul.ini");
     WriteRaw(path, "[Settings]\ncut=2.2\\0junk\nfirst=\\0junk\nquoted=\"a b\\0c\"\nnone=2.2\n");
     SettingsFile store(path);
     store.WriteString("written", QString("2.2") + QChar(0) + "junk");
@@ -97,7 +95,7 @@ TEST_F(SettingsFileTest, TextEndsAtTheFirstNul) {
 }
 
 TEST_F(SettingsFileTest, AValueThatIsNotPlainTextRaises) {
-    const QString path = config.path() + "/typed.ini";
+    const QString path = test::QtPath(config / "typed.ini");
     WriteRaw(path, "[Settings]\nHowMany=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\a)\nlist=1, 2\n");
     const SettingsFile store(path);
     EXPECT_THROW(store.ReadInteger("HowMany", 0), SettingsError);
@@ -105,7 +103,7 @@ TEST_F(SettingsFileTest, AValueThatIsNotPlainTextRaises) {
 }
 
 TEST_F(SettingsFileTest, AWriteThatCannotReachTheFileRaises) {
-    WriteRaw(config.path() + "/ServiceModules", "a file where the folder should be");
+    WriteRaw(test::QtPath(config / "ServiceModules"), "a file where the folder should be");
     std::optional<SettingsFile> store(SettingsFilePath("ABC"));
     EXPECT_THROW(SetShowUpdate(store, false), SettingsError);
     EXPECT_EQ(store->ReadInteger("ShowUpdate", 1), 1);
@@ -117,7 +115,7 @@ TEST_F(SettingsFileTest, AWriteThatCannotReachTheFileRaises) {
 // changed. Another copy's step that rewrites the file right after this process's step, to the
 // same size, is still what the next step here reads.
 TEST_F(SettingsFileTest, AStepReadsWhatAnotherCopyWroteJustBefore) {
-    const QString path = config.path() + "/counts.ini";
+    const QString path = test::QtPath(config / "counts.ini");
     SettingsFile store(path);
     for (int round = 0; round < 50; ++round) {
         store.ReadModifyWrite([](SettingsFile& file) { file.WriteString("Digit", "1"); });
@@ -138,7 +136,7 @@ TEST_F(SettingsFileTest, AStepReadsWhatAnotherCopyWroteJustBefore) {
 // the settings file, and no write starts after it.
 TEST_F(SettingsFileTest, TheEndLetsAWriteUnderWayFinishAndRefusesLaterOnes) {
     const auto endWhileAStepWrites = [this] {
-        const QString path = config.path() + "/ending.ini";
+        const QString path = test::QtPath(config / "ending.ini");
         SettingsFile store(path);
         std::atomic<bool> inside{false};
         std::thread checker([&] {
@@ -154,7 +152,8 @@ TEST_F(SettingsFileTest, TheEndLetsAWriteUnderWayFinishAndRefusesLaterOnes) {
         FinishSettingsWrites();
         const bool whole = store.ReadInteger("HowMany", 0) == 7;
         const bool alone =
-            QDir(config.path()).entryList(QDir::Files | QDir::Hidden) == QStringList{"ending.ini"};
+            QDir(test::QtPath(config.Path())).entryList(QDir::Files | QDir::Hidden) ==
+            QStringList{"ending.ini"};
         bool refused = false;
         try {
             store.WriteInteger("HowMany", 8);

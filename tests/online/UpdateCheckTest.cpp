@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <array>
 #include <chrono>
@@ -17,7 +16,9 @@
 #include <utility>
 
 #include "LoopbackServer.h"
+#include "QtPath.h"
 #include "RefusingPort.h"
+#include "TemporaryFolder.h"
 #include "online/MachineDescription.h"
 #include "online/Md5Hex.h"
 #include "online/Scrambler.h"
@@ -39,8 +40,7 @@ QString Reply(const QString& versionLine, const QString& urlLine = "<url>" + kDo
 class UpdateCheckTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(config.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        qputenv("XDG_CONFIG_HOME", config.Path().c_str());
         WriteMachineId("0123456789abcdef0123456789abcdef\n");
         Answer(Reply("<version>2.3</version>"));
     }
@@ -49,7 +49,7 @@ class UpdateCheckTest : public ::testing::Test {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
     }
-    QString MachineIdFile() const { return config.path() + "/machine-id"; }
+    QString MachineIdFile() const { return test::QtPath(config / "machine-id"); }
     static void WriteFile(const QString& path, const QByteArray& content) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -84,7 +84,7 @@ class UpdateCheckTest : public ::testing::Test {
     }
 
     const identity::Identity product{"QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2"};
-    QTemporaryDir config;
+    const test::TemporaryFolder config;
     LoopbackServer server;
     bool finished = false;
     CheckResult result;
@@ -434,8 +434,8 @@ TEST(SharedCountTest, TwoCopiesCountingAtOnceLoseNoCount) {
     for (const SharedCounter& counter : kSharedCounters) {
         SCOPED_TRACE(counter.name);
         const QString day = TodayText();
-        QTemporaryDir folder;
-        const QString file = folder.filePath("shared.ini");
+        const test::TemporaryFolder folder;
+        const QString file = test::QtPath(folder / "shared.ini");
         for (const auto& [name, value] : counter.before) {
             SettingsFile(file).WriteString(name, value);
         }

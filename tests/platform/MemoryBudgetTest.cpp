@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "TemporaryFolder.h"
 #include "platform/MemoryBudget.h"
 
 namespace arvelon::platform {
@@ -50,27 +50,19 @@ std::string Number(std::uint64_t value) {
 
 class MemoryBudgetTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("arvelon-memory-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
-        sources = {folder / "proc", folder / "cgroup"};
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     // Replaces the fixture tree with exactly `files`.
     void Plant(const Files& files) {
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        for (const auto& entry : fs::directory_iterator(folder.Path())) {
+            fs::remove_all(entry.path());
+        }
         for (const auto& [path, content] : files) {
             fs::create_directories((folder / path).parent_path());
             std::ofstream(folder / path, std::ios::binary) << content;
         }
     }
 
-    fs::path folder;
-    MemorySources sources;
+    const test::TemporaryFolder folder;
+    const MemorySources sources{folder / "proc", folder / "cgroup"};
 };
 
 TEST_F(MemoryBudgetTest, ReadsEveryLimitedControlGroupLevel) {

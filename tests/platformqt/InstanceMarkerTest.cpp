@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -17,6 +16,8 @@
 #include <ostream>
 #include <string>
 
+#include "QtPath.h"
+#include "TemporaryFolder.h"
 #include "platformqt/InstanceMarker.h"
 
 namespace arvelon::platformqt {
@@ -27,9 +28,10 @@ using namespace std::chrono_literals;
 const QString kName = "QUINDEL_Arvelon_Tally";
 
 TEST(InstanceMarkerTest, EveryCopyHoldsTheMarkerAndItGoesWithTheLast) {
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    EXPECT_EQ(InstanceMarker::LockFilePath(kName), runtime.path() + "/QUINDEL_Arvelon_Tally.lock");
+    const test::TemporaryFolder runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    EXPECT_EQ(InstanceMarker::LockFilePath(kName),
+              test::QtPath(runtime / "QUINDEL_Arvelon_Tally.lock"));
     EXPECT_FALSE(InstanceMarker::IsRunning(kName));
     {
         std::optional<InstanceMarker> first(std::in_place, kName);
@@ -99,8 +101,8 @@ TEST_P(InstanceMarkerOccupiedTest, StartUpGoesOnWithoutTheMarker) {
     if (GetParam().needsRoot && ::getuid() != 0) {
         GTEST_SKIP() << "only root can give a file to another user";
     }
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const test::TemporaryFolder runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.Path().c_str());
     const QString path = InstanceMarker::LockFilePath(kName);
     const int held = GetParam().occupy(path);
 
@@ -114,7 +116,8 @@ TEST_P(InstanceMarkerOccupiedTest, StartUpGoesOnWithoutTheMarker) {
     EXPECT_FALSE(marker.get()->IsHeld());
     EXPECT_FALSE(InstanceMarker::IsRunning(kName));
     const QStringList entries =
-        QDir(runtime.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        QDir(test::QtPath(runtime.Path()))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     EXPECT_EQ(entries.join(' ').toStdString(), QFileInfo(path).fileName().toStdString());
 }
 

@@ -8,14 +8,19 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <deque>
+#include <filesystem>
 
+#include "Child.h"
+#include "DialogSeams.h"
+#include "QtPath.h"
+#include "TemporaryFolder.h"
 #include "platformwidgets/Dialogs.h"
 
 namespace arvelon::widgets {
 namespace {
+
+namespace fs = std::filesystem;
 
 const SaveDialogRequest kTextFile{"txt", "Text File (*.txt)", true, {}};
 
@@ -24,61 +29,38 @@ std::string Text(const std::optional<QString>& path) {
     return path ? path->toStdString() : "(cancelled)";
 }
 
+// The file dialog answers with the names in dialogs.saveAnswers, one per showing, nothing for a
+// cancel; the questions with dialogs.questionAnswers.
 class DialogsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        SetQuestionHandler([this](const QuestionRequest& request) {
-            questions.push_back(request);
-            const bool yes = answers.front();
-            answers.pop_front();
-            return yes;
-        });
-    }
-    void TearDown() override {
-        SetQuestionHandler(nullptr);
-        SetSaveDialogHandler(nullptr);
-    }
-
-    // The file dialog answers with `typed`, one name per showing; nothing is a cancel.
-    void Type(std::deque<std::optional<QString>> typed) {
-        SetSaveDialogHandler([this, typed](const SaveDialogRequest& request) mutable {
-            shown.push_back(request);
-            const auto name = typed.front();
-            typed.pop_front();
-            return name;
-        });
-    }
-    QString Path(const QString& name) const { return folder.filePath(name); }
+    QString Path(const QString& name) const { return test::QtPath(folder / name.toStdString()); }
     void Create(const QString& name) const {
         QFile file(Path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
-    QTemporaryDir folder;
-    std::vector<SaveDialogRequest> shown;
-    std::vector<QuestionRequest> questions;
-    std::deque<bool> answers;
+    const test::TemporaryFolder folder;
+    test::DialogSeams dialogs;
 };
 
 TEST_F(DialogsTest, ReplacingAFileNeedsAYesAndANoShowsTheDialogAgain) {
     Create("primes.txt");
-    Type({Path("primes"), Path("primes")});
-    answers = {false, true};
+    dialogs.saveAnswers = {Path("primes"), Path("primes")};
+    dialogs.questionAnswers = {false, true};
 
     EXPECT_EQ(Text(PromptSaveFileName(nullptr, kTextFile)), Text(Path("primes.txt")));
-    ASSERT_EQ(questions.size(), 2u);
-    EXPECT_EQ(questions[0].text, "primes.txt already exists.\nDo you want to replace it?");
-    EXPECT_EQ(questions[0].caption, "Confirm Save As");
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].fileName, "");
-    EXPECT_EQ(shown[1].fileName.toStdString(), Path("primes.txt").toStdString())
+    ASSERT_EQ(dialogs.questions.size(), 2u);
+    EXPECT_EQ(dialogs.questions[0].text, "primes.txt already exists.\nDo you want to replace it?");
+    EXPECT_EQ(dialogs.questions[0].caption, "Confirm Save As");
+    ASSERT_EQ(dialogs.savePrompts.size(), 2u);
+    EXPECT_EQ(dialogs.savePrompts[0].fileName, "");
+    EXPECT_EQ(dialogs.savePrompts[1].fileName.toStdString(), Path("primes.txt").toStdString())
         << "the refused name is offered again";
-    EXPECT_EQ(shown[1].filter, "Text File (*.txt)");
+    EXPECT_EQ(dialogs.savePrompts[1].filter, "Text File (*.txt)");
 }
 
 TEST_F(DialogsTest, TheSuffixGoesToANameWithoutOneAndOnlyAnExistingFileIsQuestioned) {
-    ASSERT_TRUE(QDir(folder.path()).mkdir("lists.d"));
+    ASSERT_TRUE(fs::create_directory(folder / "lists.d"));
     Create("primes.");
     const struct {
         std::optional<QString> typed;
@@ -95,20 +77,21 @@ TEST_F(DialogsTest, TheSuffixGoesToANameWithoutOneAndOnlyAnExistingFileIsQuestio
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Text(c.typed));
-        questions.clear();
-        answers = {true};
-        Type({c.typed});
+        dialogs.questions.clear();
+        dialogs.questionAnswers = {true};
+        dialogs.saveAnswers = {c.typed};
         SaveDialogRequest request = kTextFile;
         request.confirmOverwrite = c.confirm;
         EXPECT_EQ(Text(PromptSaveFileName(nullptr, request)), Text(c.result));
-        EXPECT_EQ(questions.size(), c.questions);
+        EXPECT_EQ(dialogs.questions.size(), c.questions);
     }
 }
 
 // The toolkit's own dialog, typed into: the question comes from us alone, once.
 TEST_F(DialogsTest, TheFileDialogItselfNeverAsksBeforeAReplacement) {
     Create("primes.txt");
-    answers = {true};
+    SetSaveDialogHandler(nullptr);  // the real dialog this time
+    dialogs.questionAnswers = {true};
     int toolkitQuestions = 0;
     bool typed = false;
     QTimer driver;
@@ -121,8 +104,8 @@ TEST_F(DialogsTest, TheFileDialogItselfNeverAsksBeforeAReplacement) {
                 box->button(QMessageBox::Yes)->click();
             } else if (dialog != nullptr && dialog->isVisible() && !typed) {
                 typed = true;
-                dialog->setDirectory(folder.path());
-                dialog->findChild<QLineEdit*>("fileNameEdit")->setText("primes");
+                dialog->setDirectory(test::QtPath(folder.Path()));
+                test::Child<QLineEdit>(dialog, "fileNameEdit")->setText("primes");
                 // As the Save button does; queued, so that a question it raises meets this timer.
                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
             }
@@ -131,7 +114,7 @@ TEST_F(DialogsTest, TheFileDialogItselfNeverAsksBeforeAReplacement) {
     driver.start(10);
 
     EXPECT_EQ(Text(PromptSaveFileName(nullptr, kTextFile)), Text(Path("primes.txt")));
-    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions.size(), 1u);
     EXPECT_EQ(toolkitQuestions, 0);
 }
 

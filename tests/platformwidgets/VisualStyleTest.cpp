@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "DialogSeams.h"
 #include "platformwidgets/Dialogs.h"
 
 namespace arvelon::widgets {
@@ -64,18 +65,13 @@ struct Look {
 
 class VisualStyleTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetMessageBoxHandler([this](const MessageBoxRequest& box) { boxes.push_back(box); });
-    }
-    void TearDown() override { SetMessageBoxHandler(nullptr); }
-
-    std::vector<MessageBoxRequest> boxes;
+    test::DialogSeams dialogs;
 };
 
 TEST_F(VisualStyleTest, AquaGraphiteSetsItsPaletteAndItsSheet) {
     ASSERT_TRUE(ApplyVisualStyle(QStringLiteral("Aqua Graphite"), true));
 
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_FALSE(qApp->styleSheet().isEmpty());
     // Windows that draw their own parts take these colours from the application's palette.
     const QPalette fusion = QApplication::style()->standardPalette();
@@ -137,14 +133,14 @@ TEST_P(UnknownStyleTest, IsRefusedWithOneErrorBoxAndTheLookStays) {
     const Look before = Look::Current();
 
     EXPECT_FALSE(ApplyVisualStyle(name, false));
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
 
     EXPECT_FALSE(ApplyVisualStyle(name, true));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].icon, MessageIcon::Error);
-    EXPECT_EQ(boxes[0].caption, "Arvelon Tally");
-    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("\"%1\"").arg(name)))
-        << boxes[0].text.toStdString();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(dialogs.messages[0].caption, "Arvelon Tally");
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("\"%1\"").arg(name)))
+        << dialogs.messages[0].text.toStdString();
     EXPECT_TRUE(Look::Current() == before);
 }
 

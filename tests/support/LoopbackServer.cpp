@@ -4,8 +4,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include <QTemporaryDir>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -18,6 +16,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "QtPath.h"
+#include "TemporaryFolder.h"
 #include "tools/maker-server/DevHttpsServer.h"
 #include "tools/maker-server/ServerThread.h"
 
@@ -114,7 +114,7 @@ std::optional<std::string> RecordedRequest::Header(std::string_view name) const 
 class LoopbackServer::Impl {
   public:
     explicit Impl(const std::vector<std::string>& certificateHosts)
-        : caFile_(folder_.filePath("ca.pem")), https_(caFile_.toStdString(), certificateHosts) {
+        : caFile_(QtPath(folder_ / "ca.pem")), https_(caFile_.toStdString(), certificateHosts) {
         Serve(http_, Listener::Http);
         Serve(https_.Server(), Listener::Https);
         httpThread_.emplace(http_, 0);
@@ -193,7 +193,7 @@ class LoopbackServer::Impl {
         return stopping_;
     }
 
-    QTemporaryDir folder_;
+    TemporaryFolder folder_;
     QString caFile_;
     mutable std::mutex mutex_;
     std::condition_variable stopped_;

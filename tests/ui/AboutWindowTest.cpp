@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+#include "Child.h"
+#include "DialogSeams.h"
 #include "EventWaits.h"
 #include "MouseEvents.h"
 #include "UrlRecorder.h"
@@ -33,63 +35,49 @@ namespace arvelon::ui {
 namespace {
 
 // The window's parts, found by their object names.
-template <typename T>
-T* Part(const AboutWindow* window, const char* name) {
-    T* part = window->findChild<T*>(name);
-    EXPECT_NE(part, nullptr) << name;
-    return part;
-}
 QFrame* InfoPanel(const AboutWindow* w) {
-    return Part<QFrame>(w, "infoPanel");
+    return test::Child<QFrame>(w, "infoPanel");
 }
 QFrame* IconFrame(const AboutWindow* w) {
-    return Part<QFrame>(w, "iconFrame");
+    return test::Child<QFrame>(w, "iconFrame");
 }
 QLabel* ProductIcon(const AboutWindow* w) {
-    return Part<QLabel>(w, "productIcon");
+    return test::Child<QLabel>(w, "productIcon");
 }
 QLabel* MakerLogo(const AboutWindow* w) {
-    return Part<QLabel>(w, "makerLogo");
+    return test::Child<QLabel>(w, "makerLogo");
 }
 QLabel* ProductName(const AboutWindow* w) {
-    return Part<QLabel>(w, "productName");
+    return test::Child<QLabel>(w, "productName");
 }
 QPushButton* OkButton(const AboutWindow* w) {
-    return Part<QPushButton>(w, "okButton");
+    return test::Child<QPushButton>(w, "okButton");
 }
 QPushButton* InfoButton(const AboutWindow* w) {
-    return Part<QPushButton>(w, "infoButton");
+    return test::Child<QPushButton>(w, "infoButton");
 }
 widgets::LinkLabel* SiteLink(const AboutWindow* w) {
-    return Part<widgets::LinkLabel>(w, "siteLink");
+    return test::Child<widgets::LinkLabel>(w, "siteLink");
 }
 QMenu* InfoMenu(const AboutWindow* w) {
-    return Part<QMenu>(w, "infoMenu");
+    return test::Child<QMenu>(w, "infoMenu");
 }
 QAction* CreditsAction(const AboutWindow* w) {
-    return Part<QAction>(w, "creditsAction");
+    return test::Child<QAction>(w, "creditsAction");
 }
 QAction* UninstallAction(const AboutWindow* w) {
-    return Part<QAction>(w, "uninstallAction");
+    return test::Child<QAction>(w, "uninstallAction");
 }
 QAction* LicenseAction(const AboutWindow* w) {
-    return Part<QAction>(w, "licenseAction");
+    return test::Child<QAction>(w, "licenseAction");
 }
 QTimer* RainTimer(const AboutWindow* w) {
-    return Part<QTimer>(w, "rainTimer");
+    return test::Child<QTimer>(w, "rainTimer");
 }
 
 class AboutWindowTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        widgets::SetMessageBoxHandler(
-            [this](const widgets::MessageBoxRequest& request) { messages.push_back(request); });
-    }
-
-    void TearDown() override {
-        delete box.data();
-        widgets::SetMessageBoxHandler({});
-    }
+    void TearDown() override { delete about.data(); }
 
     // A new About window of the product, on the site "site.test:8080".
     static AboutWindow* New(const platformqt::Translation& translation = {}) {
@@ -98,15 +86,15 @@ class AboutWindowTest : public ::testing::Test {
     }
 
     AboutWindow* Show(const platformqt::Translation& translation = {}) {
-        box = New(translation);
-        box->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(box));
-        return box;
+        about = New(translation);
+        about->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(about));
+        return about;
     }
 
     test::UrlRecorder urls;
-    std::vector<widgets::MessageBoxRequest> messages;
-    QPointer<AboutWindow> box;
+    test::DialogSeams dialogs;
+    QPointer<AboutWindow> about;
 };
 
 TEST_F(AboutWindowTest, EveryCaptionIsTranslatedAndTheTitleNamesTheProduct) {
@@ -114,17 +102,17 @@ TEST_F(AboutWindowTest, EveryCaptionIsTranslatedAndTheTitleNamesTheProduct) {
           {"{About %s}%s: about", "{OK}Fine", "{Info}More", "{Acknowledgements...}Thanks...",
            "{How to uninstall...}Removal...", "{License...}Terms..."}});
 
-    EXPECT_EQ(box->windowTitle(), "Arvelon Tally: about");
-    EXPECT_EQ(ProductName(box)->text(), "Arvelon Tally 2.2");
-    EXPECT_EQ(OkButton(box)->text(), "Fine");
-    EXPECT_EQ(InfoButton(box)->text(), "More");
+    EXPECT_EQ(about->windowTitle(), "Arvelon Tally: about");
+    EXPECT_EQ(ProductName(about)->text(), "Arvelon Tally 2.2");
+    EXPECT_EQ(OkButton(about)->text(), "Fine");
+    EXPECT_EQ(InfoButton(about)->text(), "More");
     QStringList entries;
-    for (const QAction* action : InfoMenu(box)->actions()) {
+    for (const QAction* action : InfoMenu(about)->actions()) {
         entries << action->text();
     }
     EXPECT_EQ(entries, QStringList({"Thanks...", "Removal...", "Terms..."}));
-    EXPECT_EQ(SiteLink(box)->text(), "site.test:8080");
-    EXPECT_EQ(SiteLink(box)->toolTip(), "http://site.test:8080/");
+    EXPECT_EQ(SiteLink(about)->text(), "site.test:8080");
+    EXPECT_EQ(SiteLink(about)->toolTip(), "http://site.test:8080/");
 }
 
 // The names an accessibility client reads below `window`: each child's role and name.
@@ -139,8 +127,8 @@ QStringList AccessibleChildren(QAccessibleInterface* window) {
 
 TEST_F(AboutWindowTest, InfoDropsItsMenuFromUnderTheButtonIntoTheAccessibilityTree) {
     Show();
-    QMenu* menu = InfoMenu(box);
-    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(box);
+    QMenu* menu = InfoMenu(about);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(about);
     const int closedChildren = window->childCount();
     int shown = 0;
     QPoint shownAt;
@@ -157,9 +145,9 @@ TEST_F(AboutWindowTest, InfoDropsItsMenuFromUnderTheButtonIntoTheAccessibilityTr
             menu->close();
         });
     });
-    QTest::mouseClick(InfoButton(box), Qt::LeftButton);
+    QTest::mouseClick(InfoButton(about), Qt::LeftButton);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(shownAt, InfoButton(box)->mapToGlobal(QPoint(0, InfoButton(box)->height())));
+    EXPECT_EQ(shownAt, InfoButton(about)->mapToGlobal(QPoint(0, InfoButton(about)->height())));
     ASSERT_NE(listedMenu, nullptr);
     EXPECT_EQ(listedMenu->object(), menu);
     EXPECT_EQ(listedMenu->role(), QAccessible::PopupMenu);
@@ -176,11 +164,11 @@ TEST_F(AboutWindowTest, MenuEntriesAndTheLinkOpenTheirPagesOnTheSite) {
         std::function<void()> choose;
         const char* address;
     } cases[] = {
-        {"Acknowledgements", [this] { CreditsAction(box)->trigger(); },
+        {"Acknowledgements", [this] { CreditsAction(about)->trigger(); },
          "https://site.test:8080/blog/credits-and-acknowledgements/"},
-        {"How to uninstall", [this] { UninstallAction(box)->trigger(); },
+        {"How to uninstall", [this] { UninstallAction(about)->trigger(); },
          "http://site.test:8080/blog/how-to-uninstall-quindel-software/"},
-        {"site link", [this] { QTest::mouseClick(SiteLink(box), Qt::LeftButton); },
+        {"site link", [this] { QTest::mouseClick(SiteLink(about), Qt::LeftButton); },
          "http://site.test:8080/"},
     };
     for (const auto& c : cases) {
@@ -188,7 +176,7 @@ TEST_F(AboutWindowTest, MenuEntriesAndTheLinkOpenTheirPagesOnTheSite) {
         c.choose();
         EXPECT_EQ(urls.opened, QList<QUrl>{QUrl(c.address)}) << c.name;
     }
-    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(about->isVisible());
 }
 
 // Puts (or leaves out) license.txt beside the test program and removes it afterwards.
@@ -250,19 +238,19 @@ TEST_F(AboutWindowTest, LicenseOpensTheFileBesideTheProgramOrSaysItIsMissing) {
     for (const auto& c : cases) {
         const LicenceBesideProgram licence(c.make);
         urls.opened.clear();
-        messages.clear();
-        LicenseAction(box)->trigger();
+        dialogs.messages.clear();
+        LicenseAction(about)->trigger();
         if (c.opens) {
             EXPECT_EQ(urls.opened, QList<QUrl>{QUrl::fromLocalFile(licence.Path())}) << c.name;
-            EXPECT_TRUE(messages.empty()) << c.name;
+            EXPECT_TRUE(dialogs.messages.empty()) << c.name;
         } else {
             EXPECT_TRUE(urls.opened.empty()) << c.name;
-            ASSERT_EQ(messages.size(), 1u) << c.name;
-            EXPECT_EQ(messages[0].text, "File not found!");
-            EXPECT_EQ(messages[0].caption, "License");
-            EXPECT_EQ(messages[0].icon, widgets::MessageIcon::Error);
+            ASSERT_EQ(dialogs.messages.size(), 1u) << c.name;
+            EXPECT_EQ(dialogs.messages[0].text, "File not found!");
+            EXPECT_EQ(dialogs.messages[0].caption, "License");
+            EXPECT_EQ(dialogs.messages[0].icon, widgets::MessageIcon::Error);
         }
-        EXPECT_TRUE(box->isVisible()) << c.name;
+        EXPECT_TRUE(about->isVisible()) << c.name;
     }
 }
 
@@ -272,18 +260,18 @@ TEST_F(AboutWindowTest, EveryOpeningIsAFreshWindowThatEveryWayOfClosingFrees) {
         const char* name;
         std::function<void(AboutWindow*)> close;
     } cases[] = {
-        {"OK", [](AboutWindow* b) { QTest::mouseClick(OkButton(b), Qt::LeftButton); }},
+        {"OK", [](AboutWindow* window) { QTest::mouseClick(OkButton(window), Qt::LeftButton); }},
         {"Escape on OK",
-         [](AboutWindow* b) {
-             OkButton(b)->setFocus();
-             QTest::keyClick(OkButton(b), Qt::Key_Escape);
+         [](AboutWindow* window) {
+             OkButton(window)->setFocus();
+             QTest::keyClick(OkButton(window), Qt::Key_Escape);
          }},
         {"Escape on Info",
-         [](AboutWindow* b) {
-             InfoButton(b)->setFocus();
-             QTest::keyClick(InfoButton(b), Qt::Key_Escape);
+         [](AboutWindow* window) {
+             InfoButton(window)->setFocus();
+             QTest::keyClick(InfoButton(window), Qt::Key_Escape);
          }},
-        {"close box", [](AboutWindow* b) { b->close(); }},
+        {"close box", [](AboutWindow* window) { window->close(); }},
     };
     for (const auto& c : cases) {
         auto* opened = New();
@@ -309,9 +297,9 @@ TEST_F(AboutWindowTest, EveryOpeningIsAFreshWindowThatEveryWayOfClosingFrees) {
 
 TEST_F(AboutWindowTest, CharactersFallInTheFrameAroundThePanelAndNeverOnIt) {
     Show();
-    ASSERT_TRUE(test::ProcessEventsUntil([this] { return box->Matrix().FrameCounter() >= 40; }));
-    const QImage shot = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect panel = InfoPanel(box)->geometry();
+    ASSERT_TRUE(test::ProcessEventsUntil([this] { return about->Matrix().FrameCounter() >= 40; }));
+    const QImage shot = about->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect panel = InfoPanel(about)->geometry();
     // Inside the panel, a strip between the product label and the buttons holds no control.
     const QRect blank(panel.left() + 10, panel.top() + 170, panel.width() - 20, 45);
     const qreal ratio = shot.devicePixelRatio();
@@ -342,20 +330,20 @@ TEST_F(AboutWindowTest, ThePanelIconLogoProductLabelAndSurfaceDragTheWindowOther
         QPoint at;  // in the control; (-1, -1): its centre
         bool moves;
     } cases[] = {
-        {"panel", [this] { return InfoPanel(box); }, {200, 190}, true},
-        {"icon", [this] { return ProductIcon(box); }, {-1, -1}, true},
-        {"logo", [this] { return MakerLogo(box); }, {-1, -1}, true},
-        {"product label", [this] { return ProductName(box); }, {-1, -1}, true},
-        {"window surface", [this] { return box.data(); }, {10, 10}, true},
-        {"site link", [this] { return SiteLink(box); }, {-1, -1}, false},
-        {"icon frame", [this] { return IconFrame(box); }, {0, 0}, false},
+        {"panel", [this] { return InfoPanel(about); }, {200, 190}, true},
+        {"icon", [this] { return ProductIcon(about); }, {-1, -1}, true},
+        {"logo", [this] { return MakerLogo(about); }, {-1, -1}, true},
+        {"product label", [this] { return ProductName(about); }, {-1, -1}, true},
+        {"window surface", [this] { return about.data(); }, {10, 10}, true},
+        {"site link", [this] { return SiteLink(about); }, {-1, -1}, false},
+        {"icon frame", [this] { return IconFrame(about); }, {0, 0}, false},
     };
     for (const auto& c : cases) {
         QWidget* control = c.control();
         const QPoint local = c.at == QPoint(-1, -1) ? control->rect().center() : c.at;
-        const QPoint before = box->pos();
+        const QPoint before = about->pos();
         arvelon::testing::Drag(control, control, control->mapToGlobal(local), travel);
-        EXPECT_EQ(box->pos() - before, c.moves ? travel : QPoint()) << c.name;
+        EXPECT_EQ(about->pos() - before, c.moves ? travel : QPoint()) << c.name;
     }
 }
 

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "Child.h"
+#include "DialogSeams.h"
 #include "LoopbackServer.h"
 #include "RefusingPort.h"
 #include "platform/WorkerThread.h"
@@ -26,7 +28,6 @@
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/LinkLabel.h"
 #include "ui/FeedbackWindow.h"
-#include "ui/MessageLines.h"
 
 namespace arvelon::ui {
 namespace {
@@ -45,90 +46,78 @@ const QString kFailureText =
 // Both attempts at their time-outs, with room to spare.
 constexpr int kLongestPostMs = 20000;
 
-struct ShownBox {
-    widgets::MessageBoxRequest request;
-    bool busyCursor = false;
-};
-
 // The window's parts, found by their object names.
-template <typename T>
-T* Part(const FeedbackWindow* window, const char* name) {
-    T* part = window->findChild<T*>(name);
-    EXPECT_NE(part, nullptr) << name;
-    return part;
-}
 widgets::LinkLabel* LikeChoice(const FeedbackWindow* w) {
-    return Part<widgets::LinkLabel>(w, "likeChoice");
+    return test::Child<widgets::LinkLabel>(w, "likeChoice");
 }
 widgets::LinkLabel* DislikeChoice(const FeedbackWindow* w) {
-    return Part<widgets::LinkLabel>(w, "dislikeChoice");
+    return test::Child<widgets::LinkLabel>(w, "dislikeChoice");
 }
 QLabel* LikeIcon(const FeedbackWindow* w) {
-    return Part<QLabel>(w, "likeIcon");
+    return test::Child<QLabel>(w, "likeIcon");
 }
 QLabel* DislikeIcon(const FeedbackWindow* w) {
-    return Part<QLabel>(w, "dislikeIcon");
+    return test::Child<QLabel>(w, "dislikeIcon");
 }
 QLabel* Heading(const FeedbackWindow* w) {
-    return Part<QLabel>(w, "heading");
+    return test::Child<QLabel>(w, "heading");
 }
 QPlainTextEdit* MessageEdit(const FeedbackWindow* w) {
-    return Part<QPlainTextEdit>(w, "messageEdit");
+    return test::Child<QPlainTextEdit>(w, "messageEdit");
 }
 QLineEdit* EmailEdit(const FeedbackWindow* w) {
-    return Part<QLineEdit>(w, "emailEdit");
+    return test::Child<QLineEdit>(w, "emailEdit");
 }
 QPushButton* SendButton(const FeedbackWindow* w) {
-    return Part<QPushButton>(w, "sendButton");
+    return test::Child<QPushButton>(w, "sendButton");
 }
 
 class FeedbackWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         platform::SetUiDispatcher(dispatcher.get());
-        widgets::SetMessageBoxHandler([this](const widgets::MessageBoxRequest& request) {
-            boxes.push_back({request, form && form->cursor().shape() == Qt::BusyCursor});
-        });
-        widgets::SetBeepHandler([this] { ++beeps; });
+        dialogs.onMessage = [this](const widgets::MessageBoxRequest&) {
+            busyCursorUnderABox |= feedback && feedback->cursor().shape() == Qt::BusyCursor;
+        };
         Open();
     }
 
     // As the program ends: the hand-over closes before the window goes, and no post outlives it.
     void TearDown() override {
         dispatcher->Close();
-        delete form.data();
+        delete feedback.data();
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(std::chrono::milliseconds(kLongestPostMs)));
         platform::SetUiDispatcher(nullptr);
-        widgets::SetMessageBoxHandler({});
-        widgets::SetBeepHandler({});
     }
 
     // A new window that sends to `site`, its captions through `translation`.
     void Open() {
-        delete form.data();
-        boxes.clear();
-        beeps = 0;
-        form = new FeedbackWindow({"QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2"},
-                                  site, nullptr, translation);
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+        delete feedback.data();
+        dialogs.messages.clear();
+        dialogs.beeps = 0;
+        busyCursorUnderABox = false;
+        feedback =
+            new FeedbackWindow({"QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2"}, site,
+                               nullptr, translation);
+        feedback->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(feedback));
     }
 
     // Deletions the window asked for take place; true when it is gone.
     bool Freed() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return form.isNull();
+        return feedback.isNull();
     }
 
-    // Clicks the panel of `choice`, unless it is none, and writes `memo` and `email`.
-    void Fill(FeedbackChoice choice, const QString& memo, const QString& email = {}) {
+    // Clicks the panel of `choice`, unless it is none, and writes `message` and `email`.
+    void Fill(FeedbackChoice choice, const QString& message, const QString& email = {}) {
         if (choice != FeedbackChoice::None) {
             QTest::mouseClick(
-                choice == FeedbackChoice::Like ? LikeChoice(form) : DislikeChoice(form),
+                choice == FeedbackChoice::Like ? LikeChoice(feedback) : DislikeChoice(feedback),
                 Qt::LeftButton);
         }
-        MessageEdit(form)->setPlainText(memo);
-        EmailEdit(form)->setText(email);
+        MessageEdit(feedback)->setPlainText(message);
+        EmailEdit(feedback)->setText(email);
     }
 
     void Open(const identity::Site& at) {
@@ -137,10 +126,10 @@ class FeedbackWindowTest : public ::testing::Test {
     }
 
     // Presses Send and returns while its post runs, if there is one.
-    void StartSending() { SendButton(form)->click(); }
+    void StartSending() { SendButton(feedback)->click(); }
 
     // The window's answer is in, or the window is gone: Send is back on.
-    bool PostEnded() const { return form.isNull() || SendButton(form)->isEnabled(); }
+    bool PostEnded() const { return feedback.isNull() || SendButton(feedback)->isEnabled(); }
 
     void Send() {
         StartSending();
@@ -148,11 +137,11 @@ class FeedbackWindowTest : public ::testing::Test {
     }
 
     void ExpectOneBox(const QString& text, const QString& caption, MessageIcon icon) {
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].request.text, text);
-        EXPECT_EQ(boxes[0].request.caption, caption);
-        EXPECT_EQ(boxes[0].request.icon, icon);
-        EXPECT_FALSE(boxes[0].busyCursor) << "the busy cursor outlived the post";
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, text);
+        EXPECT_EQ(dialogs.messages[0].caption, caption);
+        EXPECT_EQ(dialogs.messages[0].icon, icon);
+        EXPECT_FALSE(busyCursorUnderABox) << "the busy cursor outlived the post";
     }
 
     void ExpectAcceptedAndClosed() {
@@ -169,9 +158,10 @@ class FeedbackWindowTest : public ::testing::Test {
         std::make_unique<platformqt::QtDispatcher>();
     identity::Site site{"www.quindel.example", {}};
     platformqt::Translation translation;
-    QPointer<FeedbackWindow> form;
-    std::vector<ShownBox> boxes;
-    int beeps = 0;
+    test::DialogSeams dialogs;
+    // Whether the window showed the busy cursor as any message box came up since it opened.
+    bool busyCursorUnderABox = false;
+    QPointer<FeedbackWindow> feedback;
 };
 
 bool LooksChosen(const widgets::LinkLabel* panel) {
@@ -189,27 +179,29 @@ bool LooksUnchosen(const widgets::LinkLabel* panel) {
 }
 
 TEST_F(FeedbackWindowTest, AChoiceMovesBetweenThePanelsAndNeverGoesBackToNone) {
-    EXPECT_TRUE(LooksUnchosen(LikeChoice(form)));
-    EXPECT_TRUE(LooksUnchosen(DislikeChoice(form)));
+    EXPECT_TRUE(LooksUnchosen(LikeChoice(feedback)));
+    EXPECT_TRUE(LooksUnchosen(DislikeChoice(feedback)));
     const struct {
         const char* click;
         QWidget* target;
         bool likeChosen;
     } clicks[] = {
-        {"like face", LikeIcon(form), true},           {"like panel", LikeChoice(form), true},
-        {"dislike panel", DislikeChoice(form), false}, {"dislike face", DislikeIcon(form), false},
-        {"like face again", LikeIcon(form), true},
+        {"like face", LikeIcon(feedback), true},
+        {"like panel", LikeChoice(feedback), true},
+        {"dislike panel", DislikeChoice(feedback), false},
+        {"dislike face", DislikeIcon(feedback), false},
+        {"like face again", LikeIcon(feedback), true},
     };
     for (const auto& c : clicks) {
         QTest::mouseClick(c.target, Qt::LeftButton, {}, QPoint(10, 10));
-        EXPECT_EQ(LooksChosen(LikeChoice(form)), c.likeChosen) << c.click;
-        EXPECT_EQ(LooksUnchosen(LikeChoice(form)), !c.likeChosen) << c.click;
-        EXPECT_EQ(LooksChosen(DislikeChoice(form)), !c.likeChosen) << c.click;
-        EXPECT_EQ(LooksUnchosen(DislikeChoice(form)), c.likeChosen) << c.click;
+        EXPECT_EQ(LooksChosen(LikeChoice(feedback)), c.likeChosen) << c.click;
+        EXPECT_EQ(LooksUnchosen(LikeChoice(feedback)), !c.likeChosen) << c.click;
+        EXPECT_EQ(LooksChosen(DislikeChoice(feedback)), !c.likeChosen) << c.click;
+        EXPECT_EQ(LooksUnchosen(DislikeChoice(feedback)), c.likeChosen) << c.click;
     }
 }
 
-TEST_F(FeedbackWindowTest, EscapeInTheMemoTheEmailBoxOrOnSendClosesAndFreesTheWindow) {
+TEST_F(FeedbackWindowTest, EscapeInEitherTextBoxOrOnSendClosesAndFreesTheWindow) {
     const std::function<QWidget*(FeedbackWindow*)> targets[] = {
         [](FeedbackWindow* f) { return MessageEdit(f); },
         [](FeedbackWindow* f) { return EmailEdit(f); },
@@ -217,57 +209,57 @@ TEST_F(FeedbackWindowTest, EscapeInTheMemoTheEmailBoxOrOnSendClosesAndFreesTheWi
     };
     for (const auto& target : targets) {
         Open();
-        QWidget* widget = target(form);
+        QWidget* widget = target(feedback);
         widget->setFocus();
         QTest::keyClick(widget, Qt::Key_Escape);
         EXPECT_TRUE(Freed()) << widget->metaObject()->className();
     }
 }
 
-TEST_F(FeedbackWindowTest, EnterSendsFromTheEmailBoxButBreaksTheLineInTheMemo) {
-    MessageEdit(form)->setFocus();
-    QTest::keyClick(MessageEdit(form), Qt::Key_Return);
-    EXPECT_EQ(MessageEdit(form)->toPlainText(), "\n");
-    EXPECT_EQ(beeps, 0);
+TEST_F(FeedbackWindowTest, EnterSendsFromTheEmailBoxButBreaksTheLineInTheMessage) {
+    MessageEdit(feedback)->setFocus();
+    QTest::keyClick(MessageEdit(feedback), Qt::Key_Return);
+    EXPECT_EQ(MessageEdit(feedback)->toPlainText(), "\n");
+    EXPECT_EQ(dialogs.beeps, 0);
 
-    EmailEdit(form)->setFocus();
-    QTest::keyClick(EmailEdit(form), Qt::Key_Return);
-    EXPECT_EQ(beeps, 1) << "Send with nothing to say beeps";
+    EmailEdit(feedback)->setFocus();
+    QTest::keyClick(EmailEdit(feedback), Qt::Key_Return);
+    EXPECT_EQ(dialogs.beeps, 1) << "Send with nothing to say beeps";
 }
 
 TEST_F(FeedbackWindowTest, TheTextBoxesHoldNoMoreThanTheirLimits) {
-    EmailEdit(form)->setText(QString(101, 'e'));
-    EXPECT_EQ(EmailEdit(form)->text(), QString(100, 'e'));
+    EmailEdit(feedback)->setText(QString(101, 'e'));
+    EXPECT_EQ(EmailEdit(feedback)->text(), QString(100, 'e'));
 
     // Each line break counts as the CR LF it becomes in the message.
-    MessageEdit(form)->setPlainText(QString(9990, 'a'));
-    MessageEdit(form)->moveCursor(QTextCursor::End);
-    MessageEdit(form)->insertPlainText("\nbcdefg\nijk");
-    EXPECT_EQ(MessageEdit(form)->toPlainText(), QString(9990, 'a') + "\nbcdefg\n");
-    MessageEdit(form)->undo();
-    EXPECT_EQ(MessageEdit(form)->toPlainText(), QString(9990, 'a'))
+    MessageEdit(feedback)->setPlainText(QString(9990, 'a'));
+    MessageEdit(feedback)->moveCursor(QTextCursor::End);
+    MessageEdit(feedback)->insertPlainText("\nbcdefg\nijk");
+    EXPECT_EQ(MessageEdit(feedback)->toPlainText(), QString(9990, 'a') + "\nbcdefg\n");
+    MessageEdit(feedback)->undo();
+    EXPECT_EQ(MessageEdit(feedback)->toPlainText(), QString(9990, 'a'))
         << "one undo takes the paste back";
 
-    MessageEdit(form)->setPlainText(QString(9996, 'a'));
-    MessageEdit(form)->moveCursor(QTextCursor::End);
-    QTest::keyClick(MessageEdit(form), Qt::Key_Return, Qt::ShiftModifier);  // a line separator
-    QTest::keyClicks(MessageEdit(form), "xyz");
-    EXPECT_EQ(MessageEdit(form)->toPlainText(), QString(9996, 'a') + "\nxy");
+    MessageEdit(feedback)->setPlainText(QString(9996, 'a'));
+    MessageEdit(feedback)->moveCursor(QTextCursor::End);
+    QTest::keyClick(MessageEdit(feedback), Qt::Key_Return, Qt::ShiftModifier);  // a line separator
+    QTest::keyClicks(MessageEdit(feedback), "xyz");
+    EXPECT_EQ(MessageEdit(feedback)->toPlainText(), QString(9996, 'a') + "\nxy");
 
     const QString smile = QString::fromUtf8("\U0001F600");
-    MessageEdit(form)->setPlainText(QString(9999, 'a') + smile);
-    EXPECT_EQ(MessageEdit(form)->toPlainText(), QString(9999, 'a'))
+    MessageEdit(feedback)->setPlainText(QString(9999, 'a') + smile);
+    EXPECT_EQ(MessageEdit(feedback)->toPlainText(), QString(9999, 'a'))
         << "no half of a surrogate pair";
 }
 
 TEST_F(FeedbackWindowTest, NothingToSayOnlyBeeps) {
     test::RefusingPort down;
-    for (const QString memo : {"", " \n\t\n  \n"}) {
+    for (const QString message : {"", " \n\t\n  \n"}) {
         Open({"127.0.0.1:" + QString::number(down.Port()), {}});
-        Fill(FeedbackChoice::None, memo, "not an address");
+        Fill(FeedbackChoice::None, message, "not an address");
         Send();
-        EXPECT_EQ(beeps, 1);
-        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(dialogs.beeps, 1);
+        EXPECT_TRUE(dialogs.messages.empty());
         EXPECT_FALSE(Freed());
     }
 }
@@ -288,11 +280,11 @@ class FeedbackSendTest : public FeedbackWindowTest {
     LoopbackServer server;
 };
 
-TEST_F(FeedbackSendTest, PostsTheChoiceTheTrimmedMemoAndTheEmailAsAForm) {
+TEST_F(FeedbackSendTest, PostsTheChoiceTheTrimmedMessageAndTheEmailAsAForm) {
     server.SetReply(Reply::Text("OK"));
     const struct {
         FeedbackChoice choice;
-        QString memo;
+        QString message;
         QString email;
         std::string fields;
     } cases[] = {
@@ -305,7 +297,7 @@ TEST_F(FeedbackSendTest, PostsTheChoiceTheTrimmedMemoAndTheEmailAsAForm) {
     };
     for (const auto& c : cases) {
         Open();
-        Fill(c.choice, c.memo, c.email);
+        Fill(c.choice, c.message, c.email);
         const size_t before = server.Requests().size();
         Send();
         const auto requests = server.Requests();
@@ -378,11 +370,11 @@ TEST_F(FeedbackSendTest, WhenBothAttemptsFailEverythingStaysForTheNextTry) {
     Fill(FeedbackChoice::Dislike, "line one\nline two", "me@x.org");
     Send();
     ExpectRefusedAndOpen();
-    EXPECT_TRUE(LooksChosen(DislikeChoice(form)));
-    EXPECT_EQ(MessageEdit(form)->toPlainText(), "line one\nline two");
-    EXPECT_EQ(EmailEdit(form)->text(), "me@x.org");
+    EXPECT_TRUE(LooksChosen(DislikeChoice(feedback)));
+    EXPECT_EQ(MessageEdit(feedback)->toPlainText(), "line one\nline two");
+    EXPECT_EQ(EmailEdit(feedback)->text(), "me@x.org");
 
-    boxes.clear();
+    dialogs.messages.clear();
     server.SetReply(Reply::Text("OK"));
     const size_t before = server.Requests().size();
     Send();
@@ -398,7 +390,7 @@ TEST_F(FeedbackSendTest, AnInvalidEmailIsReportedAndNothingIsSent) {
     ExpectOneBox("Invalid e-mail address!", "Failure", MessageIcon::Error);
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_FALSE(Freed());
-    EXPECT_EQ(EmailEdit(form)->text(), "  me@x  ");
+    EXPECT_EQ(EmailEdit(feedback)->text(), "  me@x  ");
 }
 
 TEST_F(FeedbackSendTest, ATranslationCaptionsTheWindowAndTheMessageKeepsTheEnglishPhrase) {
@@ -414,10 +406,10 @@ TEST_F(FeedbackSendTest, ATranslationCaptionsTheWindowAndTheMessageKeepsTheEngli
                        "{Success}Erfolg",
                    }};
     Open();
-    EXPECT_EQ(form->windowTitle(), "Arvelon Tally R\u00fcckmeldung");
-    EXPECT_EQ(LikeChoice(form)->text(), "Gef\u00e4llt mir!");
-    EXPECT_EQ(SendButton(form)->text(), "Senden");
-    EXPECT_EQ(Heading(form)->text(), "We would really appreciate your feedback.");
+    EXPECT_EQ(feedback->windowTitle(), "Arvelon Tally R\u00fcckmeldung");
+    EXPECT_EQ(LikeChoice(feedback)->text(), "Gef\u00e4llt mir!");
+    EXPECT_EQ(SendButton(feedback)->text(), "Senden");
+    EXPECT_EQ(Heading(feedback)->text(), "We would really appreciate your feedback.");
 
     server.SetReply(Reply::Text("OK"));
     Fill(FeedbackChoice::Dislike, "gut");
@@ -454,12 +446,14 @@ class FeedbackPostingTest : public FeedbackSendTest {
 
     // Focus, and with it every key, reaches only the active window.
     void ShowActive() {
-        QApplication::setActiveWindow(form);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        QApplication::setActiveWindow(feedback);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(feedback));
     }
 
     // The post has not ended: no answer shown, Send still off.
-    bool StillPosting() const { return boxes.empty() && !SendButton(form)->isEnabled(); }
+    bool StillPosting() const {
+        return dialogs.messages.empty() && !SendButton(feedback)->isEnabled();
+    }
 
     // Every post's worker has ended, its hand-over served by the events processed meanwhile.
     static bool WaitForThePostsToEnd() {
@@ -473,24 +467,24 @@ TEST_F(FeedbackPostingTest, TheWindowPaintsAndAnswersWhileThePostWaitsForItsRepl
     Fill(FeedbackChoice::Like, "hello", "me@x.org");
     StartSending();
     ASSERT_TRUE(StillPosting()) << "Send returned only after the post";
-    EXPECT_EQ(form->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(feedback->cursor().shape(), Qt::BusyCursor);
 
     bool timerFired = false;
-    QTimer::singleShot(0, form, [&timerFired] { timerFired = true; });
-    PaintCounter counter(form);
-    form->update();
+    QTimer::singleShot(0, feedback, [&timerFired] { timerFired = true; });
+    PaintCounter counter(feedback);
+    feedback->update();
     EXPECT_TRUE(QTest::qWaitFor([&] { return timerFired && counter.paints > 0; }));
-    QAccessibleInterface* send = QAccessible::queryAccessibleInterface(SendButton(form));
+    QAccessibleInterface* send = QAccessible::queryAccessibleInterface(SendButton(feedback));
     ASSERT_NE(send, nullptr);
     EXPECT_EQ(send->text(QAccessible::Name), "Send");
     EXPECT_TRUE(send->state().disabled);
 
-    emit SendButton(form)->clicked();
-    QTest::keyClick(EmailEdit(form), Qt::Key_Return);
-    QTest::keyClick(MessageEdit(form), Qt::Key_Escape);
-    EXPECT_FALSE(form->close()) << "the close box";
+    emit SendButton(feedback)->clicked();
+    QTest::keyClick(EmailEdit(feedback), Qt::Key_Return);
+    QTest::keyClick(MessageEdit(feedback), Qt::Key_Escape);
+    EXPECT_FALSE(feedback->close()) << "the close box";
     EXPECT_FALSE(Freed());
-    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(feedback->isVisible());
     ASSERT_TRUE(StillPosting()) << "the checks above ran after the reply";
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return PostEnded(); }, kLongestPostMs));
@@ -508,9 +502,9 @@ TEST_F(FeedbackPostingTest, TheFocusComesBackToWhereItWasWhenThePostEnds) {
         Open();
         ShowActive();
         Fill(FeedbackChoice::Like, "hello");
-        QWidget* focused = sender(form);
+        QWidget* focused = sender(feedback);
         focused->setFocus();
-        QTest::keyClick(focused, focused == SendButton(form) ? Qt::Key_Space : Qt::Key_Return);
+        QTest::keyClick(focused, focused == SendButton(feedback) ? Qt::Key_Space : Qt::Key_Return);
         ASSERT_TRUE(StillPosting());
         ASSERT_TRUE(QTest::qWaitFor([this] { return PostEnded(); }, kLongestPostMs));
         ExpectRefusedAndOpen();
@@ -523,10 +517,10 @@ TEST_F(FeedbackPostingTest, AWindowDeletedWithItsOwnerMidPostGetsNoAnswer) {
     Fill(FeedbackChoice::Like, "hello");
     StartSending();
     ASSERT_TRUE(StillPosting());
-    delete form.data();
+    delete feedback.data();
     ASSERT_TRUE(WaitForThePostsToEnd());
     EXPECT_EQ(server.Requests().size(), 1u);
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 // As main ends the program: the hand-over closes, the windows go, and the post's worker is
@@ -537,17 +531,11 @@ TEST_F(FeedbackPostingTest, TheProgramEndsMidPostWithoutHangingOrShowingAnAnswer
     StartSending();
     ASSERT_TRUE(StillPosting());
     dispatcher->Close();
-    delete form.data();
+    delete feedback.data();
     EXPECT_TRUE(platform::WorkerThread::WaitForAll(std::chrono::milliseconds(kLongestPostMs)));
     QCoreApplication::processEvents();
     EXPECT_EQ(server.Requests().size(), 1u);
-    EXPECT_TRUE(boxes.empty());
-}
-
-TEST(MessageLinesTest, TheTextBoxLinesAreJoinedByCarriageReturnAndLineFeed) {
-    const QString document =
-        QString("one") + QChar::ParagraphSeparator + "two" + QChar::LineSeparator + "three";
-    EXPECT_EQ(MessageLines(document), "one\r\ntwo\r\nthree");
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -34,8 +34,13 @@
 #include <memory>
 #include <thread>
 
+#include "Child.h"
+#include "DialogSeams.h"
 #include "EventWaits.h"
+#include "FileBytes.h"
+#include "QtPath.h"
 #include "RefusingPort.h"
+#include "TemporaryFolder.h"
 #include "UrlRecorder.h"
 #include "core/CountingRun.h"
 #include "identity/SiteHost.h"
@@ -55,6 +60,7 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
+using test::ReadBytes;
 
 // A window whose update check runs nowhere: the test publishes the check's result.
 class HeldCheckWindow : public MainWindow {
@@ -69,69 +75,45 @@ class HeldCheckWindow : public MainWindow {
     }
 };
 
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
 class MainWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // The start-up check of a long test talks to nobody and keeps its settings here.
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        qputenv("XDG_CONFIG_HOME", config.Path().c_str());
         platform::SetUiDispatcher(dispatcher.get());
-        widgets::SetMessageBoxHandler(
-            [this](const widgets::MessageBoxRequest& request) { messages.push_back(request); });
-        widgets::SetBeepHandler([this] { ++beeps; });
-        widgets::SetSaveDialogHandler([this](const widgets::SaveDialogRequest& request) {
-            saveRequests.push_back(request);
-            return saveAnswer;
-        });
-        widgets::SetQuestionHandler([this](const widgets::QuestionRequest& request) {
-            questions.push_back(request);
-            return true;
-        });
-        form = std::make_unique<MainWindow>(SiteDown());
+        dialogs.questionAnswers = {true};
+        mainWindow = std::make_unique<MainWindow>(SiteDown());
         ShowActive();
-        folder = fs::temp_directory_path() / ("arvelon-form-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
     }
 
     void TearDown() override {
-        if (form != nullptr) {
-            form->Run().StopRequested.store(true);
+        if (mainWindow != nullptr) {
+            mainWindow->Run().StopRequested.store(true);
         }
         dispatcher->Close();
-        form.reset();
+        mainWindow.reset();
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
         platform::SetUiDispatcher(nullptr);
-        widgets::SetMessageBoxHandler(nullptr);
-        widgets::SetBeepHandler(nullptr);
-        widgets::SetSaveDialogHandler(nullptr);
-        widgets::SetQuestionHandler(nullptr);
-        fs::remove_all(folder);
     }
 
     // A new window whose update check has started and waits for the test's result.
     HeldCheckWindow& OpenWithHeldCheck() {
         auto window = std::make_unique<HeldCheckWindow>(SiteDown());
         HeldCheckWindow& held = *window;
-        form = std::move(window);
-        form->PollUpdateCheck();
+        mainWindow = std::move(window);
+        mainWindow->PollUpdateCheck();
         return held;
     }
     // Focus, and with it every key and focus change, reaches only the active window.
     void ShowActive() {
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        mainWindow->show();
+        QApplication::setActiveWindow(mainWindow.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
     }
     // The window's controls, found by their object names.
     template <typename Control>
     Control* Child(const char* name) const {
-        auto* control = form->findChild<Control*>(name);
-        EXPECT_NE(control, nullptr) << name;
-        return control;
+        return test::Child<Control>(mainWindow.get(), name);
     }
     QRadioButton* SlowRadio() const { return Child<QRadioButton>("slowRadio"); }
     QRadioButton* FastRadio() const { return Child<QRadioButton>("fastRadio"); }
@@ -164,7 +146,7 @@ class MainWindowTest : public ::testing::Test {
     }
     // A key as the window system delivers it: to the focused control, shortcuts first.
     void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(form->windowHandle(), key, modifiers);
+        QTest::keyClick(mainWindow->windowHandle(), key, modifiers);
     }
     // A mnemonic presses its button after a short animation.
     void WaitForTheButtonToComeUp() {
@@ -172,7 +154,8 @@ class MainWindowTest : public ::testing::Test {
     }
     void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     bool Idle() const {
-        return !form->Run().WorkerRunning() && CountButton()->text() == "&Count Prime Numbers";
+        return !mainWindow->Run().WorkerRunning() &&
+               CountButton()->text() == "&Count Prime Numbers";
     }
     void WaitUntilIdle() {
         ASSERT_TRUE(test::ProcessEventsUntil([this] { return Idle(); }));
@@ -186,30 +169,31 @@ class MainWindowTest : public ::testing::Test {
     QString Labels() const { return LastPrimeValue()->text() + " / " + PrimeCountValue()->text(); }
     // Saves through the button to `path`, as answered in the file prompt, and waits for the end.
     void SaveTo(const fs::path& path) {
-        saveAnswer = QString::fromStdString(path.string());
+        dialogs.saveAnswers = {test::QtPath(path)};
         Click(SaveButton());
         WaitForTheSave();
     }
     void WaitForTheSave() {
-        ASSERT_TRUE(test::ProcessEventsUntil([this] { return !form->SaveInProgress(); }));
+        ASSERT_TRUE(test::ProcessEventsUntil([this] { return !mainWindow->SaveInProgress(); }));
     }
     // Makes the kept list long enough for a save to take a while.
     void KeepPrimesUpTo(std::size_t size) {
         CountTo(FastRadio(), "10");
-        for (std::uint64_t prime = 11; form->Run().PrimeList.size() < size; prime += 2) {
-            form->Run().PrimeList.push_back(prime);
+        for (std::uint64_t prime = 11; mainWindow->Run().PrimeList.size() < size; prime += 2) {
+            mainWindow->Run().PrimeList.push_back(prime);
         }
     }
     // The save's progress dialog, once it shows.
     QProgressDialog* VisibleProgress() const {
-        auto* progress = form->findChild<QProgressDialog*>();
+        auto* progress = mainWindow->findChild<QProgressDialog*>();
         return progress != nullptr && progress->isVisible() ? progress : nullptr;
     }
     std::ptrdiff_t FilesInFolder() const {
-        return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+        return std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator());
     }
 
-    QTemporaryDir config;
+    // The start-up check's settings.
+    const test::TemporaryFolder config;
     // The maker's site of these tests, where nobody answers.
     identity::Site SiteDown() const {
         return {"127.0.0.1:" + QString::number(siteDown.Port()), {}};
@@ -217,45 +201,43 @@ class MainWindowTest : public ::testing::Test {
     test::RefusingPort siteDown;
     std::unique_ptr<platformqt::QtDispatcher> dispatcher =
         std::make_unique<platformqt::QtDispatcher>();
-    std::unique_ptr<MainWindow> form;
-    std::vector<widgets::MessageBoxRequest> messages;
-    std::vector<widgets::SaveDialogRequest> saveRequests;
-    std::optional<QString> saveAnswer;
-    std::vector<widgets::QuestionRequest> questions;  // answered Yes
-    int beeps = 0;
+    // Every question is answered Yes; a save prompt answers as a test sets it.
+    test::DialogSeams dialogs;
+    std::unique_ptr<MainWindow> mainWindow;
     test::UrlRecorder urls;
-    fs::path folder;
+    // Where the tests save.
+    const test::TemporaryFolder folder;
 };
 
 TEST_F(MainWindowTest, OpensWithTheProductIdentityAndTheInitialState) {
-    EXPECT_EQ(form->windowTitle(), "QUINDEL - Arvelon Tally");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(mainWindow->windowTitle(), "QUINDEL - Arvelon Tally");
+    EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(FastRadio()->isChecked());
     EXPECT_TRUE(UpToLimitRadio()->isChecked());
     EXPECT_TRUE(KeepListCheck()->isChecked());
     EXPECT_EQ(LimitField()->text(), "100000");
     EXPECT_FALSE(SaveButton()->isEnabled());
     EXPECT_FALSE(UpdateNotificationsAction()->isVisible());
-    EXPECT_EQ(form->centralWidget()->size(), QSize(306, 343));
+    EXPECT_EQ(mainWindow->centralWidget()->size(), QSize(306, 343));
     EXPECT_EQ(CountButton()->geometry(), QRect(8, 144, 290, 45));
     EXPECT_EQ(LimitField()->geometry(), QRect(185, 22, 113, 22));
-    EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "the border is fixed";
-    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(mainWindow->minimumSize(), mainWindow->maximumSize()) << "the border is fixed";
+    EXPECT_FALSE(mainWindow->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(Labels(), "0 / 0");
     EXPECT_EQ(ElapsedValue()->text(), "0 s");
 }
 
 TEST_F(MainWindowTest, AnExecutableWithoutVersionInformationStillOpensAWorkingWindow) {
-    form.reset();
-    messages.clear();
-    form = std::make_unique<MainWindow>(SiteDown(), ARVELON_VERSIONLESS_EXECUTABLE);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "System Error.  Code: 61.\r\nNo data available");
-    EXPECT_EQ(messages[0].icon, widgets::MessageIcon::Error);
-    EXPECT_EQ(messages[0].caption, "Arvelon Tally");
-    EXPECT_TRUE(form->windowTitle().isEmpty());
-    EXPECT_TRUE(form->ProductIdentity().AppTitle.isEmpty());
-    EXPECT_TRUE(form->ProductIdentity().ProductName.isEmpty());
+    mainWindow.reset();
+    dialogs.messages.clear();
+    mainWindow = std::make_unique<MainWindow>(SiteDown(), ARVELON_VERSIONLESS_EXECUTABLE);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "System Error.  Code: 61.\r\nNo data available");
+    EXPECT_EQ(dialogs.messages[0].icon, widgets::MessageIcon::Error);
+    EXPECT_EQ(dialogs.messages[0].caption, "Arvelon Tally");
+    EXPECT_TRUE(mainWindow->windowTitle().isEmpty());
+    EXPECT_TRUE(mainWindow->ProductIdentity().AppTitle.isEmpty());
+    EXPECT_TRUE(mainWindow->ProductIdentity().ProductName.isEmpty());
     CountTo(FastRadio(), "100");
     EXPECT_EQ(Labels(), "97 / 25");
 }
@@ -308,7 +290,7 @@ TEST_F(MainWindowTest, EnterInTheLimitFieldStartsAndStopsAndKeepsTheTypedText) {
     WaitUntilIdle();
     EXPECT_EQ(Labels(), "31 / 11");
     EXPECT_EQ(LimitField()->text(), "0x1F");
-    EXPECT_EQ(form->LimitFromField(), 31u);
+    EXPECT_EQ(mainWindow->LimitFromField(), 31u);
 }
 
 TEST_F(MainWindowTest, TheLimitIsReadAsTypedWhicheverWayTheButtonIsPressed) {
@@ -374,10 +356,10 @@ TEST_F(MainWindowTest, TheLimitFieldShowsAndReadsAsciiDigitsInEveryLocale) {
          {QLocale::Arabic, QLocale::Persian, QLocale::Bengali, QLocale::Hindi}) {
         SCOPED_TRACE(QLocale::languageToString(language).toStdString());
         QLocale::setDefault(QLocale(language));
-        form = std::make_unique<MainWindow>(SiteDown());
+        mainWindow = std::make_unique<MainWindow>(SiteDown());
         ShowActive();
         EXPECT_EQ(LimitField()->text(), "100000");
-        EXPECT_EQ(form->LimitFromField(), 100000u);
+        EXPECT_EQ(mainWindow->LimitFromField(), 100000u);
         LimitField()->setFocus();
         PressKey(Qt::Key_Up);
         EXPECT_EQ(LimitField()->text(), "100001");
@@ -473,9 +455,9 @@ TEST_F(MainWindowTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards)
     Click(CountButton());
     ASSERT_TRUE(
         test::ProcessEventsUntil([this] { return PrimeCountValue()->text().toInt() > 10; }));
-    EXPECT_TRUE(form->close());
-    EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(form->Run().StopRequested.load());
+    EXPECT_TRUE(mainWindow->close());
+    EXPECT_FALSE(mainWindow->isVisible());
+    EXPECT_TRUE(mainWindow->Run().StopRequested.load());
     EXPECT_EQ(CountButton()->text(), "&Count Prime Numbers");
     // What the program does once its loop has ended: no step may reach the window any more.
     dispatcher->Close();
@@ -490,23 +472,23 @@ TEST_F(MainWindowTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards)
 TEST_F(MainWindowTest, ASlowRunEndsPromptlyWhenTheProgramEnds) {
     for (const bool byExit : {false, true}) {
         SCOPED_TRACE(byExit ? "Exit" : "close");
-        form = std::make_unique<MainWindow>(SiteDown());
-        form->show();
+        mainWindow = std::make_unique<MainWindow>(SiteDown());
+        mainWindow->show();
         Click(SlowRadio());
         Click(InfiniteRadio());
         Click(CountButton());
         test::ProcessEventsFor(300);
         if (byExit) {
-            QTimer::singleShot(0, form.get(), [this] { ExitAction()->trigger(); });
+            QTimer::singleShot(0, mainWindow.get(), [this] { ExitAction()->trigger(); });
             QApplication::exec();
         } else {
-            form->close();
+            mainWindow->close();
         }
         QElapsedTimer ending;
         ending.start();
-        form->Run().StopRequested.store(true);
+        mainWindow->Run().StopRequested.store(true);
         dispatcher->Close();
-        form.reset();
+        mainWindow.reset();
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(std::chrono::milliseconds(200)));
         EXPECT_LT(ending.elapsed(), 200);
         dispatcher = std::make_unique<platformqt::QtDispatcher>();
@@ -517,10 +499,10 @@ TEST_F(MainWindowTest, ASlowRunEndsPromptlyWhenTheProgramEnds) {
 TEST_F(MainWindowTest, ExitDuringARunEndsTheLoopWithoutTheCloseStep) {
     Click(InfiniteRadio());
     Click(CountButton());
-    QTimer::singleShot(50, form.get(), [this] { ExitAction()->trigger(); });
+    QTimer::singleShot(50, mainWindow.get(), [this] { ExitAction()->trigger(); });
     QApplication::exec();  // returns once Exit ends the loop
     EXPECT_EQ(CountButton()->text(), "&STOP") << "Exit does not ask the window";
-    EXPECT_FALSE(form->Run().StopRequested.load());
+    EXPECT_FALSE(mainWindow->Run().StopRequested.load());
 }
 
 TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
@@ -530,10 +512,10 @@ TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
     ASSERT_TRUE(SaveButton()->isEnabled());
 
     SaveTo(path);
-    ASSERT_EQ(saveRequests.size(), 1u);
-    EXPECT_EQ(saveRequests[0].defaultSuffix, "txt");
-    EXPECT_EQ(saveRequests[0].filter, "Text File (*.txt)");
-    EXPECT_TRUE(saveRequests[0].confirmOverwrite);
+    ASSERT_EQ(dialogs.savePrompts.size(), 1u);
+    EXPECT_EQ(dialogs.savePrompts[0].defaultSuffix, "txt");
+    EXPECT_EQ(dialogs.savePrompts[0].filter, "Text File (*.txt)");
+    EXPECT_TRUE(dialogs.savePrompts[0].confirmOverwrite);
     EXPECT_EQ(ReadBytes(path),
               "\xEF\xBB\xBF"
               "2\r\n3\r\n5\r\n7\r\n");
@@ -546,19 +528,19 @@ TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
     WaitForTheSave();
     EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF");
 
-    saveAnswer = std::nullopt;  // cancelled: nothing written
+    dialogs.saveAnswers = {std::nullopt};  // cancelled: nothing written
     fs::remove(path);
     Click(SaveButton());
-    EXPECT_FALSE(form->SaveInProgress());
+    EXPECT_FALSE(mainWindow->SaveInProgress());
     EXPECT_FALSE(fs::exists(path));
 
     SaveTo(folder / "no-such-folder" / "p.txt");
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.startsWith("Cannot create file \"" +
-                                            QString::fromStdString(folder.string())));
-    EXPECT_EQ(messages[0].icon, widgets::MessageIcon::Error);
-    EXPECT_EQ(messages[0].caption, "Arvelon Tally");
-    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(
+        dialogs.messages[0].text.startsWith("Cannot create file \"" + test::QtPath(folder.Path())));
+    EXPECT_EQ(dialogs.messages[0].icon, widgets::MessageIcon::Error);
+    EXPECT_EQ(dialogs.messages[0].caption, "Arvelon Tally");
+    EXPECT_TRUE(mainWindow->isVisible());
 }
 
 // The save runs beside the window and shows its progress; Cancel or Escape leaves the older file
@@ -577,7 +559,7 @@ TEST_F(MainWindowTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
     for (const auto& c : cancels) {
         SCOPED_TRACE(c.name);
         std::ofstream(path) << "the older list";
-        saveAnswer = QString::fromStdString(path.string());
+        dialogs.saveAnswers = {test::QtPath(path)};
         Click(SaveButton());
         // Meanwhile the worker waits for this thread at its first report of progress; one turn
         // of the event loop then shows the dialog and takes a few reports, far from the end.
@@ -585,7 +567,7 @@ TEST_F(MainWindowTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
         QCoreApplication::processEvents();
         QProgressDialog* progress = VisibleProgress();
         ASSERT_NE(progress, nullptr);
-        ASSERT_TRUE(form->SaveInProgress());
+        ASSERT_TRUE(mainWindow->SaveInProgress());
         c.cancel(progress);
         // The dialog stays until the worker has left the older file as it was.
         EXPECT_EQ(VisibleProgress(), progress);
@@ -593,7 +575,7 @@ TEST_F(MainWindowTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
         WaitForTheSave();
         EXPECT_TRUE(ReadBytes(path) == "the older list") << "the list was saved all the same";
         EXPECT_EQ(FilesInFolder(), 1);
-        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(dialogs.messages.empty());
         EXPECT_EQ(VisibleProgress(), nullptr);
     }
 }
@@ -604,7 +586,7 @@ TEST_F(MainWindowTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram)
     int exits = 0;
     const platformqt::ExitSignals exitSignals([&] {
         ++exits;
-        form->Exit();
+        mainWindow->Exit();
     });
     KeepPrimesUpTo(4'000'000);
     const fs::path path = folder / "long.txt";
@@ -621,29 +603,29 @@ TEST_F(MainWindowTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram)
         }
     });
     signalMidSave.start(0);
-    saveAnswer = QString::fromStdString(path.string());
+    dialogs.saveAnswers = {test::QtPath(path)};
     Click(SaveButton());
     QApplication::exec();  // returns once the signal ends the loop
     EXPECT_EQ(exits, 1);
     // As the program ends: no step reaches the window any more, and the window waits for the save.
     dispatcher->Close();
-    form.reset();
+    mainWindow.reset();
     EXPECT_TRUE(ReadBytes(path) == "the older list") << "the list was saved all the same";
     EXPECT_EQ(FilesInFolder(), 1);
-    EXPECT_TRUE(messages.empty()) << "an abandoned save is not reported as a failure";
+    EXPECT_TRUE(dialogs.messages.empty()) << "an abandoned save is not reported as a failure";
 }
 
 TEST_F(MainWindowTest, NothingStartsWhileASaveWritesTheList) {
     KeepPrimesUpTo(300'000);
     std::string expected = "\xEF\xBB\xBF";
-    for (const std::uint64_t prime : form->Run().PrimeList) {
+    for (const std::uint64_t prime : mainWindow->Run().PrimeList) {
         expected += std::to_string(prime) + "\r\n";
     }
     const fs::path path = folder / "during.txt";
-    saveAnswer = QString::fromStdString(path.string());
+    dialogs.saveAnswers = {test::QtPath(path)};
     Click(SaveButton());
     // Before the progress shows and blocks any input.
-    ASSERT_TRUE(form->SaveInProgress());
+    ASSERT_TRUE(mainWindow->SaveInProgress());
     Click(CountButton());
     PressKey(Qt::Key_C, Qt::AltModifier);
     Click(SaveButton());
@@ -651,10 +633,10 @@ TEST_F(MainWindowTest, NothingStartsWhileASaveWritesTheList) {
     WaitForTheButtonToComeUp();
     WaitForTheSave();
     EXPECT_EQ(ReadBytes(path), expected);
-    EXPECT_EQ(saveRequests.size(), 1u) << "no second save";
+    EXPECT_EQ(dialogs.savePrompts.size(), 1u) << "no second save";
     EXPECT_TRUE(Idle()) << "no count";
-    EXPECT_EQ(form->Run().PrimeList.size(), 300'000u);
-    EXPECT_GE(beeps, 3);
+    EXPECT_EQ(mainWindow->Run().PrimeList.size(), 300'000u);
+    EXPECT_GE(dialogs.beeps, 3);
 }
 
 // A pipe is written as it is, line by line: one that no program reads fails at once instead of
@@ -665,32 +647,37 @@ TEST_F(MainWindowTest, SavesOntoPipesFailWithAMessageAndTheProgramGoesOn) {
     KeepPrimesUpTo(1'000'000);
     const fs::path pipe = folder / "pipe.txt";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    const QString pipeName = QString::fromStdString(pipe.string());
+    const QString pipeName = test::QtPath(pipe);
 
-    saveAnswer = pipeName;
+    dialogs.saveAnswers = {pipeName};
     Click(SaveButton());
-    const bool ended = test::ProcessEventsUntil([this] { return !form->SaveInProgress(); }, 5000);
+    const bool ended =
+        test::ProcessEventsUntil([this] { return !mainWindow->SaveInProgress(); }, 5000);
     if (!ended) {
         ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));  // releases the waiting save
         WaitForTheSave();
     }
     EXPECT_TRUE(ended) << "the save waited for a reader";
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text,
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
               "Cannot create file \"" + pipeName + "\". No program is reading from this pipe.");
 
-    // The reader takes the first bytes, then goes.
-    std::thread reader([&] {
-        const int fd = ::open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
+    // The reader is there before the save opens the pipe; it takes the first bytes, then goes.
+    const int readEnd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(readEnd, 0);
+    std::thread reader([readEnd] {
+        pollfd arrival{readEnd, POLLIN, 0};
+        ::poll(&arrival, 1, 10'000);
         char bytes[100];
-        [[maybe_unused]] const ssize_t got = ::read(fd, bytes, sizeof bytes);
-        ::close(fd);
+        [[maybe_unused]] const ssize_t got = ::read(readEnd, bytes, sizeof bytes);
+        ::close(readEnd);
     });
     SaveTo(pipe);
     reader.join();
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_TRUE(messages[1].text.startsWith("Cannot write file \"" + pipeName + "\". Broken pipe"))
-        << messages[1].text.toStdString();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_TRUE(
+        dialogs.messages[1].text.startsWith("Cannot write file \"" + pipeName + "\". Broken pipe"))
+        << dialogs.messages[1].text.toStdString();
     CountTo(FastRadio(), "100");
     EXPECT_EQ(Labels(), "97 / 25");
 }
@@ -709,7 +696,7 @@ TEST_F(MainWindowTest, AThreadThatCannotStartIsReportedAndTheProgramGoesOn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto withoutThreads = [this] {
         // A window whose update check has not started: the timer below starts it.
-        form = std::make_unique<MainWindow>(SiteDown());
+        mainWindow = std::make_unique<MainWindow>(SiteDown());
         UpdateCheckTimer()->stop();
         ShowActive();
         rlimit saved{};
@@ -718,12 +705,13 @@ TEST_F(MainWindowTest, AThreadThatCannotStartIsReportedAndTheProgramGoesOn) {
             std::_Exit(2);
         }
         Click(CountButton());
-        const bool reported = messages.size() == 1 && messages[0].caption == "Arvelon Tally" &&
-                              messages[0].icon == widgets::MessageIcon::Error;
+        const bool reported = dialogs.messages.size() == 1 &&
+                              dialogs.messages[0].caption == "Arvelon Tally" &&
+                              dialogs.messages[0].icon == widgets::MessageIcon::Error;
         const bool idle = Idle() && platform::WorkerThread::WaitForAll(0ms);
         UpdateCheckTimer()->start(0);
         const bool checkReported =
-            test::ProcessEventsUntil([this] { return messages.size() == 2; }, 5000);
+            test::ProcessEventsUntil([this] { return dialogs.messages.size() == 2; }, 5000);
         ::setrlimit(RLIMIT_NPROC, &saved);
         CountTo(FastRadio(), "100000");
         const bool countsAgain = Labels() == "99991 / 9592";
@@ -736,8 +724,8 @@ TEST_F(MainWindowTest, AThreadThatCannotStartIsReportedAndTheProgramGoesOn) {
 
 TEST_F(MainWindowTest, SaveFromTheMenuBeepsWhileThereIsNothingToSave) {
     SaveAction()->trigger();
-    EXPECT_EQ(beeps, 1);
-    EXPECT_TRUE(saveRequests.empty());
+    EXPECT_EQ(dialogs.beeps, 1);
+    EXPECT_TRUE(dialogs.savePrompts.empty());
 }
 
 TEST_F(MainWindowTest, UpdateNotificationsAppearOnceTheCheckHasFinished) {
@@ -756,14 +744,14 @@ TEST_F(MainWindowTest, UpdateNotificationsAppearOnceTheCheckHasFinished) {
         result.ShowUpdate = c.showUpdate;
         result.NewVersionAvailable = c.newVersion;
         window.heldCheck->Publish(result);
-        form->PollUpdateCheck();
+        mainWindow->PollUpdateCheck();
         EXPECT_FALSE(UpdateCheckTimer()->isActive());
         EXPECT_TRUE(UpdateNotificationsAction()->isVisible());
         EXPECT_TRUE(UpdateNotificationsAction()->isEnabled());
         EXPECT_EQ(UpdateNotificationsAction()->isChecked(), c.checked);
-        EXPECT_EQ(form->findChildren<UpdateNotice*>().size(), c.newVersion ? 1 : 0);
-        form->PollUpdateCheck();
-        EXPECT_EQ(form->findChildren<UpdateNotice*>().size(), c.newVersion ? 1 : 0)
+        EXPECT_EQ(mainWindow->findChildren<UpdateNotice*>().size(), c.newVersion ? 1 : 0);
+        mainWindow->PollUpdateCheck();
+        EXPECT_EQ(mainWindow->findChildren<UpdateNotice*>().size(), c.newVersion ? 1 : 0)
             << "one notice per run";
     }
 }
@@ -775,20 +763,20 @@ TEST_F(MainWindowTest, TheNotificationSwitchStoresZeroThenOne) {
     result.ShowUpdate = 1;
     result.Settings = store;
     window.heldCheck->Publish(result);
-    form->PollUpdateCheck();
+    mainWindow->PollUpdateCheck();
     UpdateNotificationsAction()->trigger();
     EXPECT_FALSE(UpdateNotificationsAction()->isChecked());
     EXPECT_EQ(store.ReadString("ShowUpdate"), "0");
     UpdateNotificationsAction()->trigger();
     EXPECT_TRUE(UpdateNotificationsAction()->isChecked());
     EXPECT_EQ(store.ReadString("ShowUpdate"), "1");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(MainWindowTest, OnlineHelpOpensTheProductsHelpPage) {
-    QApplication::setActiveWindow(form.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    QTest::keyClick(form.get(), Qt::Key_F1);
+    QApplication::setActiveWindow(mainWindow.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
+    QTest::keyClick(mainWindow.get(), Qt::Key_F1);
     ASSERT_EQ(urls.opened.size(), 1);
     const QString host = SiteDown().Host;
     const QString site = "http://" + host;
@@ -802,8 +790,8 @@ TEST_F(MainWindowTest, SavingUnderANameWithoutItsSuffixAsksBeforeReplacingTheFil
     std::ofstream(path) << "the older list";
     CountTo(FastRadio(), "10");
     SaveTo(folder / "primes");
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, "primes.txt already exists.\nDo you want to replace it?");
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].text, "primes.txt already exists.\nDo you want to replace it?");
     EXPECT_EQ(ReadBytes(path),
               "\xEF\xBB\xBF"
               "2\r\n3\r\n5\r\n7\r\n");
@@ -813,8 +801,9 @@ TEST_F(MainWindowTest, SavingUnderANameWithoutItsSuffixAsksBeforeReplacingTheFil
 // A check ended early by a damaged settings file still shows the switch as stored; a click
 // stores it where the file can be written and reports the failure where it cannot.
 TEST_F(MainWindowTest, TheSwitchAfterACheckThatEndedEarly) {
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    const QString path = online::SettingsFilePath(online::Md5Hex(form->ProductIdentity().AppTitle));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mainWindow.get()));
+    const QString path =
+        online::SettingsFilePath(online::Md5Hex(mainWindow->ProductIdentity().AppTitle));
     QDir().mkpath(QFileInfo(path).absolutePath());
     const struct {
         const char* name;
@@ -838,19 +827,20 @@ TEST_F(MainWindowTest, TheSwitchAfterACheckThatEndedEarly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.spoil();
-        messages.clear();
-        form = std::make_unique<MainWindow>(SiteDown());
-        form->PollUpdateCheck();
+        dialogs.messages.clear();
+        mainWindow = std::make_unique<MainWindow>(SiteDown());
+        mainWindow->PollUpdateCheck();
+        ASSERT_TRUE(test::ProcessEventsUntil(
+            [this] { return mainWindow->UpdateCheck()->CheckerFinished(); }));
+        mainWindow->PollUpdateCheck();
         ASSERT_TRUE(
-            test::ProcessEventsUntil([this] { return form->UpdateCheck()->CheckerFinished(); }));
-        form->PollUpdateCheck();
-        ASSERT_TRUE(form->UpdateCheck()->Result().CheckErrors.startsWith("SettingsError Error:"));
+            mainWindow->UpdateCheck()->Result().CheckErrors.startsWith("SettingsError Error:"));
         EXPECT_TRUE(UpdateNotificationsAction()->isVisible());
         EXPECT_TRUE(UpdateNotificationsAction()->isChecked());
 
         UpdateNotificationsAction()->trigger();
         EXPECT_FALSE(UpdateNotificationsAction()->isChecked());
-        EXPECT_EQ(messages.size(), c.stored ? 0u : 1u);
+        EXPECT_EQ(dialogs.messages.size(), c.stored ? 0u : 1u);
         if (c.stored) {
             EXPECT_EQ(online::SettingsFile(path).ReadInteger("ShowUpdate", -1), 0);
         }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "Child.h"
 #include "EventWaits.h"
 #include "UrlRecorder.h"
 #include "platformwidgets/LinkLabel.h"
@@ -20,29 +21,23 @@ namespace arvelon::ui {
 namespace {
 
 // The notice's parts, found by their object names.
-template <typename T>
-T* Part(const UpdateNotice& notice, const char* name) {
-    T* part = notice.findChild<T*>(name);
-    EXPECT_NE(part, nullptr) << name;
-    return part;
-}
 QLabel* Headline(const UpdateNotice& n) {
-    return Part<QLabel>(n, "headline");
+    return test::Child<QLabel>(&n, "headline");
 }
 widgets::LinkLabel* DownloadLink(const UpdateNotice& n) {
-    return Part<widgets::LinkLabel>(n, "downloadLink");
+    return test::Child<widgets::LinkLabel>(&n, "downloadLink");
 }
 QPushButton* CloseButton(const UpdateNotice& n) {
-    return Part<QPushButton>(n, "closeButton");
+    return test::Child<QPushButton>(&n, "closeButton");
 }
 QTimer* AppearTimer(const UpdateNotice& n) {
-    return Part<QTimer>(n, "appearTimer");
+    return test::Child<QTimer>(&n, "appearTimer");
 }
 QTimer* LinkHoverTimer(const UpdateNotice& n) {
-    return Part<QTimer>(n, "linkHoverTimer");
+    return test::Child<QTimer>(&n, "linkHoverTimer");
 }
 QTimer* CloseTimer(const UpdateNotice& n) {
-    return Part<QTimer>(n, "closeTimer");
+    return test::Child<QTimer>(&n, "closeTimer");
 }
 
 // One timeout of `timer`, at once.

@@ -1,4 +1,5 @@
-// The prime list and its file: exact bytes, replacement of old files, and every failure.
+// The saved list's file: exact bytes, replacement of old files, the order of its syncs, and
+// every failure.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -26,8 +27,9 @@
 #include <utility>
 #include <vector>
 
+#include "FileBytes.h"
 #include "Sieve.h"
-#include "core/Primality.h"
+#include "TemporaryFolder.h"
 #include "core/PrimeListFile.h"
 #include "core/PrimeStore.h"
 #include "platform/Utf8TextWriter.h"
@@ -36,6 +38,7 @@ namespace arvelon::core {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ReadBytes;
 
 PrimeStore StoreOf(std::initializer_list<std::uint64_t> primes) {
     PrimeStore store;
@@ -43,11 +46,6 @@ PrimeStore StoreOf(std::initializer_list<std::uint64_t> primes) {
         store.push_back(prime);
     }
     return store;
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
 }
 
 // A file name with no room left for a temporary suffix within the 255-byte limit on one name.
@@ -76,115 +74,8 @@ std::vector<std::string> FolderListing(const fs::path& folder) {
 
 class PrimeListFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("arvelon-list-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-    fs::path folder;
+    const test::TemporaryFolder folder;
 };
-
-std::vector<std::uint64_t> ReadBack(const PrimeStore& store) {
-    return {store.begin(), store.end()};
-}
-
-// The prime after n, by the counting code's own test; only for the large gaps below.
-std::uint64_t NextPrime(std::uint64_t n) {
-    do {
-        n += 2;
-    } while (!IsPrimeFast(n));
-    return n;
-}
-
-TEST(PrimeStoreTest, EveryPrimeBelowOneHundredMillionComesBackInAboutAByteEach) {
-    const std::vector<std::uint64_t> primes = test::PrimesUpTo(100'000'000);
-    PrimeStore store;
-    for (const std::uint64_t prime : primes) {
-        store.push_back(prime);
-    }
-    EXPECT_EQ(store.size(), 5'761'455u);
-    EXPECT_EQ(store.back(), primes.back());
-    EXPECT_TRUE(ReadBack(store) == primes);
-    EXPECT_LE(store.AllocatedBytes(),
-              primes.size() + primes.size() / 100 + PrimeStore::kBlockBytes);
-}
-
-// Gaps at and past the one-byte step, the ends of the 64-bit range, and values that are not an
-// ascending list of primes, each alone and across block boundaries.
-TEST(PrimeStoreTest, AnyValueComesBackExactly) {
-    constexpr std::uint64_t kLargest = ~std::uint64_t{0};
-    // The first gap over 510 follows 304,599,508,537.
-    constexpr std::uint64_t kBeforeLargeGap = 304'599'508'537;
-    const std::uint64_t afterLargeGap = NextPrime(kBeforeLargeGap);
-    ASSERT_GT(afterLargeGap - kBeforeLargeGap, 510u);
-    const struct {
-        const char* name;
-        std::vector<std::uint64_t> values;
-    } cases[] = {
-        {"steps of 510 and 512", {3, 513, 1025, 1537}},
-        {"the pair around the first large prime gap",
-         {2, 3, kBeforeLargeGap, afterLargeGap, NextPrime(afterLargeGap)}},
-        {"near 2^64 - 1", {kLargest - 58, kLargest - 2, kLargest, 0, kLargest - 1, kLargest}},
-        {"equal values", {7, 7, 7, 0, 0}},
-        {"decreasing values", {1000, 998, 500, 3, 2, 1}},
-        {"even and odd steps", {4, 6, 9, 10, 10'000'000'000, 10'000'000'001, 10'000'000'003}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const std::size_t blockBytes :
-             {std::size_t{17}, std::size_t{20}, PrimeStore::kBlockBytes}) {
-            PrimeStore store({}, blockBytes);
-            for (const std::uint64_t value : c.values) {
-                store.push_back(value);
-                EXPECT_EQ(store.back(), value);
-            }
-            EXPECT_EQ(ReadBack(store), c.values) << blockBytes << "-byte blocks";
-            EXPECT_EQ(store.size(), c.values.size());
-        }
-    }
-}
-
-// Blocks are never copied or moved as the list grows: a reader that entered the first full block
-// before growth still reads everything after it.
-TEST(PrimeStoreTest, GrowingLeavesTheStoredBlocksInPlace) {
-    PrimeStore store({}, 64);
-    std::uint64_t value = 1;
-    while (store.AllocatedBytes() < 2 * 64) {
-        store.push_back(value += 2);
-    }
-    const PrimeStore::const_iterator reader = store.begin();
-    for (int i = 0; i < 10'000; ++i) {
-        store.push_back(value += 2);
-    }
-    std::uint64_t expected = 3;
-    std::size_t read = 0;
-    for (auto it = reader; it != store.end(); ++it, ++read, expected += 2) {
-        ASSERT_EQ(*it, expected);
-    }
-    EXPECT_EQ(read, store.size());
-    store.clear();
-    EXPECT_EQ(store.AllocatedBytes(), 0u);
-    EXPECT_TRUE(store.empty());
-}
-
-// A refused block fails the append and leaves the list as it was.
-TEST(PrimeStoreTest, ARefusedBlockLeavesTheListAsItWas) {
-    std::size_t blocksAllowed = 2;
-    PrimeStore store([&](std::size_t bytes) { return bytes == 64 && blocksAllowed-- > 0; }, 64);
-    std::vector<std::uint64_t> kept;
-    try {
-        for (std::uint64_t value = 3;; value += 2) {
-            store.push_back(value);
-            kept.push_back(value);
-        }
-    } catch (const std::bad_alloc&) {
-    }
-    EXPECT_EQ(ReadBack(store), kept);
-    EXPECT_EQ(store.back(), kept.back());
-    EXPECT_LT(store.AllocatedBytes(), 3 * 64) << "no third block is held";
-}
 
 TEST_F(PrimeListFileTest, WritesTheExactBytes) {
     const struct {
@@ -217,7 +108,7 @@ TEST_F(PrimeListFileTest, ReplacesALongerFileCompletely) {
 
 TEST_F(PrimeListFileTest, AFileThatCannotBeCreatedNamesItsFullPathAndTheReason) {
     const auto cwd = fs::current_path();
-    fs::current_path(folder);
+    fs::current_path(folder.Path());
     EXPECT_EQ(SaveFailure("missing/primes.txt", StoreOf({2})),
               "Cannot create file \"" + (folder / "missing/primes.txt").string() +
                   "\". No such file or directory");
@@ -289,8 +180,9 @@ TEST_F(PrimeListFileTest, AnUnfinishedSaveLeavesNoPartialList) {
             EXPECT_EQ(
                 fs::exists(target.path) ? std::optional(ReadBytes(target.path)) : std::nullopt,
                 target.after);
-            EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
-                      target.after ? 1 : 0);
+            EXPECT_EQ(
+                std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()),
+                target.after ? 1 : 0);
             fs::remove(target.path);
         }
     }
@@ -551,7 +443,7 @@ bool RunSaveInChild(const fs::path& target,
         for (const auto& [name, value] : environment) {
             ::setenv(name, value.c_str(), 1);
         }
-        ::execl("/proc/self/exe", "PrimeListTest", filter.c_str(), "--gtest_brief=1",
+        ::execl("/proc/self/exe", "PrimeListFileTest", filter.c_str(), "--gtest_brief=1",
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -622,7 +514,7 @@ TEST_F(PrimeListFileTest, TheFileIsSyncedBeforeItTakesItsNameAndTheFolderAfter) 
         }
         EXPECT_EQ(CallsOfSave(c.target, log), c.calls);
         fs::remove(log);
-        if (c.target.parent_path() == folder) {
+        if (c.target.parent_path() == folder.Path()) {
             fs::remove(c.target);
         }
     }
@@ -653,7 +545,7 @@ TEST_F(PrimeListFileTest, AFolderThatFailsToSyncLeavesTheSavedFileAndSaysSo) {
     EXPECT_EQ(ReadBytes(target),
               "\xEF\xBB\xBF"
               "2\r\n3\r\n");
-    EXPECT_EQ(FolderListing(folder), std::vector<std::string>{"primes.txt"});
+    EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"primes.txt"});
 }
 
 }  // namespace
