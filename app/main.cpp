@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/SessionPlatform.h"
 #include "core/CountingRun.h"
 #include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
 #include "online/SettingsFile.h"
-#include "app/SessionPlatform.h"
 #include "platform/WorkerThread.h"
 #include "platformqt/ApplicationTitle.h"
 #include "platformqt/ExitSignals.h"
@@ -55,7 +55,7 @@ int main(int argc, char* argv[]) {
         windowToEnd = &mainWindow;
         exitSignals.emplace([&windowToEnd] {
             if (windowToEnd != nullptr) {
-                windowToEnd->Exit();
+                windowToEnd->ExitProgram();
             }
         });
         mainWindow.show();

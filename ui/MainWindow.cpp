@@ -226,7 +226,7 @@ void MainWindow::CreateMenus() {
     exitAction_ = file->addAction(QIcon(":/images/exit.svg"), "Exit");
     exitAction_->setObjectName("exitAction");
     exitAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    connect(exitAction_, &QAction::triggered, this, &MainWindow::Exit);
+    connect(exitAction_, &QAction::triggered, this, &MainWindow::ExitProgram);
 
     QMenu* help = menuBar()->addMenu("Help");
     onlineHelpAction_ = help->addAction(QIcon(":/images/help.svg"), "Online Help");
@@ -358,7 +358,7 @@ void MainWindow::CloseSaveProgress() {
 }
 
 // QApplication::quit() would close the window first.
-void MainWindow::Exit() {
+void MainWindow::ExitProgram() {
     if (save_ != nullptr) {
         save_->Abandon();
     }

@@ -68,8 +68,10 @@ class MainWindow : public QMainWindow, public core::RunView {
     // A second after creation: starts the update check; afterwards takes up its outcome once it
     // is there.
     void PollUpdateCheck();
-    // Ends the message loop without asking the window to close; a save in progress is abandoned.
-    void Exit();
+    // File > Exit and the exit signals: ends the program's event loop at once, without asking
+    // the window to close (a running count is stopped as the program ends); a save under way is
+    // abandoned, leaving any older file whole.
+    void ExitProgram();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -586,7 +586,7 @@ TEST_F(MainWindowTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram)
     int exits = 0;
     const platformqt::ExitSignals exitSignals([&] {
         ++exits;
-        mainWindow->Exit();
+        mainWindow->ExitProgram();
     });
     KeepPrimesUpTo(4'000'000);
     const fs::path path = folder / "long.txt";
@@ -680,6 +680,46 @@ TEST_F(MainWindowTest, SavesOntoPipesFailWithAMessageAndTheProgramGoesOn) {
         << dialogs.messages[1].text.toStdString();
     CountTo(FastRadio(), "100");
     EXPECT_EQ(Labels(), "97 / 25");
+}
+
+// The save button and the File menu's item decide alike in every state: the item opens the file
+// prompt exactly when the button is enabled and beeps otherwise; during a save both refuse.
+TEST_F(MainWindowTest, SaveButtonAndMenuItemAgreeInEveryState) {
+    dialogs.saveAnswers = {std::nullopt};  // each prompt is cancelled
+    const auto expectAgreement = [this](const char* state, bool available) {
+        SCOPED_TRACE(state);
+        EXPECT_EQ(SaveButton()->isEnabled(), available);
+        const std::size_t prompts = dialogs.savePrompts.size();
+        const int beeps = dialogs.beeps;
+        SaveAction()->trigger();
+        EXPECT_EQ(dialogs.savePrompts.size() - prompts, available ? 1u : 0u);
+        EXPECT_EQ(dialogs.beeps - beeps, available ? 0 : 1);
+    };
+    expectAgreement("nothing kept yet", false);
+    CountTo(FastRadio(), "10");
+    expectAgreement("a list kept", true);
+    Click(InfiniteRadio());
+    Click(CountButton());
+    expectAgreement("while a count runs", false);
+    Click(CountButton());
+    WaitUntilIdle();
+    expectAgreement("after a stopped count", true);
+    Click(UpToLimitRadio());
+    KeepListCheck()->setChecked(false);
+    CountTo(FastRadio(), "100");
+    expectAgreement("after a count that kept no list", true);
+
+    // The worker waits for this thread at its first report, so the save is under way throughout.
+    dialogs.saveAnswers = {test::QtPath(folder / "during.txt")};
+    Click(SaveButton());
+    ASSERT_TRUE(mainWindow->SaveInProgress());
+    const std::size_t prompts = dialogs.savePrompts.size();
+    const int beeps = dialogs.beeps;
+    Click(SaveButton());
+    SaveAction()->trigger();
+    EXPECT_EQ(dialogs.savePrompts.size(), prompts) << "no second save during a save";
+    EXPECT_EQ(dialogs.beeps - beeps, 2);
+    WaitForTheSave();
 }
 
 // Drops to an unprivileged user that may start no thread at all, as on a system out of them.
