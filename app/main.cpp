@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 #include "app/SessionPlatform.h"
 #include "core/CountingRun.h"
@@ -47,17 +46,16 @@ int main(int argc, char* argv[]) {
 
     int exitCode = 0;
     // The signals' handlers stay until the settings writes below are done, so that a second
-    // signal cannot cut one short; once the loop has ended, a signal has no window to end.
+    // signal cannot cut one short; a signal ends the window only while the loop runs.
     arvelon::ui::MainWindow* windowToEnd = nullptr;
-    std::optional<arvelon::platformqt::ExitSignals> exitSignals;
+    const arvelon::platformqt::ExitSignals exitSignals([&windowToEnd] {
+        if (windowToEnd != nullptr) {
+            windowToEnd->ExitProgram();
+        }
+    });
     {
         arvelon::ui::MainWindow mainWindow(arvelon::identity::BuiltInSite());
         windowToEnd = &mainWindow;
-        exitSignals.emplace([&windowToEnd] {
-            if (windowToEnd != nullptr) {
-                windowToEnd->ExitProgram();
-            }
-        });
         mainWindow.show();
         exitCode = QApplication::exec();
         windowToEnd = nullptr;

@@ -125,13 +125,16 @@ void CountingRun::StartRun(Method method) {
     StartWorker<FastCounter>();
 }
 
-void CountingRun::PressCountButton(const RunRequest& request) {
+bool CountingRun::PressCountButton(const RunRequest& request) {
+    if (saving_) {
+        return false;
+    }
     if (state_ == RunState::Running) {
         RequestStop();
-        return;
+        return true;
     }
     if (state_ == RunState::Stopping) {
-        return;
+        return true;
     }
     Enter(RunState::Running);
     StopRequested.store(false);
@@ -143,11 +146,12 @@ void CountingRun::PressCountButton(const RunRequest& request) {
     CountLimit = request.infinite || limit == kNoLimit ? kNoLimit : limit + 1;
     PrimeCount = 0;
     if (!request.infinite && !NeedsWorker(limit)) {
-        return;
+        return true;
     }
     PrimeCount = 1;
     ShowPrimeAndCount("2", "1");
     StartRun(request.method);
+    return true;
 }
 
 bool CountingRun::SaveAvailable() const {

@@ -60,8 +60,8 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     const std::string& DecimalSeparator() const { return decimalSeparator_; }
 
     // The count button: stops the running count, or starts one as `request` says; ignored while
-    // a stopped worker finishes.
-    void PressCountButton(const RunRequest& request);
+    // a stopped worker finishes. Refused, false, while a save holds the list.
+    bool PressCountButton(const RunRequest& request);
     // The window is closing: a running count is told to stop.
     void StopForClose();
     RunState State() const { return state_; }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace arvelon::platform {
@@ -38,14 +39,13 @@ std::string ResolvedTarget(const std::string& fullPath) {
     return error ? fullPath : resolved.string();
 }
 
-bool IsExistingNonRegularFile(const std::string& path) {
+// The type bits of the file at `path` (S_IFREG, S_IFIFO...), or none when there is no file.
+std::optional<mode_t> FileTypeOf(const std::string& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-}
-
-bool IsPipe(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return info.st_mode & S_IFMT;
 }
 
 // Creates a new file beside the target ("<target>.<pid>-<n>.part"), or gives -1 when none can be
@@ -95,8 +95,8 @@ int SyncFolderOf(const std::string& path) {
 
 Utf8TextWriter::Utf8TextWriter(const std::string& path)
     : fullPath_(FullPathOf(path)), target_(ResolvedTarget(fullPath_)), block_(kBlockBytes) {
-    if (IsExistingNonRegularFile(target_)) {
-        OpenStream();
+    if (const auto type = FileTypeOf(target_); type && !S_ISREG(*type)) {
+        OpenStream(S_ISFIFO(*type));
     } else {
         OpenRegularFile();
     }
@@ -115,13 +115,13 @@ void Utf8TextWriter::OpenRegularFile() {
 
 // Opened without waiting: a pipe that no program reads gives ENXIO at once, where a plain open
 // would wait for a reader for ever. The writes then wait for the reader as usual.
-void Utf8TextWriter::OpenStream() {
+void Utf8TextWriter::OpenStream(bool pipe) {
     mode_ = Mode::Stream;
     fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
         const int error = errno;
-        ThrowCreateError(error == ENXIO && IsPipe(target_) ? "No program is reading from this pipe."
-                                                           : SystemText(error));
+        ThrowCreateError(error == ENXIO && pipe ? "No program is reading from this pipe."
+                                                : SystemText(error));
     }
     const int flags = ::fcntl(fd_, F_GETFL);
     if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -152,19 +152,17 @@ void Utf8TextWriter::OpenInPlace() {
 }
 
 void Utf8TextWriter::WriteFullBlock() {
-    const std::size_t blockStart = fileBytes_;
     WriteBlock();
     // Only a hint to the kernel, as databases give it between checkpoints: a file system that
-    // does not take it loses nothing, and the sync at the end still covers every byte.
+    // does not take it loses nothing, and the sync at the end still covers every byte. The whole
+    // file is named; pages already on their way to the disk are passed over.
     if (mode_ != Mode::Stream) {
-        ::sync_file_range(fd_, static_cast<off_t>(blockStart),
-                          static_cast<off_t>(fileBytes_ - blockStart), SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
 }
 
 void Utf8TextWriter::WriteBlock() {
     WriteAll({block_.data(), blockUsed_});
-    fileBytes_ += blockUsed_;
     blockUsed_ = 0;
 }
 

@@ -90,7 +90,7 @@ class Utf8TextWriter {
     // Opens a temporary file beside the target, or the target itself where that cannot be made.
     void OpenRegularFile();
     // Opens a device or pipe; a pipe without a reader fails at once.
-    void OpenStream();
+    void OpenStream(bool pipe);
     // Opens the target itself where no file can be made beside it.
     void OpenInPlace();
     // Writes the block and starts the disk's write-back of it.
@@ -109,8 +109,6 @@ class Utf8TextWriter {
     std::string temporaryPath_;  // the file being written in Mode::Replace
     Mode mode_ = Mode::Replace;
     int fd_ = -1;
-    // Bytes written to a regular file so far: where its next block starts.
-    std::size_t fileBytes_ = 0;
     std::vector<char> block_;
     std::size_t blockUsed_ = 0;
 };

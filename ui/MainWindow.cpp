@@ -131,10 +131,6 @@ MainWindow::MainWindow(identity::Site site, const QString& executablePath, QWidg
 
 MainWindow::~MainWindow() = default;
 
-bool MainWindow::SaveInProgress() const {
-    return run_->Saving();
-}
-
 void MainWindow::CreateControls() {
     auto* client = new QWidget(this);
     client->setFixedSize(kClientWidth, kClientHeight);
@@ -264,19 +260,18 @@ std::uint64_t MainWindow::LimitFromField() const {
 }
 
 void MainWindow::ToggleCount() {
-    if (run_->Saving()) {
-        widgets::Beep();
-        return;
-    }
     core::Method method = core::Method::Fastest;
     if (slowRadio_->isChecked()) {
         method = core::Method::Slow;
     } else if (fastRadio_->isChecked()) {
         method = core::Method::Fast;
     }
-    run_->PressCountButton(core::RunRequest{method, infiniteRadio_->isChecked(),
-                                            limitField_->text().toStdString(),
-                                            keepListCheck_->isChecked()});
+    if (!run_->PressCountButton(core::RunRequest{method, infiniteRadio_->isChecked(),
+                                                 limitField_->text().toStdString(),
+                                                 keepListCheck_->isChecked()})) {
+        widgets::Beep();
+        return;
+    }
     ShowResultTexts();
 }
 
@@ -344,24 +339,17 @@ void MainWindow::CancelSave() {
 }
 
 void MainWindow::FinishSave(const core::SaveResult& result) {
-    CloseSaveProgress();
+    saveProgress_->hide();
+    saveProgress_->deleteLater();
+    saveProgress_ = nullptr;
     run_->EndSave();
     if (!result.message.empty()) {
         widgets::ShowErrorBox(this, QString::fromStdString(result.message));
     }
 }
 
-void MainWindow::CloseSaveProgress() {
-    saveProgress_->hide();
-    saveProgress_->deleteLater();
-    saveProgress_ = nullptr;
-}
-
 // QApplication::quit() would close the window first.
 void MainWindow::ExitProgram() {
-    if (save_ != nullptr) {
-        save_->Abandon();
-    }
     QApplication::exit(0);
 }
 

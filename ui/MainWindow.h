@@ -59,8 +59,6 @@ class MainWindow : public QMainWindow, public core::RunView {
     std::uint64_t LimitFromField() const;
     // The window's counting run.
     core::CountingRun& Run() const { return *run_; }
-    // Whether a save is under way, from the file prompt until its result is shown.
-    bool SaveInProgress() const;
     // The outcome of the update check; none until the check starts.
     const online::CheckOutcome* UpdateCheck() const { return updateCheck_.get(); }
 
@@ -70,7 +68,7 @@ class MainWindow : public QMainWindow, public core::RunView {
     void PollUpdateCheck();
     // File > Exit and the exit signals: ends the program's event loop at once, without asking
     // the window to close (a running count is stopped as the program ends); a save under way is
-    // abandoned, leaving any older file whole.
+    // abandoned as the window goes, leaving any older file whole.
     void ExitProgram();
 
   protected:
@@ -112,7 +110,6 @@ class MainWindow : public QMainWindow, public core::RunView {
     void StartSave(const QString& path);
     void ShowSaveProgress(std::size_t written, std::size_t total);
     void FinishSave(const core::SaveResult& result);
-    void CloseSaveProgress();
 
     void ReadIdentity(const QString& executablePath);
     void CreateControls();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -30,6 +29,7 @@
 #include "FileBytes.h"
 #include "Sieve.h"
 #include "TemporaryFolder.h"
+#include "Unprivileged.h"
 #include "core/PrimeListFile.h"
 #include "core/PrimeStore.h"
 #include "platform/Utf8TextWriter.h"
@@ -210,17 +210,14 @@ bool SaveWithoutPrivileges(const fs::path& path, const PrimeStore& primes) {
     if (::geteuid() != 0) {
         return !SaveFailure(path, primes);
     }
-    constexpr uid_t kNobody = 65534;
     for (const fs::path& owned : {path.parent_path(), path}) {
-        EXPECT_EQ(::chown(owned.c_str(), kNobody, kNobody), 0) << owned;
+        EXPECT_EQ(::chown(owned.c_str(), test::kNobody, test::kNobody), 0) << owned;
     }
     fs::permissions(path.parent_path().parent_path(), fs::perms::others_exec,
                     fs::perm_options::add);
     const pid_t child = ::fork();
     if (child == 0) {
-        const bool dropped =
-            ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
-        ::_exit(dropped && !SaveFailure(path, primes) ? 0 : 1);
+        ::_exit(test::GiveUpRoot() && !SaveFailure(path, primes) ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);

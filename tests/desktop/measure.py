@@ -17,7 +17,7 @@ import tempfile
 import time
 
 from desktop import text_of, wait_for
-from window import MainWindow, command_line, private_desktop, role, status_bytes
+from window import MainWindow, command_line, private_desktop, slow_disk, status_bytes
 
 
 def resident_bytes(pid):
@@ -83,9 +83,7 @@ def measure(session, program):
     print(f"Fastest to 10^8 with the list kept: resident memory grew {gained / 2**20:.1f} MiB, "
           f"{gained / 5761455:.2f} bytes a prime; elapsed label {window.results()[2]}", flush=True)
     path = os.path.join(tempfile.mkdtemp(dir=os.getcwd()), "primes.txt")
-    session.click(window.button("Save to File..."))
-    wait_for("the save dialog", lambda: window.app.find(role("DIALOG")))
-    session.type(path)
+    window.type_save_name(path)
     started = time.monotonic()
     session.key("Return")
     wait_for("the saved list", lambda: os.path.exists(path), seconds=120, interval=0.005)
@@ -100,16 +98,11 @@ def measure_slow_save(session, program, shim):
     dialog's Return, while every sync in the save's folder takes 3 s."""
     folder = tempfile.mkdtemp(dir=session.home)
     path = os.path.join(folder, "primes.txt")
-    window = MainWindow(session, program, extra_env={
-        "LD_PRELOAD": os.path.abspath(shim), "ARVELON_SYNC_DELAY_MS": "3000",
-        "ARVELON_SLOW_FOLDER": folder})
+    window = MainWindow(session, program, extra_env=slow_disk(shim, folder))
     window.choose("Fastest")
     window.count_to("1000000", "999983", "78498")
     elapsed = window.result("Elapsed Time:")
-    session.click(window.button("Save to File..."))
-    wait_for("the save dialog", lambda: window.app.find(role("DIALOG")))
-    session.type(path)
-    session.key("Return")
+    window.save_as(path)
     started = time.monotonic()
     longest = 0.0
     while time.monotonic() - started < 10:

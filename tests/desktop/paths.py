@@ -25,7 +25,7 @@ import desktop
 from desktop import extents, has_state, labelled_by, text_of, wait_for
 from window import (COUNT, IDLE_POLL, STOP, TITLE, MainWindow, command_line, evidence, find_all,
                     ink_height, popup, primes_up_to, private_desktop, program_windows, read_bytes,
-                    role, settled_data, thread_count)
+                    role, settled_data, slow_disk, thread_count)
 
 SERVER_PORT = 18473
 
@@ -359,13 +359,6 @@ class Services(PathCase):
         with open(cls.server_log) as log:
             return log.read()
 
-    def save_as(self, window, typed):
-        """Opens the save dialog from "Save to File..." and enters `typed` as the name."""
-        session.click(window.button("Save to File..."))
-        wait_for("the save dialog", lambda: window.app.find(role("DIALOG")))
-        session.type(typed)
-        session.key("Return")
-
     def test_save_through_the_file_dialog_writes_the_exact_bytes_and_asks_before_replacing(self):
         folder = tempfile.mkdtemp(dir=session.home)
         path = os.path.join(folder, "primes.txt")
@@ -374,12 +367,12 @@ class Services(PathCase):
         window = self.open()
         with self.evidence("save"):
             window.count_to("10", "7", "4")
-            self.save_as(window, path)
+            window.save_as(path)
             wait_for("the saved file", lambda: read_bytes(path) == up_to_10)
             window.count_to("20", "19", "8")
             for answer, expected in (("No", up_to_10), ("Yes", up_to_20)):
                 with self.subTest(answer=answer):
-                    self.save_as(window, os.path.join(folder, "primes"))
+                    window.save_as(os.path.join(folder, "primes"))
                     session.wait_window("Confirm Save As")
                     self.assertEqual(read_bytes(path), up_to_10, "written before the question")
                     session.click(window.app.wait(role("PUSH_BUTTON"), answer))
@@ -398,17 +391,15 @@ class Services(PathCase):
         folder = tempfile.mkdtemp(dir=session.home)
         path = os.path.join(folder, "primes.txt")
         older = b"the older list"
-        slow_disk = {"LD_PRELOAD": os.path.abspath(options.sync_shim),
-                     "ARVELON_SYNC_DELAY_MS": "3000", "ARVELON_SLOW_FOLDER": folder}
         for ending in ("Cancel", "SIGTERM"):
             with self.subTest(ending=ending), self.evidence(f"slow-disk-{ending}"):
                 with open(path, "wb") as file:
                     file.write(older)
-                window = self.open(extra_env=slow_disk)
+                window = self.open(extra_env=slow_disk(options.sync_shim, folder))
                 window.choose("Fastest")
                 window.count_to("1000000", "999983", "78498")
                 elapsed = window.result("Elapsed Time:")
-                self.save_as(window, path)
+                window.save_as(path)
                 session.wait_window("Confirm Save As")
                 session.click(window.app.wait(role("PUSH_BUTTON"), "Yes"))
                 window.app.wait(role("LABEL"), "Writing the file to the disk...")
@@ -463,7 +454,7 @@ class Services(PathCase):
             self.assertIn(f"the count stopped after {count} primes", message)
             session.key("Return")
             window.wait_caption(COUNT)
-            self.save_as(window, path)
+            window.save_as(path)
             saved = wait_for("the saved list", lambda: read_bytes(path), seconds=60)
             self.assertTrue(saved.startswith(b"\xef\xbb\xbf") and saved.endswith(b"\r\n"))
             primes = [int(line) for line in saved[3:].split(b"\r\n")[:-1]]

@@ -108,6 +108,17 @@ class MainWindow:
         self.session.key("Return")
         self.wait_results(last, count)
 
+    def type_save_name(self, typed):
+        """Opens the save dialog from "Save to File..." and types `typed` as the name."""
+        self.session.click(self.button("Save to File..."))
+        wait_for("the save dialog", lambda: self.app.find(role("DIALOG")))
+        self.session.type(typed)
+
+    def save_as(self, typed):
+        """Saves through the dialog under the name `typed`."""
+        self.type_save_name(typed)
+        self.session.key("Return")
+
     def close(self):
         return self.app.close()
 
@@ -123,6 +134,13 @@ def evidence(session, label):
 
 
 # Reading the accessibility tree and the screen.
+
+def slow_disk(shim, folder, delay_ms=3000):
+    """The environment in which every sync in `folder` takes `delay_ms`, as on a USB stick:
+    the sync shim preloaded."""
+    return {"LD_PRELOAD": os.path.abspath(shim), "ARVELON_SYNC_DELAY_MS": str(delay_ms),
+            "ARVELON_SLOW_FOLDER": folder}
+
 
 def find_all(within, kind):
     return desktop.pyatspi.findAllDescendants(

@@ -41,6 +41,7 @@
 #include "QtPath.h"
 #include "RefusingPort.h"
 #include "TemporaryFolder.h"
+#include "Unprivileged.h"
 #include "UrlRecorder.h"
 #include "core/CountingRun.h"
 #include "identity/SiteHost.h"
@@ -174,7 +175,7 @@ class MainWindowTest : public ::testing::Test {
         WaitForTheSave();
     }
     void WaitForTheSave() {
-        ASSERT_TRUE(test::ProcessEventsUntil([this] { return !mainWindow->SaveInProgress(); }));
+        ASSERT_TRUE(test::ProcessEventsUntil([this] { return !mainWindow->Run().Saving(); }));
     }
     // Makes the kept list long enough for a save to take a while.
     void KeepPrimesUpTo(std::size_t size) {
@@ -531,7 +532,7 @@ TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
     dialogs.saveAnswers = {std::nullopt};  // cancelled: nothing written
     fs::remove(path);
     Click(SaveButton());
-    EXPECT_FALSE(mainWindow->SaveInProgress());
+    EXPECT_FALSE(mainWindow->Run().Saving());
     EXPECT_FALSE(fs::exists(path));
 
     SaveTo(folder / "no-such-folder" / "p.txt");
@@ -567,7 +568,7 @@ TEST_F(MainWindowTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
         QCoreApplication::processEvents();
         QProgressDialog* progress = VisibleProgress();
         ASSERT_NE(progress, nullptr);
-        ASSERT_TRUE(mainWindow->SaveInProgress());
+        ASSERT_TRUE(mainWindow->Run().Saving());
         c.cancel(progress);
         // The dialog stays until the worker has left the older file as it was.
         EXPECT_EQ(VisibleProgress(), progress);
@@ -625,7 +626,7 @@ TEST_F(MainWindowTest, NothingStartsWhileASaveWritesTheList) {
     dialogs.saveAnswers = {test::QtPath(path)};
     Click(SaveButton());
     // Before the progress shows and blocks any input.
-    ASSERT_TRUE(mainWindow->SaveInProgress());
+    ASSERT_TRUE(mainWindow->Run().Saving());
     Click(CountButton());
     PressKey(Qt::Key_C, Qt::AltModifier);
     Click(SaveButton());
@@ -652,7 +653,7 @@ TEST_F(MainWindowTest, SavesOntoPipesFailWithAMessageAndTheProgramGoesOn) {
     dialogs.saveAnswers = {pipeName};
     Click(SaveButton());
     const bool ended =
-        test::ProcessEventsUntil([this] { return !mainWindow->SaveInProgress(); }, 5000);
+        test::ProcessEventsUntil([this] { return !mainWindow->Run().Saving(); }, 5000);
     if (!ended) {
         ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));  // releases the waiting save
         WaitForTheSave();
@@ -712,7 +713,7 @@ TEST_F(MainWindowTest, SaveButtonAndMenuItemAgreeInEveryState) {
     // The worker waits for this thread at its first report, so the save is under way throughout.
     dialogs.saveAnswers = {test::QtPath(folder / "during.txt")};
     Click(SaveButton());
-    ASSERT_TRUE(mainWindow->SaveInProgress());
+    ASSERT_TRUE(mainWindow->Run().Saving());
     const std::size_t prompts = dialogs.savePrompts.size();
     const int beeps = dialogs.beeps;
     Click(SaveButton());
@@ -724,7 +725,7 @@ TEST_F(MainWindowTest, SaveButtonAndMenuItemAgreeInEveryState) {
 
 // Drops to an unprivileged user that may start no thread at all, as on a system out of them.
 bool ForbidNewThreads(rlimit& saved) {
-    if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+    if (!test::GiveUpRoot()) {
         return false;
     }
     ::getrlimit(RLIMIT_NPROC, &saved);
