@@ -9,12 +9,30 @@ namespace arvelon::core {
 enum class InstructionSet {
     kPortable,  // plain C++, any processor
     kAvx2Fma,   // 256-bit integer and floating-point vectors with fused multiply-add
+    kAvx512,    // the above, and 512-bit integer vectors with mask registers (AVX-512 F)
 };
+
+// Every set, slowest first.
+inline constexpr InstructionSet kInstructionSets[] = {
+    InstructionSet::kPortable, InstructionSet::kAvx2Fma, InstructionSet::kAvx512};
 
 // True when this processor and its operating system run `set`.
 bool IsSupported(InstructionSet set);
 
 // The fastest set this processor runs, found once.
 InstructionSet FastestSupportedSet();
+
+// The set's name, as benchmarks and tests print it.
+constexpr const char* SetName(InstructionSet set) {
+    switch (set) {
+        case InstructionSet::kPortable:
+            return "Portable";
+        case InstructionSet::kAvx2Fma:
+            return "Avx2Fma";
+        case InstructionSet::kAvx512:
+            return "Avx512";
+    }
+    return "Unknown";
+}
 
 }  // namespace arvelon::core

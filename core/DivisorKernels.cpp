@@ -54,7 +54,7 @@ InstructionSet KernelSet(DivisorKernel kernel) {
 
 bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std::uint64_t last) {
     switch (kernel) {
-#ifdef ARVELON_AVX2_KERNELS
+#ifdef ARVELON_X86_KERNELS
         case DivisorKernel::kFloatQuotient:
             return avx2::FloatQuotientHasDivisor(n, first, last);
         case DivisorKernel::kReciprocal:

@@ -59,7 +59,8 @@ InstructionSet KernelSet(DivisorKernel kernel);
 bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std::uint64_t last);
 
 // The same answer for any 2 <= first <= last < n, from the fastest kernels of `set` that are
-// exact for each part of the range. Requires `set` supported.
+// exact for each part of the range; the AVX-512 set runs the AVX2 kernels here. Requires `set`
+// supported.
 bool HasDivisor(InstructionSet set, std::uint64_t n, std::uint64_t first, std::uint64_t last);
 
 }  // namespace arvelon::core

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/DivisorKernels.h"
+#include "core/OddDivisors.h"
 
 namespace arvelon::core {
 namespace {
@@ -61,7 +62,14 @@ bool IsPrimeSlow(std::uint64_t m, InstructionSet set) {
 bool IsPrimeFast(std::uint64_t n, InstructionSet set) {
     // 2 and 3 have no divisor to try.
     const std::uint64_t last = LastFastDivisor(n);
-    return last < 2 || !HasDivisor(set, n, 2, last);
+    if (last < 2) {
+        return true;
+    }
+    if (set != InstructionSet::kPortable && n < kOddPartNumberBound) {
+        return !OddPartsHaveDivisor(set, static_cast<std::uint32_t>(n),
+                                    static_cast<std::uint32_t>(last));
+    }
+    return !HasDivisor(set, n, 2, last);
 }
 
 std::uint64_t LastFastDivisor(std::uint64_t n) {

@@ -11,6 +11,8 @@
 #include "Sieve.h"
 #include "core/CpuFeatures.h"
 #include "core/DivisorKernels.h"
+#include "core/OddDivisorTable.h"
+#include "core/OddDivisors.h"
 #include "core/Primality.h"
 
 namespace arvelon::core {
@@ -57,8 +59,47 @@ std::uint64_t PrimeBelow(std::uint64_t n) {
     return n;
 }
 
-std::string SetName(const testing::TestParamInfo<InstructionSet>& info) {
-    return info.param == InstructionSet::kPortable ? "Portable" : "Avx2Fma";
+std::string ParamSetName(const testing::TestParamInfo<InstructionSet>& info) {
+    return SetName(info.param);
+}
+
+// Miller and Rabin's test with the bases 2, 7 and 61, exact below 2^32: a reference that does
+// not divide at all, for finding primes quickly.
+bool IsPrimeBelowTwoTo32(std::uint64_t n) {
+    if (n < 2) {
+        return false;
+    }
+    for (const std::uint64_t p : {2, 3, 5, 7, 61}) {
+        if (n % p == 0) {
+            return n == p;
+        }
+    }
+    const auto power = [n](std::uint64_t base, std::uint64_t exponent) {
+        std::uint64_t result = 1;
+        for (base %= n; exponent > 0; exponent >>= 1, base = base * base % n) {
+            if (exponent & 1) {
+                result = result * base % n;
+            }
+        }
+        return result;
+    };
+    int twos = 0;
+    std::uint64_t odd = n - 1;
+    for (; odd % 2 == 0; odd /= 2) {
+        ++twos;
+    }
+    for (const std::uint64_t base : {2, 7, 61}) {
+        std::uint64_t x = power(base, odd);
+        bool witness = x != 1 && x != n - 1;
+        for (int i = 1; i < twos && witness; ++i) {
+            x = x * x % n;
+            witness = x != n - 1;
+        }
+        if (witness) {
+            return false;
+        }
+    }
+    return true;
 }
 
 TEST(PrimalityTest, KnownSmallCandidates) {
@@ -126,8 +167,13 @@ TEST(PrimalityTest, TheLastFastDivisorIsTheIntegerSquareRoot) {
 TEST(PrimalityTest, TheFastestSupportedSetIsChosen) {
     EXPECT_TRUE(IsSupported(InstructionSet::kPortable));
     EXPECT_TRUE(IsSupported(FastestSupportedSet()));
-    if (IsSupported(InstructionSet::kAvx2Fma)) {
-        EXPECT_EQ(FastestSupportedSet(), InstructionSet::kAvx2Fma);
+    // Each vector set needs the ones before it, and the fastest is the last one supported.
+    for (const InstructionSet set : kInstructionSets) {
+        if (IsSupported(set)) {
+            EXPECT_GE(FastestSupportedSet(), set) << SetName(set);
+        } else {
+            EXPECT_LT(FastestSupportedSet(), set) << SetName(set);
+        }
     }
 }
 
@@ -141,18 +187,55 @@ class PrimalityOnEachSet : public testing::TestWithParam<InstructionSet> {
     }
 };
 
-// The vector kernels sweep every odd number up to 2 * 10^6 (Fast) and every number up to
-// 2 * 10^5 (Slow). The portable set is the plain loop itself and some twenty times slower, so
-// it sweeps a tenth of that.
+// The vector kernels sweep every number below 2^22 (Fast; even ones too, which take their own
+// path through the odd parts) and every number up to 2 * 10^5 (Slow). The portable set is the
+// plain loop itself and some fifty times slower, so it sweeps a tenth of that.
 std::uint64_t SweepLimit(InstructionSet set, std::uint64_t limit) {
     return set == InstructionSet::kPortable ? limit / 10 : limit;
 }
 
-TEST_P(PrimalityOnEachSet, FastAgreesWithASieveOnEveryOddNumber) {
-    const std::uint64_t limit = SweepLimit(GetParam(), 2000000);
+TEST_P(PrimalityOnEachSet, FastAgreesWithASieveOnEveryNumber) {
+    const std::uint64_t limit = SweepLimit(GetParam(), TwoTo(22) - 1);
     const std::vector<bool> composite = SieveUpTo(limit);
-    for (std::uint64_t n = 3; n <= limit; n += 2) {
+    for (std::uint64_t n = 2; n <= limit; ++n) {
         ASSERT_EQ(IsPrimeFast(n, GetParam()), !composite[n]) << n;
+    }
+}
+
+// Windows of consecutive numbers where the odd parts change their ways: near 10^9, across 2^31
+// (above it the first level is decided lane by lane), and across 2^32, where the odd parts hand
+// over to the division kernels.
+TEST_P(PrimalityOnEachSet, FastAgreesWithASieveInWindowsAtTheOddPartEdges) {
+    const std::uint64_t width = SweepLimit(GetParam(), 100000) / 100 * 100;
+    for (const std::uint64_t first : {std::uint64_t{1000000000}, TwoTo(31) - 1 - width / 2,
+                                      TwoTo(31) - width / 2, TwoTo(32) - width / 2}) {
+        const std::vector<bool> composite = test::SieveWindow(first, width);
+        for (std::uint64_t n = first; n < first + width; ++n) {
+            ASSERT_EQ(IsPrimeFast(n, GetParam()), !composite[n - first]) << n;
+        }
+    }
+}
+
+// The composites whose only divisors below the root are hardest to find: squares of primes, whose
+// divisor is the last one tried; and o * q for every odd o of the table, q the largest prime that
+// keeps the product below 2^31 or 2^32, whose quotient by o is the largest its lane can see.
+TEST_P(PrimalityOnEachSet, FastFindsTheDivisorOfSquaresAndOfProductsAtTheBounds) {
+    if (GetParam() == InstructionSet::kPortable) {
+        GTEST_SKIP() << "the portable set is the plain loop, which these cases would take minutes";
+    }
+    for (std::uint64_t p = 3; p < kOddDivisorBound; p += 2) {
+        if (IsPrimeBelowTwoTo32(p)) {
+            ASSERT_FALSE(IsPrimeFast(p * p, GetParam())) << p << "^2";
+        }
+    }
+    for (const std::uint64_t bound : {TwoTo(31), TwoTo(32)}) {
+        for (std::uint64_t o = 3; o < kOddDivisorBound; o += 2) {
+            std::uint64_t q = (bound - 1) / o;
+            while (!IsPrimeBelowTwoTo32(q)) {
+                --q;
+            }
+            ASSERT_FALSE(IsPrimeFast(o * q, GetParam())) << o << " * " << q;
+        }
     }
 }
 
@@ -281,9 +364,69 @@ TEST_P(PrimalityOnEachSet, RangesAcrossTheKernelHandOversAgreeWithDivision) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sets, PrimalityOnEachSet,
-                         testing::Values(InstructionSet::kPortable, InstructionSet::kAvx2Fma),
-                         SetName);
+INSTANTIATE_TEST_SUITE_P(Sets, PrimalityOnEachSet, testing::ValuesIn(kInstructionSets),
+                         ParamSetName);
+
+// The odd-part kernels alone, on the ranges around every edge their loops have: for each odd o of
+// the table, the first and last of its vector and of its threshold block among them, ranges that
+// start at, end at, or hold the odd o of m = o * q (q a prime above 2^16 or the largest that keeps
+// m below 2^31 or 2^32, so that o alone of the range divides it), and the same ranges for m + 2.
+class OddDivisorsOnEachSet : public testing::TestWithParam<InstructionSet> {
+  protected:
+    void SetUp() override {
+        if (!IsSupported(GetParam())) {
+            GTEST_SKIP() << "not supported by this processor";
+        }
+    }
+};
+
+bool SomeOddDivisorIn(std::uint64_t m, std::uint64_t firstOdd, std::uint64_t lastOdd) {
+    for (std::uint64_t o = firstOdd; o <= lastOdd; o += 2) {
+        if (m % o == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_P(OddDivisorsOnEachSet, AgreeWithDivisionAroundEveryEntry) {
+    constexpr std::uint64_t kLastOdd = kOddDivisorBound - 1;
+    const std::uint64_t largePrime = PrimeFrom(kOddDivisorBound);
+    for (std::uint64_t o = 1; o <= kLastOdd; o += 2) {
+        std::vector<std::uint64_t> numbers = {o * largePrime};
+        for (const std::uint64_t bound : {TwoTo(31), TwoTo(32)}) {
+            std::uint64_t q = (bound - 1) / o;
+            while (q > 1 && !IsPrimeBelowTwoTo32(q)) {
+                --q;
+            }
+            numbers.push_back(o * q);
+        }
+        // Ranges of up to two threshold blocks on either side of o.
+        const std::uint64_t span = 2 * 2 * kThresholdBlock;
+        const std::uint64_t low = o > span ? o - span : 1;
+        const std::uint64_t high = std::min(o + span, kLastOdd);
+        const std::pair<std::uint64_t, std::uint64_t> ranges[] = {
+            {o, o}, {o, high}, {low, o}, {low, high}, {o + 2 <= high ? o + 2 : high, high}};
+        for (const std::uint64_t product : numbers) {
+            for (const std::uint64_t m : {product, product + 2}) {
+                if (m >= TwoTo(32)) {
+                    continue;
+                }
+                for (const auto& [first, last] : ranges) {
+                    ASSERT_EQ(HasOddDivisor(GetParam(), static_cast<std::uint32_t>(m),
+                                            static_cast<std::uint32_t>(first),
+                                            static_cast<std::uint32_t>(last)),
+                              SomeOddDivisorIn(m, first, last))
+                        << m << " [" << first << ", " << last << "]";
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VectorSets, OddDivisorsOnEachSet,
+                         testing::Values(InstructionSet::kAvx2Fma, InstructionSet::kAvx512),
+                         ParamSetName);
 
 // Each kernel alone, inside its domain, on ranges of every length from one divisor to several
 // rounds, around its hardest places: the smallest

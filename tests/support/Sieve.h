@@ -1,6 +1,7 @@
 // Sieve: the reference primes that tests and benchmarks check the counting code against.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +31,33 @@ inline std::vector<std::uint64_t> PrimesUpTo(std::uint64_t limit) {
         }
     }
     return primes;
+}
+
+// composite[n - first] for every n from first up to first + count - 1, first >= 2, from the
+// primes up to the root of the window's end.
+inline std::vector<bool> SieveWindow(std::uint64_t first, std::uint64_t count,
+                                     const std::vector<std::uint64_t>& primes) {
+    std::vector<bool> composite(count);
+    const std::uint64_t end = first + count;
+    for (const std::uint64_t p : primes) {
+        if (p > end / p) {
+            break;
+        }
+        const std::uint64_t firstMultiple = std::max(p * p, (first + p - 1) / p * p);
+        for (std::uint64_t k = firstMultiple; k < end; k += p) {
+            composite[k - first] = true;
+        }
+    }
+    return composite;
+}
+
+// The same, with the primes it needs found here.
+inline std::vector<bool> SieveWindow(std::uint64_t first, std::uint64_t count) {
+    std::uint64_t root = 1;
+    while ((root + 1) * (root + 1) < first + count) {
+        ++root;
+    }
+    return SieveWindow(first, count, PrimesUpTo(root + 1));
 }
 
 }  // namespace arvelon::test

@@ -1,0 +1,68 @@
+// The odd-part kernels on AVX2: eight odd divisors at a time.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "core/OddDivisorTable.h"
+#include "core/OddDivisorsVector.h"
+
+// Compiled for AVX2 while the rest of the program stays plain x86-64; the scan is included after
+// the switch so that its instantiation here is AVX2 code, with internal linkage through its
+// lanes, and no shared inline function gets an AVX2 copy.
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+#include "core/OddDivisorScan.h"
+
+namespace arvelon::core::avx2 {
+namespace {
+
+struct Lanes {
+    using Vector = __m256i;
+    // All bits of a lane set while every product there was above its limit, clear once one was
+    // not: AVX2 has "greater than" alone, so the lanes keep what has not been found.
+    using Found = __m256i;
+    static constexpr std::uint32_t kWidth = 8;
+
+    static Vector Splat(std::uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
+    static Vector Load(const std::uint32_t* entries) {
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(entries));
+    }
+    static Vector Products(Vector multiplier, std::uint32_t index) {
+        return _mm256_mullo_epi32(multiplier, Load(&kOddDivisors.inverse[index]));
+    }
+    static Vector Least(Vector a, Vector b) { return _mm256_min_epi32(a, b); }
+    static Found None() { return _mm256_set1_epi32(-1); }
+    static bool Any(Found found) { return _mm256_testc_si256(found, None()) == 0; }
+    static Found AtLimit(Found found, Vector products, std::uint32_t index) {
+        return _mm256_and_si256(found,
+                                _mm256_cmpgt_epi32(products, Load(&kOddDivisors.limit[index])));
+    }
+    // Entries are below 2^15, so signed comparisons order them.
+    static Found AtLimitInside(Found found, Vector products, std::uint32_t index,
+                               std::uint32_t first, std::uint32_t end) {
+        const Vector entries =
+            _mm256_add_epi32(Splat(index), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const Vector outside = _mm256_or_si256(_mm256_cmpgt_epi32(Splat(first), entries),
+                                               _mm256_cmpgt_epi32(entries, Splat(end - 1)));
+        const Vector above = _mm256_cmpgt_epi32(products, Load(&kOddDivisors.limit[index]));
+        return _mm256_and_si256(found, _mm256_or_si256(above, outside));
+    }
+    static Found AtThreshold(Found found, Vector least, std::uint32_t threshold) {
+        return _mm256_and_si256(found, _mm256_cmpgt_epi32(least, Splat(threshold)));
+    }
+};
+
+}  // namespace
+
+bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last) {
+    return scan::OddPartsHaveDivisor<Lanes>(n, last);
+}
+
+bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last) {
+    return scan::OddRangeHasDivisor<Lanes>(m, first, last);
+}
+
+}  // namespace arvelon::core::avx2
+
+#pragma GCC pop_options

@@ -1,0 +1,68 @@
+// The odd-part kernels on AVX-512: sixteen odd divisors at a time, compared into mask registers.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "core/OddDivisorTable.h"
+#include "core/OddDivisorsVector.h"
+
+// Compiled for AVX-512 F while the rest of the program stays plain x86-64; the scan is included
+// after the switch so that its instantiation here is AVX-512 code, with internal linkage through
+// its lanes, and no shared inline function gets an AVX-512 copy.
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+// GCC 12 takes the deliberately undefined source of its own unmasked AVX-512 intrinsics for an
+// uninitialised variable.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include "core/OddDivisorScan.h"
+
+namespace arvelon::core::avx512 {
+namespace {
+
+struct Lanes {
+    using Vector = __m512i;
+    using Found = __mmask16;  // a bit set for each lane that found a divisor
+    static constexpr std::uint32_t kWidth = 16;
+
+    static Vector Splat(std::uint32_t x) { return _mm512_set1_epi32(static_cast<int>(x)); }
+    static Vector Load(const std::uint32_t* entries) { return _mm512_load_si512(entries); }
+    static Vector Products(Vector multiplier, std::uint32_t index) {
+        return _mm512_mullo_epi32(multiplier, Load(&kOddDivisors.inverse[index]));
+    }
+    static Vector Least(Vector a, Vector b) { return _mm512_min_epi32(a, b); }
+    static Found None() { return 0; }
+    static bool Any(Found found) { return found != 0; }
+    static Found AtLimit(Found found, Vector products, std::uint32_t index) {
+        return _kor_mask16(found,
+                           _mm512_cmple_epi32_mask(products, Load(&kOddDivisors.limit[index])));
+    }
+    // Only the lanes of [first, end) are compared.
+    static Found AtLimitInside(Found found, Vector products, std::uint32_t index,
+                               std::uint32_t first, std::uint32_t end) {
+        const std::uint32_t from = first > index ? first - index : 0;
+        const std::uint32_t to = end - index < kWidth ? end - index : kWidth;
+        const auto inside = static_cast<Found>(((1u << to) - 1) & ~((1u << from) - 1));
+        return _kor_mask16(found, _mm512_mask_cmple_epi32_mask(inside, products,
+                                                               Load(&kOddDivisors.limit[index])));
+    }
+    static Found AtThreshold(Found found, Vector least, std::uint32_t threshold) {
+        return _kor_mask16(found, _mm512_cmple_epi32_mask(least, Splat(threshold)));
+    }
+};
+
+}  // namespace
+
+bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last) {
+    return scan::OddPartsHaveDivisor<Lanes>(n, last);
+}
+
+bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last) {
+    return scan::OddRangeHasDivisor<Lanes>(m, first, last);
+}
+
+}  // namespace arvelon::core::avx512
+
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
