@@ -1,8 +1,10 @@
 // The primality tests beside plain loops with 64-bit `%`, timed on the same work in one run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "core/Primality.h"
 
@@ -11,6 +13,8 @@ namespace {
 using arvelon::core::InstructionSet;
 using arvelon::core::IsPrimeFast;
 using arvelon::core::IsPrimeSlow;
+using arvelon::core::IsSupported;
+using arvelon::core::SetName;
 using Test = bool (*)(std::uint64_t);
 
 // The baselines: the tests' portable path, plain loops with the 64-bit remainder operator.
@@ -27,6 +31,16 @@ double CpuSeconds() {
     return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
+struct Timed {
+    std::uint64_t primes;
+    double seconds;
+};
+
+// The least of the times so far, 0 standing for none yet.
+double Best(double best, double seconds) {
+    return best == 0 ? seconds : std::min(best, seconds);
+}
+
 // On the machine these figures come from, vector code that follows a few milliseconds of scalar
 // code runs at about half its speed for around a millisecond: 64 candidates near 10^9 took 6.2 us
 // each right after the plain loop, and 2.0-2.7 us each once the test had run for a millisecond or
@@ -34,31 +48,30 @@ double CpuSeconds() {
 // long, as a run would have.
 constexpr double kWarmUpSeconds = 0.002;
 
+// `work` run with `test` and timed, after `test` has warmed up on `sample`.
+template <class Work>
+Timed TimeAfterWarmUp(Test test, std::uint64_t sample, const Work& work) {
+    for (const double warmUpStart = CpuSeconds(); CpuSeconds() - warmUpStart < kWarmUpSeconds;) {
+        benchmark::DoNotOptimize(test(sample));
+    }
+    const double start = CpuSeconds();
+    const std::uint64_t primes = work(test);
+    return Timed{primes, CpuSeconds() - start};
+}
+
 // Runs `work` with the program's test and with the plain one in every iteration, each first in
 // every other iteration so that neither gains from its place, and each timed only after its warm
-// up. The reported time is the program's; `speedup` is the plain time over it. Both must count
-// the same primes.
+// up. The reported time is the program's; `speedup` is the plain side's best time over the
+// program's best. Both must count the same primes, which checks the program's answers wherever
+// it is timed.
 template <class Work>
 void Compare(benchmark::State& state, Test tested, Test plain, std::uint64_t sample, Work work) {
-    struct Timed {
-        std::uint64_t primes;
-        double seconds;
-    };
-    const auto run = [&work, sample](Test test) {
-        for (const double warmUpStart = CpuSeconds();
-             CpuSeconds() - warmUpStart < kWarmUpSeconds;) {
-            benchmark::DoNotOptimize(test(sample));
-        }
-        const double start = CpuSeconds();
-        const std::uint64_t primes = work(test);
-        return Timed{primes, CpuSeconds() - start};
-    };
-    double testedSeconds = 0;
-    double plainSeconds = 0;
+    double testedBest = 0;
+    double plainBest = 0;
     bool plainFirst = false;
     for (auto _ : state) {
-        const Timed before = run(plainFirst ? plain : tested);
-        const Timed after = run(plainFirst ? tested : plain);
+        const Timed before = TimeAfterWarmUp(plainFirst ? plain : tested, sample, work);
+        const Timed after = TimeAfterWarmUp(plainFirst ? tested : plain, sample, work);
         const Timed& testedRun = plainFirst ? after : before;
         const Timed& plainRun = plainFirst ? before : after;
         if (testedRun.primes != plainRun.primes) {
@@ -66,26 +79,83 @@ void Compare(benchmark::State& state, Test tested, Test plain, std::uint64_t sam
             break;
         }
         state.SetIterationTime(testedRun.seconds);
-        testedSeconds += testedRun.seconds;
-        plainSeconds += plainRun.seconds;
+        testedBest = Best(testedBest, testedRun.seconds);
+        plainBest = Best(plainBest, plainRun.seconds);
         state.counters["primes"] = static_cast<double>(testedRun.primes);
         plainFirst = !plainFirst;
     }
-    state.counters["plain_s"] =
-        benchmark::Counter(plainSeconds, benchmark::Counter::kAvgIterations);
-    state.counters["speedup"] = testedSeconds > 0 ? plainSeconds / testedSeconds : 0;
+    state.counters["plain_s"] = plainBest;
+    state.counters["speedup"] = testedBest > 0 ? plainBest / testedBest : 0;
 }
 
-// `count` odd candidates from `base` (made odd), each tested on its own.
+// The primes among `count` numbers from `first`, two apart, each tested on its own.
+std::uint64_t CountPrimes(Test test, std::uint64_t first, int count) {
+    std::uint64_t primes = 0;
+    for (int i = 0; i < count; ++i) {
+        primes += test(first + 2 * static_cast<std::uint64_t>(i));
+    }
+    return primes;
+}
+
+// The Fast test on one set fixed when compiled, which FastTestOn picks.
+template <InstructionSet kSet>
+bool FastOn(std::uint64_t n) {
+    return IsPrimeFast(n, kSet);
+}
+
+// `count` odd candidates from `base` (made odd), with the fastest set this processor runs.
 void FastPerCandidate(benchmark::State& state, std::uint64_t base, int count) {
-    Compare(state, IsPrimeFast, PlainFast, base | 1, [base, count](Test test) {
-        std::uint64_t primes = 0;
-        for (int i = 0; i < count; ++i) {
-            primes += test((base | 1) + 2 * static_cast<std::uint64_t>(i));
-        }
-        return primes;
-    });
+    Compare(state, IsPrimeFast, PlainFast, base | 1,
+            [base, count](Test test) { return CountPrimes(test, base | 1, count); });
     state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The Fast test on a vector set, as a plain function that Compare can time.
+Test FastTestOn(InstructionSet set) {
+    return set == InstructionSet::kAvx512 ? FastOn<InstructionSet::kAvx512>
+                                          : FastOn<InstructionSet::kAvx2Fma>;
+}
+
+// The same with one vector set, where this processor runs it.
+void FastOnSet(benchmark::State& state, InstructionSet set, std::uint64_t base, int count) {
+    if (!IsSupported(set)) {
+        state.SkipWithError("not supported by this processor");
+        return;
+    }
+    Compare(state, FastTestOn(set), PlainFast, base | 1,
+            [base, count](Test test) { return CountPrimes(test, base | 1, count); });
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The Fast test on `count` odd numbers from `base` (made odd) and on the even number after each,
+// best of the iterations each: `even_over_odd` is the even numbers' time over the odd ones'.
+// Every divisor is tried for both, so the two should cost the same.
+void FastEvenAgainstOdd(benchmark::State& state, InstructionSet set, std::uint64_t base,
+                        int count) {
+    if (!IsSupported(set)) {
+        state.SkipWithError("not supported by this processor");
+        return;
+    }
+    const std::uint64_t odd = base | 1;
+    double oddBest = 0;
+    double evenBest = 0;
+    bool evenFirst = false;
+    for (auto _ : state) {
+        const auto timeFrom = [set, count](std::uint64_t first) {
+            return TimeAfterWarmUp(FastTestOn(set), first, [first, count](Test test) {
+                return CountPrimes(test, first, count);
+            });
+        };
+        const Timed before = timeFrom(evenFirst ? odd + 1 : odd);
+        const Timed after = timeFrom(evenFirst ? odd : odd + 1);
+        const Timed& oddRun = evenFirst ? after : before;
+        const Timed& evenRun = evenFirst ? before : after;
+        state.SetIterationTime(oddRun.seconds);
+        oddBest = Best(oddBest, oddRun.seconds);
+        evenBest = Best(evenBest, evenRun.seconds);
+        evenFirst = !evenFirst;
+    }
+    state.counters["even_over_odd"] = oddBest > 0 ? evenBest / oddBest : 0;
 }
 
 // The Slow method's work up to `limit`: every integer from 3.
@@ -111,14 +181,46 @@ void FastestOver(benchmark::State& state, std::uint64_t first, std::uint64_t end
     });
 }
 
+constexpr std::uint64_t kTwoTo31 = std::uint64_t{1} << 31;
+constexpr std::uint64_t kTwoTo32 = std::uint64_t{1} << 32;
 constexpr std::uint64_t kTwoTo40 = std::uint64_t{1} << 40;
 constexpr std::uint64_t kTwoTo60 = std::uint64_t{1} << 60;
 
 }  // namespace
 
-BENCHMARK_CAPTURE(FastPerCandidate, near_1e9, 1000000000, 64)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Each vector set this processor runs, near 10^9, where long runs spend their time; just below
+// 2^31, where every level of the odd parts shares its comparisons; and just below 2^32, the last
+// odd parts, whose first level compares lane by lane. Best of 5, of 256 candidates against the
+// plain loop, and of 1024 odd against 1024 even ones: a tenth of a millisecond or more each, well
+// above the processor clock's steps.
+const bool kEachSetRegistered = [] {
+    const struct {
+        const char* name;
+        std::uint64_t base;
+    } places[] = {{"near_1e9", 1000000000},
+                  {"near_2to31", kTwoTo31 - 2 * 1024 - 1},
+                  {"near_2to32", kTwoTo32 - 2 * 1024 - 2}};
+    const struct {
+        const char* name;
+        void (*bench)(benchmark::State&, InstructionSet, std::uint64_t, int);
+        int count;
+    } benches[] = {{"FastOnSet", FastOnSet, 256}, {"FastEvenAgainstOdd", FastEvenAgainstOdd, 1024}};
+    for (const auto& bench : benches) {
+        for (const InstructionSet set : {InstructionSet::kAvx2Fma, InstructionSet::kAvx512}) {
+            for (const auto& place : places) {
+                const std::string name =
+                    std::string(bench.name) + "/" + SetName(set) + "/" + place.name;
+                benchmark::RegisterBenchmark(name.c_str(), bench.bench, set, place.base,
+                                             bench.count)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(5);
+            }
+        }
+    }
+    return true;
+}();
+
 BENCHMARK_CAPTURE(FastPerCandidate, near_2to40, kTwoTo40, 8)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
