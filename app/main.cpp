@@ -60,7 +60,7 @@ int main(int argc, char* argv[]) {
         exitCode = QApplication::exec();
         windowToEnd = nullptr;
 
-        mainWindow.Run().StopRequested.store(true);
+        mainWindow.StopCount();
         // No step reaches the window from here; its end waits for a save under way to leave the
         // older file whole, through a sync the kernel cannot interrupt if need be.
         dispatcher.Close();

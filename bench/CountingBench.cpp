@@ -1,13 +1,17 @@
 // Whole counts: Fastest to 10^7 with no hand-over beside the plain loop over the same numbers,
-// Fast to 10^5 through the Qt dispatcher, and the bare cost of one blocking hand-over.
+// Fastest to 10^8 on every processor against one, Fast to 10^5 through the Qt dispatcher, and the
+// bare cost of one blocking hand-over.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "core/CountingRun.h"
 #include "core/Primality.h"
+#include "platform/ProcessorCount.h"
 #include "platform/WorkerThread.h"
 #include "platformqt/QtDispatcher.h"
 
@@ -40,9 +44,9 @@ double CountOnce(core::CountingRun& run, core::Method method, const char* limit)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The whole count, with its clock reads, elapsed texts and kept list, against the plain test (the
-// portable path: 64-bit remainders) alone over the same odd numbers in the same run; `speedup` is
-// the plain time over the count's.
+// The whole count on every processor, with its clock reads, elapsed texts and kept list, against
+// the plain test (the portable path: 64-bit remainders) alone on one over the same odd numbers in
+// the same run; `speedup` is the plain time over the count's.
 void FastestToTenMillion(benchmark::State& state) {
     SilentView view;
     const auto run = core::CountingRun::Create(view, ".");
@@ -61,6 +65,26 @@ void FastestToTenMillion(benchmark::State& state) {
     state.counters["plain_s"] = plainSeconds.count();
     state.counters["speedup"] =
         plainSeconds.count() * static_cast<double>(state.iterations()) / countSeconds;
+}
+
+// Fastest to 10^8 with one worker for each processor this process may use, and with one worker
+// alone, in interleaved pairs; `ratio` is the median of the pairs' every-processor time over the
+// one-worker time.
+void FastestEveryCoreAgainstOne(benchmark::State& state) {
+    SilentView view;
+    const auto one = core::CountingRun::Create(view, ".", {}, {1, 0, {}});
+    const auto every = core::CountingRun::Create(view, ".");
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double oneSeconds = CountOnce(*one, core::Method::Fastest, "100000000");
+        const double everySeconds = CountOnce(*every, core::Method::Fastest, "100000000");
+        state.SetIterationTime(everySeconds);
+        ratios.push_back(everySeconds / oneSeconds);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.SetLabel(view.lastPrime + " / " + view.count);
+    state.counters["workers"] = platform::UsableProcessors();
+    state.counters["ratio"] = ratios[ratios.size() / 2];
 }
 
 void FastToOneHundredThousand(benchmark::State& state) {
@@ -103,6 +127,7 @@ void OneBlockingHandOver(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(FastestToTenMillion)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(FastestEveryCoreAgainstOne)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
 BENCHMARK(FastToOneHundredThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OneBlockingHandOver)->Unit(benchmark::kMillisecond);
 

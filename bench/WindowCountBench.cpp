@@ -62,8 +62,10 @@ class RepaintingView : public core::RunView {
     QLabel* elapsed;
 };
 
-void WaitForTheEnd(const core::CountingRun& run) {
-    while (run.WorkerRunning()) {
+// Serves the window's events until `ended` holds.
+template <class Ended>
+void WaitForTheEnd(const Ended& ended) {
+    while (!ended()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
@@ -75,7 +77,7 @@ void StraightforwardPort(benchmark::State& state, core::Method method) {
     const auto run = core::CountingRun::Create(view, ".");
     for (auto _ : state) {
         run->PressCountButton(core::RunRequest{method, false, "100000", true});
-        WaitForTheEnd(*run);
+        WaitForTheEnd([&run] { return !run->WorkerRunning(); });
     }
     platform::WorkerThread::WaitForAll(std::chrono::seconds(10));
     platform::SetUiDispatcher(nullptr);
@@ -92,7 +94,10 @@ void MainWindow(benchmark::State& state, core::Method method) {
     auto* countButton = window.findChild<QPushButton*>("countButton");
     for (auto _ : state) {
         countButton->click();
-        WaitForTheEnd(window.Run());
+        // The button offers a new count once the run is idle again, as a user sees it.
+        WaitForTheEnd([countButton] {
+            return countButton->isEnabled() && countButton->text() == "&Count Prime Numbers";
+        });
     }
     const auto text = [&window](const char* label) {
         return window.findChild<QLabel*>(label)->text();

@@ -1,12 +1,15 @@
-// CountingRun: the start step, the stop request, the display steps and the kept list.
+// CountingRun: the start step, the stop, the display steps and the kept list.
 #include "core/CountingRun.h"
 
+#include <limits>
 #include <new>
-#include <thread>
 
 #include "core/Counters.h"
 #include "core/LimitText.h"
+#include "core/RunFailure.h"
 #include "platform/Dispatcher.h"
+#include "platform/ProcessorCount.h"
+#include "platform/ThreadPriority.h"
 #include "platform/WorkerThread.h"
 
 namespace arvelon::core {
@@ -15,43 +18,54 @@ namespace {
 
 constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
-// The window shows the prime whose append was refused; the message tells what a save will write.
-void ComposeListFull(FixedText& message, std::uint64_t primeCount, const PrimeStore& list) {
-    message << "There is not enough memory to keep every prime found, so the count stopped after "
-            << primeCount << " primes. ";
-    if (list.empty()) {
-        message << "The list of primes is empty: there was no memory for it at all.";
-    } else {
-        message << "The list holds the first " << std::uint64_t{list.size()} << " of them, up to "
-                << list.back() << ", and can be saved.";
+// A worker's count of the engine's live workers, given back when it leaves: after its last step,
+// so that the next run's workers never overlap it.
+class LeaveMark {
+  public:
+    explicit LeaveMark(std::atomic<int>& live) : live_(live) {}
+    LeaveMark(const LeaveMark&) = delete;
+    LeaveMark& operator=(const LeaveMark&) = delete;
+    ~LeaveMark() {
+        live_.fetch_sub(1, std::memory_order_release);
+        live_.notify_all();
     }
-}
 
-void ComposeError(FixedText& message, const std::exception& error) {
-    message << "The count stopped because of an error: " << error.what();
-}
+  private:
+    std::atomic<int>& live_;
+};
 
 }  // namespace
 
 std::shared_ptr<CountingRun> CountingRun::Create(RunView& view, std::string decimalSeparator,
-                                                 ListMemory memory) {
-    return std::shared_ptr<CountingRun>(new CountingRun(view, std::move(decimalSeparator), memory));
+                                                 ListMemory memory, FastestSharing sharing) {
+    return std::shared_ptr<CountingRun>(
+        new CountingRun(view, std::move(decimalSeparator), memory, std::move(sharing)));
 }
 
-CountingRun::CountingRun(RunView& view, std::string decimalSeparator, const ListMemory& memory)
-    : PrimeList(
-          [this](std::size_t bytes) { return budget_.Allows(bytes, PrimeList.AllocatedBytes()); },
-          memory.blockBytes),
-      view_(view),
+CountingRun::CountingRun(RunView& view, std::string decimalSeparator, const ListMemory& memory,
+                         FastestSharing sharing)
+    : view_(view),
       decimalSeparator_(std::move(decimalSeparator)),
       budget_(memory.sources),
+      sharing_(std::move(sharing)),
+      primeList_(
+          [this](std::size_t bytes) {
+              return budget_.Allows(bytes, primeList_.AllocatedBytes() + bufferBytes_.load());
+          },
+          memory.blockBytes),
       finishRun_([this] { FinishRun(); }) {}
 
-// RunFinished is a worker's last step; the thread only has to return from it. Waiting for that
-// takes microseconds and keeps two workers from ever overlapping.
-void CountingRun::WaitForThePreviousWorker() const {
-    while (workerAlive_.load(std::memory_order_acquire)) {
-        std::this_thread::yield();
+bool CountingRun::WorkerRunning() const {
+    return state_ != RunState::Idle;
+}
+
+// A run's last step comes before its workers have returned; waiting for that takes microseconds
+// and keeps the workers of two runs from ever overlapping. The wait sleeps: the workers run at a
+// lower priority, and a thread spinning here would keep them from leaving.
+void CountingRun::WaitForThePreviousWorkers() const {
+    for (int live = liveWorkers_.load(std::memory_order_acquire); live != 0;
+         live = liveWorkers_.load(std::memory_order_acquire)) {
+        liveWorkers_.wait(live, std::memory_order_acquire);
     }
 }
 
@@ -80,49 +94,82 @@ bool CountingRun::NeedsWorker(std::uint64_t limit) {
     return false;
 }
 
-void CountingRun::RequestStop() {
+void CountingRun::Stop() {
+    if (state_ != RunState::Running) {
+        return;
+    }
     Enter(RunState::Stopping);
-    StopRequested.store(true);
+    stopRequested_.store(true);
+    if (method_ == Method::Fastest) {
+        fastest_->Wake();
+    }
+}
+
+CountSettings CountingRun::Settings() const {
+    return {countLimit_, saveList_, startTime_, decimalSeparator_};
 }
 
 // The window as it was before the press, for a run whose worker could not start.
 void CountingRun::UndoStart() {
-    workerAlive_.store(false, std::memory_order_relaxed);
     view_.SetElapsedText("0 s");
     Enter(RunState::Idle);
     ShowSaveCommands();
 }
 
 // A worker that cannot start (no thread left) leaves the window idle and the error to the caller.
-template <typename Worker>
-void CountingRun::StartWorker() {
-    WaitForThePreviousWorker();
-    workerAlive_.store(true, std::memory_order_relaxed);
+void CountingRun::StartSingle(Method method) {
+    WaitForThePreviousWorkers();
+    liveWorkers_.store(1, std::memory_order_relaxed);
     try {
-        platform::WorkerThread::StartDetached(std::make_unique<Worker>(shared_from_this()));
+        platform::WorkerThread::StartDetached(
+            std::make_unique<SingleCounter>(shared_from_this(), method, Settings()));
     } catch (...) {
+        liveWorkers_.store(0, std::memory_order_relaxed);
         UndoStart();
         throw;
     }
 }
 
+// One worker for each processor this process may use, unless told otherwise. A run goes on with
+// the workers that started; if none could, the window is left idle and the error to the caller.
+void CountingRun::StartFastest() {
+    WaitForThePreviousWorkers();
+    const unsigned workers =
+        sharing_.workers != 0 ? sharing_.workers : platform::UsableProcessors();
+    fastest_ =
+        std::make_shared<FastestCount>(Settings(), workers, sharing_, stopRequested_,
+                                       FastestCount::Keeping{primeList_, budget_, bufferBytes_});
+    unsigned started = 0;
+    for (unsigned worker = 0; worker < workers; ++worker) {
+        liveWorkers_.fetch_add(1, std::memory_order_relaxed);
+        try {
+            platform::WorkerThread::StartDetached(
+                std::make_unique<FastestWorker>(shared_from_this(), fastest_, worker));
+            ++started;
+        } catch (...) {
+            liveWorkers_.fetch_sub(1, std::memory_order_relaxed);
+            if (started == 0) {
+                UndoStart();
+                throw;
+            }
+        }
+    }
+    if (fastest_->StartsEnded(started)) {
+        FinishRun();
+    }
+}
+
 void CountingRun::StartRun(Method method) {
     ShowSaveCommands();
-    LiveDisplay = method != Method::Fastest;
-    if (method == Method::Slow) {
-        StartWorker<SlowCounter>();
+    if (method != Method::Fastest) {
+        StartSingle(method);
         return;
     }
-    if (!LiveDisplay) {
-        LastPrimeText = "2";
-        CountText = "1";
-        ElapsedText = "0 s";
-        view_.SetLastPrimeText(kLoadingText);
-        view_.SetCountText(kLoadingText);
-        view_.SetElapsedText(kLoadingText);
-        view_.RepaintNow();
-    }
-    StartWorker<FastCounter>();
+    view_.SetLastPrimeText(kLoadingText);
+    view_.SetCountText(kLoadingText);
+    view_.SetElapsedText(kLoadingText);
+    view_.RepaintNow();
+    StartFastest();
 }
 
 bool CountingRun::PressCountButton(const RunRequest& request) {
@@ -130,25 +177,24 @@ bool CountingRun::PressCountButton(const RunRequest& request) {
         return false;
     }
     if (state_ == RunState::Running) {
-        RequestStop();
+        Stop();
         return true;
     }
     if (state_ == RunState::Stopping) {
         return true;
     }
     Enter(RunState::Running);
-    StopRequested.store(false);
-    SaveList = request.saveList;
-    StartTime = RunClock::now();
+    stopRequested_.store(false);
+    method_ = request.method;
+    saveList_ = request.saveList;
+    startTime_ = RunClock::now();
     view_.SetElapsedText("0 s");
     const std::uint64_t limit = ReadLimitText(request.limitText);
     // Saturating, so that the largest limit means "to the end" instead of wrapping to 0.
-    CountLimit = request.infinite || limit == kNoLimit ? kNoLimit : limit + 1;
-    PrimeCount = 0;
+    countLimit_ = request.infinite || limit == kNoLimit ? kNoLimit : limit + 1;
     if (!request.infinite && !NeedsWorker(limit)) {
         return true;
     }
-    PrimeCount = 1;
     ShowPrimeAndCount("2", "1");
     StartRun(request.method);
     return true;
@@ -158,40 +204,36 @@ bool CountingRun::SaveAvailable() const {
     return saveAvailable_ && state_ == RunState::Idle;
 }
 
-bool CountingRun::BeginSave() {
+std::shared_ptr<const PrimeStore> CountingRun::BeginSave() {
     if (!SaveAvailable() || saving_) {
-        return false;
+        return nullptr;
     }
     saving_ = true;
-    return true;
+    return {shared_from_this(), &primeList_};
 }
 
 void CountingRun::ShowSaveCommands() {
     view_.SetSaveCommandsEnabled(SaveAvailable());
 }
 
-void CountingRun::StopForClose() {
-    if (state_ == RunState::Running) {
-        RequestStop();
-    }
-}
-
-void CountingRun::ShowLastPrime(std::uint64_t prime) {
-    ShowPrimeAndCount(std::to_string(prime), std::to_string(PrimeCount));
+void CountingRun::ShowLastPrime(std::uint64_t prime, std::uint64_t count) {
+    ShowPrimeAndCount(std::to_string(prime), std::to_string(count));
 }
 
 void CountingRun::ShowElapsed() {
-    view_.SetElapsedText(FormatSeconds(ElapsedMilliseconds(StartTime), decimalSeparator_) + " s");
+    view_.SetElapsedText(FormatSeconds(ElapsedMilliseconds(startTime_), decimalSeparator_) + " s");
 }
 
-void CountingRun::ShowStoredTexts() {
-    view_.SetLastPrimeText(LastPrimeText);
-    view_.SetCountText(CountText);
-    view_.SetElapsedText(ElapsedText);
-}
-
-void CountingRun::RunFinished(std::string_view failure) {
-    saveAvailable_ = saveAvailable_ || SaveList;
+void CountingRun::FinishRun() {
+    std::string_view failure = failure_.View();
+    if (method_ == Method::Fastest) {
+        const FastestCount::Result& result = fastest_->Outcome();
+        view_.SetLastPrimeText(result.lastPrime.View());
+        view_.SetCountText(result.count.View());
+        view_.SetElapsedText(result.elapsed.View());
+        failure = result.failure.View();
+    }
+    saveAvailable_ = saveAvailable_ || saveList_;
     Enter(RunState::Idle);
     ShowSaveCommands();
     if (!failure.empty()) {
@@ -199,38 +241,36 @@ void CountingRun::RunFinished(std::string_view failure) {
     }
 }
 
-void CountingRun::RunCount(void (*count)(CountingRun&)) {
-    struct LeaveMark {
-        std::atomic<bool>& alive;
-        ~LeaveMark() { alive.store(false, std::memory_order_release); }
-    } leaving{workerAlive_};
+void CountingRun::RunSingle(CountLoop count, const CountSettings& settings) {
+    const LeaveMark leaving(liveWorkers_);
     failure_.Clear();
+    std::uint64_t primes = 1;
     try {
-        ClearPrimes();
-        AddPrime(2);
-        count(*this);
+        primeList_.clear();
+        KeepPrime(2, settings);
+        count(*this, settings, primes);
     } catch (const platform::DispatcherClosed&) {
         throw;  // the program is ending; no window is left to report to
     } catch (const std::bad_alloc&) {
-        ComposeListFull(failure_, PrimeCount, PrimeList);
+        ComposeListFull(failure_, primes, primeList_);
     } catch (const std::exception& error) {
         ComposeError(failure_, error);
     }
     platform::WorkerThread::RunOnUiThreadAndWait(finishRun_);
 }
 
-void CountingRun::FinishRun() {
-    if (!failure_.empty() && !LiveDisplay) {
-        ShowStoredTexts();
+void CountingRun::RunFastestWorker(FastestCount& count, unsigned worker) {
+    const LeaveMark leaving(liveWorkers_);
+    platform::LowerThisThreadPriority();
+    if (count.Work(worker)) {
+        platform::WorkerThread::RunOnUiThreadAndWait(finishRun_);
     }
-    RunFinished(failure_.View());
 }
 
-void CountingRun::AddPrime(std::uint64_t p) {
-    if (!SaveList) {
-        return;
+void CountingRun::KeepPrime(std::uint64_t p, const CountSettings& settings) {
+    if (settings.saveList) {
+        primeList_.push_back(p);
     }
-    PrimeList.push_back(p);
 }
 
 }  // namespace arvelon::core

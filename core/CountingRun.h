@@ -1,22 +1,24 @@
-// CountingRun: the counting engine of one window: the run state, starting and stopping a count,
-// and the display steps its worker requests.
+// CountingRun: the counting engine of one window: the run's state, starting and stopping a count,
+// and the display steps its workers request.
 //
-// Flow of a count: the count button calls PressCountButton, which sets the run state and starts
-// a SlowCounter (Slow) or FastCounter (Fast, Fastest). The worker tests candidates and hands
-// ShowLastPrime / ShowElapsed / ShowStoredTexts to the user-interface thread through
-// WorkerThread::RunOnUiThreadAndWait; its last step is always RunFinished.
+// Flow of a count: the count button calls PressCountButton, which sets the run's state and starts
+// the workers, each with a copy of the request: one SingleCounter for Slow and Fast, which hands
+// ShowLastPrime and ShowElapsed to the user-interface thread through
+// WorkerThread::RunOnUiThreadAndWait; one FastestWorker for each processor for Fastest, which
+// share a FastestCount and hand over nothing until the run ends. The last step of every run is
+// FinishRun.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/ElapsedTime.h"
+#include "core/FastestCount.h"
 #include "core/FixedText.h"
 #include "core/PrimeStore.h"
 #include "core/RunView.h"
@@ -44,103 +46,103 @@ struct RunRequest {
 // Shared ownership: the window holds the engine, and so does each worker it starts, so that a
 // worker still deep in a candidate when the window goes never touches a freed engine.
 //
-// The start step writes the run state before it creates the worker. While the worker runs, only
-// the worker writes PrimeCount, the stored texts and the list, and the user-interface thread
-// reads them inside display steps, when the worker is blocked in RunOnUiThreadAndWait.
-// StopRequested is the one value both threads touch at will. Everything else belongs to the
-// user-interface thread.
+// Every piece of the run's state is the engine's and private. The start step sets it before any
+// worker starts, and each worker takes a copy of what it reads. While workers run, they alone
+// change the kept list (Fastest's through its FastestCount, under its lock), and the
+// user-interface thread reads what they report only in the steps they hand over, while they wait.
+// The stop flag is the one value both sides touch at will.
 class CountingRun : public std::enable_shared_from_this<CountingRun> {
   public:
     // An engine bound to a freshly opened window (no run, nothing to save) and to the user's
-    // decimal separator. The kept list takes no block that `memory`'s budget refuses: AddPrime
-    // then fails with std::bad_alloc, as it does when memory runs out.
+    // decimal separator. The kept list takes no block that `memory`'s budget refuses: the run
+    // then ends with a message, as it does when memory runs out. `sharing` spreads Fastest's
+    // candidates over the processors unless a test says otherwise.
     static std::shared_ptr<CountingRun> Create(RunView& view, std::string decimalSeparator,
-                                               ListMemory memory = {});
-
-    const std::string& DecimalSeparator() const { return decimalSeparator_; }
+                                               ListMemory memory = {}, FastestSharing sharing = {});
 
     // The count button: stops the running count, or starts one as `request` says; ignored while
-    // a stopped worker finishes. Refused, false, while a save holds the list.
+    // a stopped count finishes. Refused, false, while a save holds the list.
     bool PressCountButton(const RunRequest& request);
-    // The window is closing: a running count is told to stop.
-    void StopForClose();
+    // The one way a running count is told to stop: the count button's second press, the window
+    // closing, the program ending. Each worker stops after its candidate in progress.
+    void Stop();
     RunState State() const { return state_; }
-    // Whether a worker exists that has not yet run RunFinished.
-    bool WorkerRunning() const { return state_ != RunState::Idle; }
+    // Whether a worker of the last run has not yet left.
+    bool WorkerRunning() const;
+    bool StopRequested() const { return stopRequested_.load(); }
+
+    // The primes kept by the last run, ascending from 2; read it only while no worker runs.
+    const PrimeStore& KeptPrimes() const { return primeList_; }
 
     // Saving the list: the one place that decides whether a save may start. The save commands
     // are available once a run has kept its list, and not while a count runs; a save holds the
     // list from BeginSave to EndSave, and no count or other save starts meanwhile.
     bool SaveAvailable() const;
-    // False, starting nothing, when the commands are not available or a save is under way.
-    bool BeginSave();
+    // The list to save, which stays as it is until EndSave; null, starting nothing, when the
+    // commands are not available or a save is under way.
+    std::shared_ptr<const PrimeStore> BeginSave();
     void EndSave() { saving_ = false; }
     bool Saving() const { return saving_; }
 
-    // Display steps, run on the user-interface thread.
-    void ShowLastPrime(std::uint64_t prime);
+    // The Slow and Fast workers' side. Display steps, run on the user-interface thread:
+    void ShowLastPrime(std::uint64_t prime, std::uint64_t count);
     void ShowElapsed();
-    void ShowStoredTexts();
-    // Returns the run to Idle and restores the save commands; reports `failure` when it is not
-    // empty.
-    void RunFinished(std::string_view failure);
+    // On the worker: the body of a Slow or Fast run. Empties the list, keeps 2, runs `count`,
+    // and ends with FinishRun even when `count` fails; ending allocates nothing, so that a run
+    // that ran out of memory still brings the window back. `count` counts in `primes`.
+    using CountLoop = void (*)(CountingRun& run, const CountSettings& settings,
+                               std::uint64_t& primes);
+    void RunSingle(CountLoop count, const CountSettings& settings);
+    // Appends p when the run keeps its list; on std::bad_alloc the list keeps what it held.
+    void KeepPrime(std::uint64_t p, const CountSettings& settings);
 
-    // The body shared by both workers: empties the list, lists 2, runs `count`, and ends with
-    // RunFinished even when `count` fails. Ending allocates nothing on the worker, so a run
-    // that ran out of memory still brings the window back.
-    void RunCount(void (*count)(CountingRun&));
-
-    // Appends p when SaveList is set. On std::bad_alloc the list keeps what it held.
-    void AddPrime(std::uint64_t p);
-    // Empties the list and releases its storage.
-    void ClearPrimes() { PrimeList.clear(); }
-
-    std::uint64_t PrimeCount = 0;
-    // Exclusive upper bound of the candidates: limit + 1, or all bits set for an endless run.
-    std::uint64_t CountLimit = 0;
-    std::atomic<bool> StopRequested{false};
-    RunClock::time_point StartTime;
-    // True for Fast (labels follow the count), false for Fastest (labels show the end only).
-    bool LiveDisplay = true;
-    // Fastest keeps its texts here until the run ends.
-    std::string LastPrimeText;
-    std::string CountText;
-    std::string ElapsedText;
-    // The primes found, ascending from 2; read by the save command only while no worker runs.
-    PrimeStore PrimeList;
-    // Whether the current run stores its primes.
-    bool SaveList = false;
+    // A Fastest worker's whole part, on its own thread, at a low priority.
+    void RunFastestWorker(FastestCount& count, unsigned worker);
 
   private:
-    CountingRun(RunView& view, std::string decimalSeparator, const ListMemory& memory);
+    CountingRun(RunView& view, std::string decimalSeparator, const ListMemory& memory,
+                FastestSharing sharing);
 
     void Enter(RunState state);
     // Sets the view's save commands from SaveAvailable().
     void ShowSaveCommands();
     void ShowPrimeAndCount(std::string_view prime, std::string_view count);
     bool NeedsWorker(std::uint64_t limit);
-    void RequestStop();
+    CountSettings Settings() const;
     void StartRun(Method method);
-    template <typename Worker>
-    void StartWorker();
-    void WaitForThePreviousWorker() const;
+    void StartSingle(Method method);
+    void StartFastest();
+    void WaitForThePreviousWorkers() const;
     void UndoStart();
-    // The worker's closing step: the stored texts after a failed Fastest run, then RunFinished.
+    // The last step of every run, on the user-interface thread: Fastest's texts, then the run
+    // back to Idle, the save commands restored and a failure reported.
     void FinishRun();
 
     RunView& view_;
     const std::string decimalSeparator_;
     const platform::MemoryBudget budget_;
-    // Composed by the worker when its run fails; read by the closing step.
+    const FastestSharing sharing_;
+    // Bytes that Fastest's waiting segments hold, counted against the budget with the list.
+    std::atomic<std::size_t> bufferBytes_{0};
+    PrimeStore primeList_;
+    std::atomic<bool> stopRequested_{false};
+    // The current run, as its start step took it.
+    Method method_ = Method::Fast;
+    bool saveList_ = false;
+    RunClock::time_point startTime_;
+    std::uint64_t countLimit_ = 0;
+    // The Fastest run under way or last run; read by its end step.
+    std::shared_ptr<FastestCount> fastest_;
+    // Composed by a Slow or Fast worker when its run fails; read by the end step.
     FixedText failure_;
-    // Made with the engine, so that the worker's last hand-over needs no memory.
+    // Made with the engine, so that the last hand-over needs no memory.
     const std::function<void()> finishRun_;
     RunState state_ = RunState::Idle;
     // A run has kept its list since the window opened.
     bool saveAvailable_ = false;
     bool saving_ = false;
-    // Set by the start step, cleared by the worker as it leaves, after its last step.
-    std::atomic<bool> workerAlive_{false};
+    // Workers started and not yet left: each leaves after its last step.
+    std::atomic<int> liveWorkers_{0};
 };
 
 }  // namespace arvelon::core

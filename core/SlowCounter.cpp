@@ -4,18 +4,18 @@
 
 namespace arvelon::core {
 
-void CountSlow(CountingRun& run) {
+void CountSlow(CountingRun& run, const CountSettings& settings, std::uint64_t& primes) {
     std::uint64_t candidate = 3;
     do {
         if (IsPrimeSlow(candidate)) {
-            ++run.PrimeCount;
+            ++primes;
             platform::WorkerThread::RunOnUiThreadAndWait(
-                [&run, candidate] { run.ShowLastPrime(candidate); });
-            run.AddPrime(candidate);
+                [&run, candidate, count = primes] { run.ShowLastPrime(candidate, count); });
+            run.KeepPrime(candidate, settings);
         }
         platform::WorkerThread::RunOnUiThreadAndWait([&run] { run.ShowElapsed(); });
         ++candidate;
-    } while (candidate != run.CountLimit && !run.StopRequested.load());
+    } while (candidate != settings.countLimit && !run.StopRequested());
 }
 
 }  // namespace arvelon::core

@@ -4,14 +4,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <charconv>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
+
+#include "platform/ControlGroup.h"
 
 namespace arvelon::platform {
 namespace {
@@ -23,40 +21,6 @@ constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 // The kernel writes "no limit" as its largest page count in bytes (9223372036854771712 on v1),
 // and other very large figures on some versions; no real limit comes near this.
 constexpr std::uint64_t kUnlimitedFrom = std::uint64_t{1} << 62;
-
-std::optional<std::string> ReadText(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-std::optional<std::uint64_t> ParseDigits(std::string_view text) {
-    if (text.empty() ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        return std::nullopt;
-    }
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// A control file holding one number: digits and the kernel's newline, nothing else.
-std::optional<std::uint64_t> ParseNumberFile(std::string_view text) {
-    if (!text.empty() && text.back() == '\n') {
-        text.remove_suffix(1);
-    }
-    return ParseDigits(text);
-}
-
-std::optional<std::uint64_t> ReadNumberFile(const fs::path& path) {
-    const auto text = ReadText(path);
-    return text ? ParseNumberFile(*text) : std::nullopt;
-}
 
 std::optional<std::uint64_t> Finite(std::optional<std::uint64_t> limit) {
     return limit && *limit < kUnlimitedFrom ? limit : std::nullopt;
@@ -97,7 +61,7 @@ std::optional<std::uint64_t> KilobytesField(std::string_view text, std::string_v
 // A figure of a control group's memory.stat, such as "total_inactive_file 4096"; `key` holds
 // the field's name and its space.
 std::optional<std::uint64_t> ReadStatField(const fs::path& level, std::string_view key) {
-    const auto stat = ReadText(level / "memory.stat");
+    const auto stat = ReadSmallFile(level / "memory.stat");
     if (!stat) {
         return std::nullopt;
     }
@@ -135,82 +99,8 @@ void AddIfLimited(std::vector<MemoryLimit>& levels, std::optional<std::uint64_t>
     }
 }
 
-// This process's group paths in /proc/self/cgroup: the v1 memory hierarchy's and the v2 one's.
-struct GroupPaths {
-    std::optional<std::string> memoryV1;
-    std::optional<std::string> unified;
-};
-
-bool ListsMemory(std::string_view controllers) {
-    while (true) {
-        const std::size_t comma = controllers.find(',');
-        if (controllers.substr(0, comma) == "memory") {
-            return true;
-        }
-        if (comma == std::string_view::npos) {
-            return false;
-        }
-        controllers.remove_prefix(comma + 1);
-    }
-}
-
-GroupPaths ParseGroupPaths(std::string_view text) {
-    GroupPaths paths;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        // "id:controllers:path"; the path itself may hold colons.
-        const std::size_t first = line.find(':');
-        const std::size_t second =
-            first == std::string_view::npos ? first : line.find(':', first + 1);
-        if (second == std::string_view::npos) {
-            continue;
-        }
-        const std::string_view id = line.substr(0, first);
-        const std::string_view controllers = line.substr(first + 1, second - first - 1);
-        const std::string path(line.substr(second + 1));
-        if (ListsMemory(controllers)) {
-            paths.memoryV1 = path;
-        } else if (id == "0" && controllers.empty()) {
-            paths.unified = path;
-        }
-    }
-    return paths;
-}
-
-// The group's path below the mount. A process outside its cgroup namespace's root sees paths
-// such as "/../.."; those lead out of the mount, so only the mount's root is used.
-fs::path InsideMount(const std::string& groupPath) {
-    const fs::path relative = fs::path(groupPath).relative_path().lexically_normal();
-    for (const auto& component : relative) {
-        if (component == "..") {
-            return {};
-        }
-    }
-    return relative;
-}
-
-// The group's folder and each one above it up to the mount, the deepest first. In a container
-// the namespace's root is mounted, so the path the kernel gives may not exist below the mount;
-// then the walk starts at the deepest folder that does.
-std::vector<fs::path> ExistingLevels(const fs::path& mount, const std::string& groupPath) {
-    fs::path relative = InsideMount(groupPath);
-    std::error_code error;
-    while (!relative.empty() && !fs::is_directory(mount / relative, error)) {
-        relative = relative.parent_path();
-    }
-    std::vector<fs::path> levels;
-    for (; !relative.empty(); relative = relative.parent_path()) {
-        levels.push_back(mount / relative);
-    }
-    levels.push_back(mount);
-    return levels;
-}
-
-std::vector<MemoryLimit> ReadV1Levels(const fs::path& mount, const std::string& groupPath) {
+std::vector<MemoryLimit> ReadV1Levels(const std::vector<fs::path>& walk) {
     std::vector<MemoryLimit> levels;
-    const auto walk = ExistingLevels(mount, groupPath);
     for (const fs::path& level : walk) {
         AddIfLimited(levels, ReadNumberFile(level / "memory.limit_in_bytes"), level, kV1Usage);
     }
@@ -220,29 +110,21 @@ std::vector<MemoryLimit> ReadV1Levels(const fs::path& mount, const std::string& 
     return levels;
 }
 
-// memory.max or memory.high: a number, or "max" for none.
-std::optional<std::uint64_t> ReadV2Bound(const fs::path& file) {
-    const auto text = ReadText(file);
-    if (!text || *text == "max\n" || *text == "max") {
-        return std::nullopt;
-    }
-    return ParseNumberFile(*text);
-}
-
 // The lower of memory.max and memory.high. Above memory.high the kernel throttles the group and
 // reclaims from it hard, so a program that goes on growing there crawls as if it had run out.
+// Either may read "max", no limit, which is no number.
 std::optional<std::uint64_t> ReadV2Limit(const fs::path& level) {
-    const auto max = ReadV2Bound(level / "memory.max");
-    const auto high = ReadV2Bound(level / "memory.high");
+    const auto max = ReadNumberFile(level / "memory.max");
+    const auto high = ReadNumberFile(level / "memory.high");
     if (max && high) {
         return std::min(*max, *high);
     }
     return max ? max : high;
 }
 
-std::vector<MemoryLimit> ReadV2Levels(const fs::path& mount, const std::string& groupPath) {
+std::vector<MemoryLimit> ReadV2Levels(const std::vector<fs::path>& walk) {
     std::vector<MemoryLimit> levels;
-    for (const fs::path& level : ExistingLevels(mount, groupPath)) {
+    for (const fs::path& level : walk) {
         AddIfLimited(levels, ReadV2Limit(level), level, kV2Usage);
     }
     return levels;
@@ -271,7 +153,7 @@ bool LeavesMargin(const MemoryLimit& figure, std::uint64_t bytes, std::uint64_t 
 }  // namespace
 
 std::optional<MemoryLimit> ReadSystemMemory(const fs::path& proc) {
-    const auto text = ReadText(proc / "meminfo");
+    const auto text = ReadSmallFile(proc / "meminfo");
     if (!text) {
         return std::nullopt;
     }
@@ -283,24 +165,18 @@ std::optional<MemoryLimit> ReadSystemMemory(const fs::path& proc) {
     return MemoryLimit{*total, *total > *available ? *total - *available : 0};
 }
 
-std::vector<MemoryLimit> ReadControlGroupLimits(const MemorySources& sources) {
-    const auto text = ReadText(sources.proc / "self" / "cgroup");
-    if (!text) {
+std::vector<MemoryLimit> ReadControlGroupLimits(const KernelSources& sources) {
+    const auto group = FindControlGroup(sources, "memory");
+    if (!group) {
         return {};
     }
-    const GroupPaths paths = ParseGroupPaths(*text);
-    if (paths.memoryV1) {
-        return ReadV1Levels(sources.cgroup / "memory", *paths.memoryV1);
-    }
-    if (paths.unified) {
-        return ReadV2Levels(sources.cgroup, *paths.unified);
-    }
-    return {};
+    return group->hierarchy == Hierarchy::V1 ? ReadV1Levels(group->levels)
+                                             : ReadV2Levels(group->levels);
 }
 
 std::vector<MemoryLimit> ReadProcessLimits(const fs::path& proc, const ProcessLimits& limits) {
     std::vector<MemoryLimit> figures;
-    const auto status = ReadText(proc / "self" / "status");
+    const auto status = ReadSmallFile(proc / "self" / "status");
     if (!status) {
         return figures;
     }
@@ -323,7 +199,7 @@ std::uint64_t MarginFor(std::uint64_t limit, std::uint64_t listBytes) {
     return std::max(64 * kMiB, std::min(limit / 20, listBytes));
 }
 
-MemoryBudget::MemoryBudget(MemorySources sources) : sources_(std::move(sources)) {}
+MemoryBudget::MemoryBudget(KernelSources sources) : sources_(std::move(sources)) {}
 
 bool MemoryBudget::Allows(std::uint64_t bytes, std::uint64_t listBytes) const {
     std::vector<MemoryLimit> figures = ReadControlGroupLimits(sources_);

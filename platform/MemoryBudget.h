@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/KernelFiles.h"
+
 namespace arvelon::platform {
 
 // One limit on the memory the program may take, and how much of it is taken now.
@@ -15,11 +17,8 @@ struct MemoryLimit {
     std::uint64_t used = 0;
 };
 
-// Where the kernel's figures are read; tests point both roots at fixture folders.
-struct MemorySources {
-    std::filesystem::path proc = "/proc";
-    std::filesystem::path cgroup = "/sys/fs/cgroup";
-};
+// The name the counting run gives the roots its budget reads.
+using MemorySources = KernelSources;
 
 // The process's own limits (RLIMIT_AS and RLIMIT_DATA); nullopt where there is none.
 struct ProcessLimits {
@@ -35,7 +34,7 @@ std::optional<MemoryLimit> ReadSystemMemory(const std::filesystem::path& proc);
 // memory.usage_in_bytes less total_inactive_file. The usage counts the file cache, and the kernel
 // drops its inactive part before it fails an allocation, so that part is room, as container
 // runtimes count a working set. Unlimited levels are left out.
-std::vector<MemoryLimit> ReadControlGroupLimits(const MemorySources& sources);
+std::vector<MemoryLimit> ReadControlGroupLimits(const KernelSources& sources);
 // RLIMIT_AS against VmSize and RLIMIT_DATA against VmData (<proc>/self/status).
 std::vector<MemoryLimit> ReadProcessLimits(const std::filesystem::path& proc,
                                            const ProcessLimits& limits);
@@ -61,14 +60,14 @@ std::uint64_t MarginFor(std::uint64_t limit, std::uint64_t listBytes);
 // from a hot loop.
 class MemoryBudget {
   public:
-    explicit MemoryBudget(MemorySources sources = {});
+    explicit MemoryBudget(KernelSources sources = {});
 
     // Whether taking `bytes` more for a list that holds `listBytes` still leaves every limit at
     // least its margin.
     bool Allows(std::uint64_t bytes, std::uint64_t listBytes) const;
 
   private:
-    MemorySources sources_;
+    KernelSources sources_;
 };
 
 }  // namespace arvelon::platform

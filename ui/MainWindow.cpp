@@ -278,7 +278,8 @@ void MainWindow::ToggleCount() {
 void MainWindow::SaveList() {
     // The button and the menu item alike; the save holds the list from here, as the file prompt
     // runs an event loop of its own.
-    if (!run_->BeginSave()) {
+    std::shared_ptr<const core::PrimeStore> list = run_->BeginSave();
+    if (list == nullptr) {
         widgets::Beep();
         return;
     }
@@ -287,12 +288,20 @@ void MainWindow::SaveList() {
         run_->EndSave();
         return;
     }
-    StartSave(*path);
+    StartSave(std::move(list), *path);
+}
+
+void MainWindow::StopCount() {
+    run_->Stop();
+}
+
+bool MainWindow::Saving() const {
+    return run_->Saving();
 }
 
 // The list is written on a worker; the window paints and answers meanwhile, and a save that
 // lasts shows its progress, with Cancel, until the file is on the disk.
-void MainWindow::StartSave(const QString& path) {
+void MainWindow::StartSave(std::shared_ptr<const core::PrimeStore> list, const QString& path) {
     save_.reset();  // the previous save's worker has handed over its result and only returns
     saveProgress_ =
         new QProgressDialog("Saving the prime numbers...", "Cancel", 0, kSaveProgressSteps, this);
@@ -310,7 +319,7 @@ void MainWindow::StartSave(const QString& path) {
     connect(saveProgress_, &QProgressDialog::canceled, this, &MainWindow::CancelSave);
     try {
         save_ = std::make_unique<core::ListSaver>(
-            std::shared_ptr<const core::PrimeStore>(run_, &run_->PrimeList), path.toStdString(),
+            std::move(list), path.toStdString(),
             core::ListSaver::Steps{[this](std::size_t written, std::size_t total) {
                                        ShowSaveProgress(written, total);
                                    },
@@ -407,7 +416,7 @@ void MainWindow::ToggleUpdateNotifications() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    run_->StopForClose();
+    run_->Stop();
     event->accept();
 }
 

@@ -1,7 +1,7 @@
 // MainWindow: the main window. It binds its controls to the counting run and owns every command.
 //
 // Data flow of a count: the count button (or Enter in the limit field) -> ToggleCount ->
-// Run().PressCountButton -> worker thread -> display steps through
+// the run's PressCountButton -> worker threads -> display steps through
 // WorkerThread::RunOnUiThreadAndWait -> the RunView methods below -> the result labels, the count
 // button and the save button.
 #pragma once
@@ -26,6 +26,7 @@ class QTimer;
 
 namespace arvelon::core {
 class CountingRun;
+class PrimeStore;
 class ListSaver;
 struct SaveResult;
 }  // namespace arvelon::core
@@ -57,8 +58,10 @@ class MainWindow : public QMainWindow, public core::RunView {
 
     // The limit field's text read as the count's upper limit (0 when it is not a number).
     std::uint64_t LimitFromField() const;
-    // The window's counting run.
-    core::CountingRun& Run() const { return *run_; }
+    // Tells a running count to stop, as the program ends.
+    void StopCount();
+    // Whether a save of the list is under way, from the file prompt until its result is shown.
+    bool Saving() const;
     // The outcome of the update check; none until the check starts.
     const online::CheckOutcome* UpdateCheck() const { return updateCheck_.get(); }
 
@@ -107,7 +110,7 @@ class MainWindow : public QMainWindow, public core::RunView {
     void SetResultText(QString ResultTexts::*text, std::string_view value);
     void ShowResultTexts();
 
-    void StartSave(const QString& path);
+    void StartSave(std::shared_ptr<const core::PrimeStore> list, const QString& path);
     void ShowSaveProgress(std::size_t written, std::size_t total);
     void FinishSave(const core::SaveResult& result);
 

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -98,6 +100,25 @@ class CountingRunTest : public ::testing::Test {
             60s));
     }
 
+    // Waits for `done` without serving steps, as a Fastest run hands over none until its end.
+    static bool Eventually(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(1ms);
+        }
+        return done();
+    }
+    // The kept list is every prime from 2 up to its last, without a gap, and the window shows its
+    // last prime and its length.
+    void ExpectAWholeListShown() {
+        const PrimeStore& kept = run->KeptPrimes();
+        ASSERT_FALSE(kept.empty());
+        const std::vector<std::uint64_t> primes = test::PrimesUpTo(kept.back());
+        EXPECT_TRUE(std::equal(kept.begin(), kept.end(), primes.begin(), primes.end()));
+        EXPECT_EQ(view.count, std::to_string(kept.size()));
+        EXPECT_EQ(view.lastPrime, std::to_string(kept.back()));
+    }
+
     platform::LoopDispatcher dispatcher;
     RecordingView view;
     WorkerCountingDispatcher steps{dispatcher, view};
@@ -133,8 +154,8 @@ TEST_F(CountingRunTest, EveryMethodFindsTheKnownCounts) {
         EXPECT_EQ(view.lastPrime, c.lastPrime);
         EXPECT_EQ(view.count, c.count);
         EXPECT_EQ(view.state, RunState::Idle);
-        EXPECT_EQ(std::to_string(run->PrimeList.size()), c.count);
-        EXPECT_EQ(std::to_string(run->PrimeList.back()), c.lastPrime);
+        EXPECT_EQ(std::to_string(run->KeptPrimes().size()), c.count);
+        EXPECT_EQ(std::to_string(run->KeptPrimes().back()), c.lastPrime);
         EXPECT_TRUE(view.elapsed.ends_with(" s")) << view.elapsed;
     }
 }
@@ -155,7 +176,7 @@ TEST_F(CountingRunTest, LimitsBelowFourAnswerAtOnceWithoutAWorker) {
         EXPECT_EQ(view.count, c.count);
         EXPECT_EQ(view.elapsed, "0 s");
         EXPECT_EQ(view.state, RunState::Idle);
-        EXPECT_EQ(std::vector<std::uint64_t>(run->PrimeList.begin(), run->PrimeList.end()),
+        EXPECT_EQ(std::vector<std::uint64_t>(run->KeptPrimes().begin(), run->KeptPrimes().end()),
                   (std::vector<std::uint64_t>{2, 3, 5, 7}));
         EXPECT_TRUE(view.saveEnabled);
     }
@@ -201,14 +222,126 @@ TEST_F(CountingRunTest, InfiniteRunStartsAtTwoAndStopsOnTheSecondPress) {
         }
         Press(method, "5", true);  // stop
         EXPECT_EQ(view.state, RunState::Stopping);
-        EXPECT_TRUE(run->StopRequested.load());
+        EXPECT_TRUE(run->StopRequested());
         WaitForEnd();
-        // The list holds 2 and every prime found until the stop, ascending, and the count
-        // shown matches it.
-        ASSERT_GE(run->PrimeList.size(), 2u);
-        EXPECT_TRUE(std::is_sorted(run->PrimeList.begin(), run->PrimeList.end()));
-        EXPECT_EQ(view.count, std::to_string(run->PrimeList.size()));
-        EXPECT_EQ(view.lastPrime, std::to_string(run->PrimeList.back()));
+        // The list holds 2 and every prime found until the stop, and the window shows it.
+        ASSERT_GE(run->KeptPrimes().size(), 2u);
+        ExpectAWholeListShown();
+    }
+}
+
+// Fastest on any number of workers gives what one worker gives: the count, last prime and list of
+// a sieve, with segments of their own size and of two candidates.
+TEST_F(CountingRunTest, FastestOnSeveralWorkersCountsWhatASieveFinds) {
+    const std::vector<std::uint64_t> primes = test::PrimesUpTo(10'000'000);
+    for (const unsigned workers : {1u, 2u, 3u, 8u}) {
+        for (const std::uint64_t segment : {std::uint64_t{0}, std::uint64_t{2}}) {
+            run = CountingRun::Create(view, ".", {}, {workers, segment, {}});
+            for (const std::uint64_t limit : {4, 10, 100, 100'000, 1'000'000, 10'000'000}) {
+                SCOPED_TRACE(testing::Message() << workers << " workers, segments of " << segment
+                                                << " candidates, to " << limit);
+                Count(Method::Fastest, std::to_string(limit));
+                const auto end = std::upper_bound(primes.begin(), primes.end(), limit);
+                EXPECT_EQ(view.count, std::to_string(end - primes.begin()));
+                EXPECT_EQ(view.lastPrime, std::to_string(*(end - 1)));
+                EXPECT_TRUE(view.elapsed.ends_with(" s")) << view.elapsed;
+                EXPECT_TRUE(std::equal(run->KeptPrimes().begin(), run->KeptPrimes().end(),
+                                       primes.begin(), end));
+            }
+        }
+    }
+}
+
+// Holds the workers of a Fastest run where a test says, and lets them go on when it says.
+class SegmentGate {
+  public:
+    // A worker that ends a segment for which `holds` is true waits there until Open.
+    std::function<void(unsigned, std::uint64_t)> Hook(
+        std::function<bool(unsigned worker, std::uint64_t segment)> holds) {
+        return [this, holds = std::move(holds)](unsigned worker, std::uint64_t segment) {
+            std::unique_lock lock(mutex_);
+            ++ended_;
+            if (holds(worker, segment)) {
+                ++held_;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return open_; });
+            }
+            changed_.notify_all();
+        };
+    }
+    int Held() {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    int Ended() {
+        std::lock_guard lock(mutex_);
+        return ended_;
+    }
+    void Open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_ = 0;
+    int ended_ = 0;
+    bool open_ = false;
+};
+
+// A stop takes effect after each worker's candidate in progress; the run keeps and shows the range
+// below the first candidate not done. Segments of two candidates: segment s holds 3 + 4s and
+// 5 + 4s. Three workers may have 3 * 3 segments out from the first one not handed over: with
+// segment 0 held back, the other two end segments 1 to 8 and then wait.
+TEST_F(CountingRunTest, AStoppedFastestRunKeepsTheRangeBelowTheFirstCandidateNotDone) {
+    const struct {
+        const char* name;
+        unsigned workers;
+        std::uint64_t heldSegment;
+        int endedByTheStop;
+        const char* lastPrime;
+        const char* count;
+    } cases[] = {
+        {"one worker, stopped once it has ended segment 10", 1, 10, 11, "43", "14"},
+        {"three workers, one held back at segment 0 while the others run ahead", 3, 0, 9, "37",
+         "12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SegmentGate gate;
+        run = CountingRun::Create(view, ".", {},
+                                  {c.workers, 2, gate.Hook([&c](unsigned, std::uint64_t s) {
+                                       return s == c.heldSegment;
+                                   })});
+        Press(Method::Fastest, "1000000");
+        ASSERT_TRUE(
+            Eventually([&] { return gate.Held() == 1 && gate.Ended() == c.endedByTheStop; }));
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(gate.Ended(), c.endedByTheStop)
+            << "the workers ran past the waiting segments' cap";
+        run->Stop();
+        gate.Open();
+        WaitForEnd();
+        EXPECT_EQ(view.lastPrime, c.lastPrime);
+        EXPECT_EQ(view.count, c.count);
+        ExpectAWholeListShown();
+    }
+    for (const unsigned workers : {2u, 8u}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers, stopped wherever they are");
+        std::atomic<bool> reached{false};
+        run = CountingRun::Create(view, ".", {},
+                                  {workers, 0, [&](unsigned worker, std::uint64_t segment) {
+                                       if (worker == workers - 1 && segment >= 20) {
+                                           reached.store(true);
+                                       }
+                                   }});
+        Press(Method::Fastest, "100000000");
+        ASSERT_TRUE(Eventually([&] { return reached.load(); }));
+        run->Stop();
+        WaitForEnd();
+        ExpectAWholeListShown();
     }
 }
 
@@ -239,7 +372,7 @@ TEST_F(CountingRunTest, TheViewSeesEachStateTheRunEnters) {
     EXPECT_EQ(run->State(), Running);
     Press(Method::Slow, "", true);  // stop
     Press(Method::Slow, "", true);  // ignored while the worker finishes
-    run->StopForClose();            // nothing left to stop
+    run->Stop();                    // nothing left to stop
     EXPECT_EQ(run->State(), Stopping);
     WaitForEnd();
     EXPECT_EQ(run->State(), Idle);
@@ -260,8 +393,8 @@ TEST_F(CountingRunTest, AThousandRapidPressesNeverRunTwoWorkers) {
         ASSERT_TRUE(platform::WorkerThread::WaitForAll(10s));
         EXPECT_EQ(steps.MostWorkersAtOnce(), 1);
         EXPECT_EQ(view.state, RunState::Idle);
-        EXPECT_EQ(view.count, std::to_string(run->PrimeList.size()));
-        EXPECT_EQ(view.lastPrime, std::to_string(run->PrimeList.back()));
+        EXPECT_EQ(view.count, std::to_string(run->KeptPrimes().size()));
+        EXPECT_EQ(view.lastPrime, std::to_string(run->KeptPrimes().back()));
     }
 }
 
@@ -269,34 +402,20 @@ TEST_F(CountingRunTest, SaveCommandsFollowTheListAcrossRuns) {
     EXPECT_FALSE(view.saveEnabled);
     Count(Method::Fast, "10", /*save=*/false);
     EXPECT_FALSE(view.saveEnabled);
-    EXPECT_TRUE(run->PrimeList.empty());
+    EXPECT_TRUE(run->KeptPrimes().empty());
     Count(Method::Fast, "10", /*save=*/true);
     EXPECT_TRUE(view.saveEnabled);
     Press(Method::Fast, "100000", false, /*save=*/false);
     EXPECT_FALSE(view.saveEnabled) << "the list must not be saved while a worker changes it";
     WaitForEnd();
     EXPECT_TRUE(view.saveEnabled) << "enabled once, the save command stays available";
-    EXPECT_TRUE(run->PrimeList.empty()) << "the unsaved run emptied the list";
-}
-
-TEST_F(CountingRunTest, KeepsPrimesOnlyWhileAsked) {
-    run->SaveList = false;
-    run->AddPrime(2);
-    EXPECT_TRUE(run->PrimeList.empty());
-    run->SaveList = true;
-    run->AddPrime(2);
-    run->AddPrime(3);
-    EXPECT_EQ(std::vector<std::uint64_t>(run->PrimeList.begin(), run->PrimeList.end()),
-              (std::vector<std::uint64_t>{2, 3}));
-    run->ClearPrimes();
-    EXPECT_TRUE(run->PrimeList.empty());
-    EXPECT_EQ(run->PrimeList.AllocatedBytes(), 0u);
+    EXPECT_TRUE(run->KeptPrimes().empty()) << "the unsaved run emptied the list";
 }
 
 TEST_F(CountingRunTest, ARunToTenWritesTheKnownFile) {
     Count(Method::Fast, "10");
     const TemporaryFolder folder;
-    WritePrimeListFile((folder / "primes.txt").string(), run->PrimeList);
+    WritePrimeListFile((folder / "primes.txt").string(), run->KeptPrimes());
     EXPECT_EQ(ReadBytes(folder / "primes.txt"),
               "\xEF\xBB\xBF"
               "2\r\n3\r\n5\r\n7\r\n");
@@ -413,7 +532,7 @@ TEST_F(ListBudgetTest, ARunStopsWhenTheKernelLeavesNoRoomForAnotherBlock) {
                                    c.blocksThatFit * c.blockBytes + c.blockBytes / 2;
         SimulatedKernel kernel(root, c.source, room);
         run = CountingRun::Create(budgetView, ".", {kernel.Sources(), c.blockBytes});
-        budgetView.afterEachStep = [&] { kernel.Reflect(run->PrimeList.AllocatedBytes()); };
+        budgetView.afterEachStep = [&] { kernel.Reflect(run->KeptPrimes().AllocatedBytes()); };
         budgetView.failures.clear();
         run->PressCountButton(RunRequest{c.method, false, "1000000", true});
         ASSERT_TRUE(dispatcher.PumpUntil([this] { return !run->WorkerRunning(); }, 120s));
@@ -421,8 +540,8 @@ TEST_F(ListBudgetTest, ARunStopsWhenTheKernelLeavesNoRoomForAnotherBlock) {
         ASSERT_EQ(budgetView.failures.size(), 1u);
         EXPECT_EQ(budgetView.state, RunState::Idle);
         EXPECT_TRUE(budgetView.saveEnabled);
-        EXPECT_EQ(run->PrimeList.AllocatedBytes() / c.blockBytes, c.blocksThatFit);
-        const std::vector<std::uint64_t> kept(run->PrimeList.begin(), run->PrimeList.end());
+        EXPECT_EQ(run->KeptPrimes().AllocatedBytes() / c.blockBytes, c.blocksThatFit);
+        const std::vector<std::uint64_t> kept(run->KeptPrimes().begin(), run->KeptPrimes().end());
         ASSERT_LE(kept.size(), primes.size());
         EXPECT_TRUE(std::equal(kept.begin(), kept.end(), primes.begin()));
         // The window shows the prime whose append was refused, one ahead of the list; the message
@@ -441,7 +560,7 @@ TEST_F(ListBudgetTest, ARunStopsWhenTheKernelLeavesNoRoomForAnotherBlock) {
                                           ", and can be saved."));
 
         const auto path = root / "primes.txt";
-        WritePrimeListFile(path.string(), run->PrimeList);
+        WritePrimeListFile(path.string(), run->KeptPrimes());
         std::string expected = "\xEF\xBB\xBF";
         for (const std::uint64_t prime : kept) {
             expected += std::to_string(prime) + "\r\n";
@@ -469,13 +588,13 @@ TEST_F(ListBudgetTest, ASmallListGoesOnWhereLittleOfALargeMachineIsFree) {
         SimulatedKernel kernel(root, SimulatedKernel::Source::SystemMemory, c.available,
                                8192 * kMiB);
         run = CountingRun::Create(budgetView, ".", {kernel.Sources()});
-        budgetView.afterEachStep = [&] { kernel.Reflect(run->PrimeList.AllocatedBytes()); };
+        budgetView.afterEachStep = [&] { kernel.Reflect(run->KeptPrimes().AllocatedBytes()); };
         budgetView.failures.clear();
         run->PressCountButton(RunRequest{Method::Fast, false, "1000000", true});
         ASSERT_TRUE(dispatcher.PumpUntil([this] { return !run->WorkerRunning(); }, 120s));
 
         EXPECT_EQ(budgetView.failures.size(), c.primesKept == primes.size() ? 0u : 1u);
-        const std::vector<std::uint64_t> kept(run->PrimeList.begin(), run->PrimeList.end());
+        const std::vector<std::uint64_t> kept(run->KeptPrimes().begin(), run->KeptPrimes().end());
         ASSERT_EQ(kept.size(), c.primesKept);
         EXPECT_TRUE(std::equal(kept.begin(), kept.end(), primes.begin()));
     }
@@ -519,10 +638,10 @@ void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
     ASSERT_EQ(view.failures.size(), 1u);
     EXPECT_NE(view.failures[0].find("not enough memory"), std::string::npos) << view.failures[0];
     EXPECT_TRUE(view.saveEnabled);
-    ASSERT_FALSE(run->PrimeList.empty());
-    ASSERT_TRUE(WritePrimeListFile(file.string(), run->PrimeList));
+    ASSERT_FALSE(run->KeptPrimes().empty());
+    ASSERT_TRUE(WritePrimeListFile(file.string(), run->KeptPrimes()));
     std::string expected = "\xEF\xBB\xBF";
-    for (const std::uint64_t prime : test::PrimesUpTo(run->PrimeList.back())) {
+    for (const std::uint64_t prime : test::PrimesUpTo(run->KeptPrimes().back())) {
         expected += std::to_string(prime) + "\r\n";
     }
     EXPECT_EQ(ReadBytes(file), expected);
@@ -563,9 +682,9 @@ TEST(RealMemoryLimitTest, AnEndlessRunUnderALowAddressSpaceLimitKeepsItsListWhol
 
 TEST_F(CountingRunTest, ClosingTheDispatcherReleasesABlockedWorker) {
     Press(Method::Fast, "", /*infinite=*/true);
-    run->StopForClose();
+    run->Stop();
     EXPECT_EQ(view.state, RunState::Stopping);
-    EXPECT_TRUE(run->StopRequested.load());
+    EXPECT_TRUE(run->StopRequested());
     dispatcher.Close();  // the window is going away: no display step may run any more
     const auto historyLength = view.countHistory.size();
     EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
@@ -574,7 +693,6 @@ TEST_F(CountingRunTest, ClosingTheDispatcherReleasesABlockedWorker) {
 
 TEST_F(CountingRunTest, TheLargestLimitCountsLikeAnEndlessRun) {
     Press(Method::Fast, "18446744073709551615");
-    EXPECT_EQ(run->CountLimit, std::numeric_limits<std::uint64_t>::max());
     EXPECT_EQ(view.state, RunState::Running);
     PumpUntilCount(50);
     Press(Method::Fast, "");

@@ -143,11 +143,11 @@ class WorkerAllocationTest : public ::testing::TestWithParam<std::tuple<Dispatch
         EXPECT_EQ(view.state, RunState::Idle);
         EXPECT_TRUE(view.saveEnabled);
         EXPECT_LE(view.failures.size(), 1u);
-        const std::vector<std::uint64_t> kept(run.PrimeList.begin(), run.PrimeList.end());
+        const std::vector<std::uint64_t> kept(run.KeptPrimes().begin(), run.KeptPrimes().end());
         const std::vector<std::uint64_t> primes = test::PrimesUpTo(100);
         ASSERT_LE(kept.size(), primes.size());
         EXPECT_TRUE(std::equal(kept.begin(), kept.end(), primes.begin()));
-        ASSERT_TRUE(WritePrimeListFile(file.string(), run.PrimeList));
+        ASSERT_TRUE(WritePrimeListFile(file.string(), run.KeptPrimes()));
         std::string expected = "\xEF\xBB\xBF";
         for (const std::uint64_t prime : kept) {
             expected += std::to_string(prime) + "\r\n";

@@ -164,11 +164,12 @@ class Session:
         self.x("import", "-window", "root", path)
         return path
 
-    def start(self, program, accessible=True, extra_env=None, args=(), ignored=()):
+    def start(self, program, accessible=True, extra_env=None, args=(), ignored=(), launcher=()):
         """Starts the program with a home, settings and runtime folder of its own, and a URL
         handler that only records what it is asked to open (App.opened). In `extra_env` a value
         of None removes the variable. SIGINT and SIGHUP start at their defaults unless named in
-        `ignored`."""
+        `ignored`. `launcher` is a command that runs the program in its turn, such as taskset's
+        (it must keep the process: App follows the pid it starts)."""
         home = tempfile.mkdtemp(dir=self.home)
         for folder in ("config", "runtime", "bin"):
             os.makedirs(os.path.join(home, folder), mode=0o700)
@@ -187,10 +188,9 @@ class Session:
                 env.pop(name, None)
             else:
                 env[name] = value
-        return App(self, home, spawn([program, *args], _program_signals(ignored), env=env,
-                                                stdout=subprocess.PIPE,
-                                                stderr=subprocess.STDOUT, text=True),
-                   accessible)
+        process = spawn([*launcher, program, *args], _program_signals(ignored), env=env,
+                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        return App(self, home, process, accessible)
 
 
     # Windows, by their caption as the window system shows it.

@@ -7,11 +7,16 @@ of Fastest counts to 10^7, the resident memory a Fastest count to 10^8 adds with
 the time its save takes, into a folder under the current one. Screenshots of the Fastest counts
 go to DIR. With --slow-disk build/tests/support/libsync_shim.so it measures instead how long the
 window leaves a screen reader waiting while a list of 78,498 primes is saved to a folder whose
-every sync takes 3 s, as on a USB stick.
+every sync takes 3 s, as on a USB stick. With --fastest [OTHER ...] it times Fastest counts to
+10^7 and 10^8, three each, of the program and of the others in turn; with --every-core, Fastest
+counts to 10^8 under `taskset -c 0` and on every processor, alternately, and compares their
+saved lists.
 """
 
+import filecmp
 import os
 import shutil
+import statistics
 import sys
 import tempfile
 import time
@@ -115,14 +120,77 @@ def measure_slow_save(session, program, shim):
     window.close()
 
 
+def timed_fastest(session, program, limit, last, count, launcher=(), save_to=None):
+    """One Fastest count to `limit` in a new copy of the program, nothing reading the window
+    while it counts; returns its own elapsed label in seconds, after saving the list to
+    `save_to` if given."""
+    window = MainWindow(session, program, launcher=launcher)
+    session.activate(window.window)
+    window.choose("Fastest")
+    window.set_limit(limit)
+    session.key("Return")
+    busy_period(window.app)
+    window.wait_results(last, count)
+    label = window.results()[2]
+    if save_to:
+        window.save_as(save_to)
+        wait_for("the saved list", lambda: os.path.exists(save_to), seconds=120)
+    window.close()
+    return float(label.split()[0].replace(",", "."))
+
+
+def measure_fastest(session, programs):
+    """Fastest counts to 10^7 and 10^8 with each program in turn, three rounds: the elapsed
+    labels and their medians."""
+    for limit, last, count in (("10000000", "9999991", "664579"),
+                               ("100000000", "99999989", "5761455")):
+        times = {program: [] for program in programs}
+        for _ in range(3):
+            for program in programs:
+                times[program].append(timed_fastest(session, program, limit, last, count))
+        for program, seconds in times.items():
+            print(f"Fastest to {limit}, {program}: {seconds} s, median "
+                  f"{statistics.median(seconds)} s", flush=True)
+
+
+def measure_every_core(session, program):
+    """Fastest counts to 10^8 on one processor (taskset -c 0) and on every one, alternately,
+    three pairs; both lists are saved and compared byte for byte."""
+    folder = tempfile.mkdtemp(dir=os.getcwd())
+    ratios = []
+    for attempt in range(1, 4):
+        paths = [os.path.join(folder, f"{name}-{attempt}.txt") for name in ("one", "every")]
+        one = timed_fastest(session, program, "100000000", "99999989", "5761455",
+                            launcher=("taskset", "-c", "0"), save_to=paths[0])
+        every = timed_fastest(session, program, "100000000", "99999989", "5761455",
+                              save_to=paths[1])
+        same = filecmp.cmp(*paths, shallow=False)
+        ratios.append(every / one)
+        print(f"Fastest to 10^8, pair {attempt}: one processor {one} s, every processor "
+              f"({len(os.sched_getaffinity(0))}) {every} s, ratio {every / one:.3f}; saved lists "
+              f"{'the same' if same else 'DIFFERENT'}", flush=True)
+        for path in paths:
+            os.remove(path)
+    print(f"median ratio {statistics.median(ratios):.3f}", flush=True)
+    shutil.rmtree(folder)
+
+
 def main():
     parser = command_line(__doc__.splitlines()[0])
     parser.add_argument("--slow-disk", metavar="SHIM",
                         help="the sync shim; measures a save to a slow disk alone")
+    parser.add_argument("--fastest", nargs="*", metavar="PROGRAM",
+                        help="times Fastest counts alone, of --program and these in turn")
+    parser.add_argument("--every-core", action="store_true",
+                        help="times Fastest to 10^8 on one processor and on every one")
     options = parser.parse_args()
     with private_desktop(options.artefacts, "measure") as session:
         if options.slow_disk:
             measure_slow_save(session, options.program, options.slow_disk)
+        elif options.fastest is not None:
+            measure_fastest(session, [options.program, *options.fastest])
+        elif options.every_core:
+            measure_every_core(session, options.program)
         else:
             measure(session, options.program)
     return 0

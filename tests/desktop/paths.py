@@ -25,7 +25,7 @@ import desktop
 from desktop import extents, has_state, labelled_by, text_of, wait_for
 from window import (COUNT, IDLE_POLL, STOP, TITLE, MainWindow, command_line, evidence, find_all,
                     ink_height, popup, primes_up_to, private_desktop, program_windows, read_bytes,
-                    role, settled_data, slow_disk, thread_count)
+                    role, settled_data, slow_disk, thread_count, thread_states, SCHED_BATCH)
 
 SERVER_PORT = 18473
 
@@ -226,6 +226,42 @@ class Counting(PathCase):
         with self.subTest(marker="a link"), self.evidence("marker-link"):
             self.open(extra_env=env)
             self.assertFalse(os.path.exists(elsewhere), "the link was followed")
+
+    def test_an_every_core_count_leaves_the_window_and_the_desktop_answering(self):
+        """A Fastest count keeps one thread busy on each processor the program may use, each at a
+        low priority, while the window's thread keeps the normal one: a screen reader's query is
+        answered within 150 ms and the File menu opens."""
+        window = self.open()
+        with self.evidence("every-core"):
+            window.choose("Fastest")
+            window.set_limit("2000000000")  # far more than the test waits for
+            pid = window.app.process.pid
+            before = thread_states(pid)
+            session.key("Return")
+            time.sleep(2)  # nothing reads the window meanwhile
+            after = thread_states(pid)
+            # Threads that took more than a tenth of their time: the counting ones.
+            busy = {tid: state for tid, state in after.items()
+                    if state[0] - before.get(tid, (0,))[0] > 2 * os.sysconf("SC_CLK_TCK") // 10}
+            busy.pop(pid, None)
+            self.assertEqual(len(busy), len(os.sched_getaffinity(pid)), after)
+            for tid, (_, nice, policy) in busy.items():
+                self.assertTrue(nice >= 10 or policy == SCHED_BATCH, (tid, nice, policy))
+            self.assertEqual(after[pid][1:], (0, 0), "the window's thread is not lowered")
+            elapsed = window.result("Elapsed Time:")
+            waits = []
+            for _ in range(5):
+                asked = time.monotonic()
+                self.assertEqual(text_of(elapsed), "Loading...")
+                waits.append(time.monotonic() - asked)
+                time.sleep(0.2)
+            self.assertLess(max(waits), 0.15, waits)
+            session.click(window.app.wait(role("MENU_ITEM"), "File"))
+            window.app.wait(role("MENU_ITEM"), "Exit", seconds=2)
+            session.screenshot("every-core-file-menu")
+            session.key("Escape")
+            session.click(window.count_button())
+            window.wait_caption(COUNT)
 
     def test_alt_c_from_the_save_button_leaves_the_focus_on_the_count_button(self):
         window = self.open()

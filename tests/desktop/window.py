@@ -32,9 +32,11 @@ def role(name):
 class MainWindow:
     """The program's main window, found by its controls' accessible names."""
 
-    def __init__(self, session, program, extra_env=None, accessible=True, ignored=()):
+    def __init__(self, session, program, extra_env=None, accessible=True, ignored=(),
+                 launcher=()):
         self.session = session
-        self.app = session.start(program, accessible, extra_env, ignored=ignored)
+        self.app = session.start(program, accessible, extra_env, ignored=ignored,
+                                 launcher=launcher)
         self.window = session.wait_window(TITLE)
         if accessible:
             self.frame = self.app.wait(role("FRAME"), TITLE)
@@ -212,6 +214,22 @@ def data_in_use(pid):
 
 def thread_count(pid):
     return len(os.listdir(f"/proc/{pid}/task"))
+
+
+SCHED_BATCH = 3
+
+
+def thread_states(pid):
+    """{thread id: (processor ticks, nice value, scheduling policy)} from /proc/<pid>/task."""
+    states = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except FileNotFoundError:
+            continue  # the thread ended meanwhile
+        states[int(tid)] = (int(fields[11]) + int(fields[12]), int(fields[16]), int(fields[38]))
+    return states
 
 
 def settled_data(pid):

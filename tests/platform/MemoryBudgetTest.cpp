@@ -5,20 +5,18 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "FixtureTree.h"
 #include "TemporaryFolder.h"
 #include "platform/MemoryBudget.h"
 
 namespace arvelon::platform {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
@@ -27,8 +25,7 @@ constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 // What cgroup v1 writes for "no limit".
 constexpr const char* kV1Unlimited = "9223372036854771712\n";
 
-// Fixture files as (path below the test's folder, content).
-using Files = std::vector<std::pair<std::string, std::string>>;
+using test::Files;
 // A figure as (limit, used), which GoogleTest compares and prints.
 using Figure = std::pair<std::uint64_t, std::uint64_t>;
 
@@ -50,16 +47,7 @@ std::string Number(std::uint64_t value) {
 
 class MemoryBudgetTest : public ::testing::Test {
   protected:
-    // Replaces the fixture tree with exactly `files`.
-    void Plant(const Files& files) {
-        for (const auto& entry : fs::directory_iterator(folder.Path())) {
-            fs::remove_all(entry.path());
-        }
-        for (const auto& [path, content] : files) {
-            fs::create_directories((folder / path).parent_path());
-            std::ofstream(folder / path, std::ios::binary) << content;
-        }
-    }
+    void Plant(const Files& files) { test::Plant(folder.Path(), files); }
 
     const test::TemporaryFolder folder;
     const MemorySources sources{folder / "proc", folder / "cgroup"};

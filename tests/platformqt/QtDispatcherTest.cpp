@@ -43,7 +43,7 @@ TEST_F(QtDispatcherTest, AFastCountRunsThroughTheEventLoop) {
     ASSERT_TRUE(test::ProcessEventsUntil([this] { return !run->WorkerRunning(); }, 120000));
     EXPECT_EQ(view.lastPrime, "99991");
     EXPECT_EQ(view.count, "9592");
-    EXPECT_EQ(run->PrimeList.size(), 9592u);
+    EXPECT_EQ(run->KeptPrimes().size(), 9592u);
     // "2" from the start step, then every other prime as it is found.
     EXPECT_EQ(view.lastPrimeHistory.size(), 9592u);
     // The user's decimal separator, when the run lasted long enough to need one.
@@ -89,7 +89,7 @@ TEST_F(QtDispatcherTest, TimersStillFireWhileAWorkerStepsWithoutPause) {
 
 TEST_F(QtDispatcherTest, ClosingWhileAStepIsQueuedEndsTheWorker) {
     run->PressCountButton(RunRequest{Method::Slow, true, "", false});
-    run->StopForClose();
+    run->Stop();
     dispatcher.Close();
     EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
     const auto shown = view.lastPrimeHistory.size();

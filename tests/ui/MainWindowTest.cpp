@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -40,6 +41,7 @@
 #include "FileBytes.h"
 #include "QtPath.h"
 #include "RefusingPort.h"
+#include "Sieve.h"
 #include "TemporaryFolder.h"
 #include "Unprivileged.h"
 #include "UrlRecorder.h"
@@ -89,7 +91,7 @@ class MainWindowTest : public ::testing::Test {
 
     void TearDown() override {
         if (mainWindow != nullptr) {
-            mainWindow->Run().StopRequested.store(true);
+            mainWindow->StopCount();
         }
         dispatcher->Close();
         mainWindow.reset();
@@ -154,9 +156,9 @@ class MainWindowTest : public ::testing::Test {
         ASSERT_TRUE(test::ProcessEventsUntil([this] { return !CountButton()->isDown(); }));
     }
     void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // The button offers a new count: no worker is left (while one finishes, it is disabled).
     bool Idle() const {
-        return !mainWindow->Run().WorkerRunning() &&
-               CountButton()->text() == "&Count Prime Numbers";
+        return CountButton()->isEnabled() && CountButton()->text() == "&Count Prime Numbers";
     }
     void WaitUntilIdle() {
         ASSERT_TRUE(test::ProcessEventsUntil([this] { return Idle(); }));
@@ -175,14 +177,15 @@ class MainWindowTest : public ::testing::Test {
         WaitForTheSave();
     }
     void WaitForTheSave() {
-        ASSERT_TRUE(test::ProcessEventsUntil([this] { return !mainWindow->Run().Saving(); }));
+        ASSERT_TRUE(test::ProcessEventsUntil([this] { return !mainWindow->Saving(); }));
     }
-    // Makes the kept list long enough for a save to take a while.
-    void KeepPrimesUpTo(std::size_t size) {
-        CountTo(FastRadio(), "10");
-        for (std::uint64_t prime = 11; mainWindow->Run().PrimeList.size() < size; prime += 2) {
-            mainWindow->Run().PrimeList.push_back(prime);
-        }
+    // Keeps the first `count` primes, for a save that takes a while: a Fastest count up to the
+    // last of them.
+    void KeepPrimes(std::size_t count) {
+        const std::map<std::size_t, const char*> lastPrimes = {
+            {300'000, "4256233"}, {1'000'000, "15485863"}, {4'000'000, "67867967"}};
+        CountTo(FastestRadio(), lastPrimes.at(count));
+        ASSERT_EQ(PrimeCountValue()->text(), QString::number(count));
     }
     // The save's progress dialog, once it shows.
     QProgressDialog* VisibleProgress() const {
@@ -458,8 +461,9 @@ TEST_F(MainWindowTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards)
         test::ProcessEventsUntil([this] { return PrimeCountValue()->text().toInt() > 10; }));
     EXPECT_TRUE(mainWindow->close());
     EXPECT_FALSE(mainWindow->isVisible());
-    EXPECT_TRUE(mainWindow->Run().StopRequested.load());
+    // Told to stop: the button waits, disabled, for the worker's candidate to end.
     EXPECT_EQ(CountButton()->text(), "&Count Prime Numbers");
+    EXPECT_FALSE(CountButton()->isEnabled());
     // What the program does once its loop has ended: no step may reach the window any more.
     dispatcher->Close();
     const QString shown = Labels();
@@ -487,7 +491,7 @@ TEST_F(MainWindowTest, ASlowRunEndsPromptlyWhenTheProgramEnds) {
         }
         QElapsedTimer ending;
         ending.start();
-        mainWindow->Run().StopRequested.store(true);
+        mainWindow->StopCount();
         dispatcher->Close();
         mainWindow.reset();
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(std::chrono::milliseconds(200)));
@@ -503,7 +507,6 @@ TEST_F(MainWindowTest, ExitDuringARunEndsTheLoopWithoutTheCloseStep) {
     QTimer::singleShot(50, mainWindow.get(), [this] { ExitAction()->trigger(); });
     QApplication::exec();  // returns once Exit ends the loop
     EXPECT_EQ(CountButton()->text(), "&STOP") << "Exit does not ask the window";
-    EXPECT_FALSE(mainWindow->Run().StopRequested.load());
 }
 
 TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
@@ -532,7 +535,7 @@ TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
     dialogs.saveAnswers = {std::nullopt};  // cancelled: nothing written
     fs::remove(path);
     Click(SaveButton());
-    EXPECT_FALSE(mainWindow->Run().Saving());
+    EXPECT_FALSE(mainWindow->Saving());
     EXPECT_FALSE(fs::exists(path));
 
     SaveTo(folder / "no-such-folder" / "p.txt");
@@ -547,7 +550,7 @@ TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
 // The save runs beside the window and shows its progress; Cancel or Escape leaves the older file
 // as it was, with nothing beside it.
 TEST_F(MainWindowTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
-    KeepPrimesUpTo(4'000'000);
+    KeepPrimes(4'000'000);
     const fs::path path = folder / "long.txt";
     const struct {
         const char* name;
@@ -568,7 +571,7 @@ TEST_F(MainWindowTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
         QCoreApplication::processEvents();
         QProgressDialog* progress = VisibleProgress();
         ASSERT_NE(progress, nullptr);
-        ASSERT_TRUE(mainWindow->Run().Saving());
+        ASSERT_TRUE(mainWindow->Saving());
         c.cancel(progress);
         // The dialog stays until the worker has left the older file as it was.
         EXPECT_EQ(VisibleProgress(), progress);
@@ -589,7 +592,7 @@ TEST_F(MainWindowTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram)
         ++exits;
         mainWindow->ExitProgram();
     });
-    KeepPrimesUpTo(4'000'000);
+    KeepPrimes(4'000'000);
     const fs::path path = folder / "long.txt";
     std::ofstream(path) << "the older list";
     QTimer busy;
@@ -617,16 +620,16 @@ TEST_F(MainWindowTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram)
 }
 
 TEST_F(MainWindowTest, NothingStartsWhileASaveWritesTheList) {
-    KeepPrimesUpTo(300'000);
+    KeepPrimes(300'000);
     std::string expected = "\xEF\xBB\xBF";
-    for (const std::uint64_t prime : mainWindow->Run().PrimeList) {
+    for (const std::uint64_t prime : test::PrimesUpTo(4'256'233)) {
         expected += std::to_string(prime) + "\r\n";
     }
     const fs::path path = folder / "during.txt";
     dialogs.saveAnswers = {test::QtPath(path)};
     Click(SaveButton());
     // Before the progress shows and blocks any input.
-    ASSERT_TRUE(mainWindow->Run().Saving());
+    ASSERT_TRUE(mainWindow->Saving());
     Click(CountButton());
     PressKey(Qt::Key_C, Qt::AltModifier);
     Click(SaveButton());
@@ -636,7 +639,7 @@ TEST_F(MainWindowTest, NothingStartsWhileASaveWritesTheList) {
     EXPECT_EQ(ReadBytes(path), expected);
     EXPECT_EQ(dialogs.savePrompts.size(), 1u) << "no second save";
     EXPECT_TRUE(Idle()) << "no count";
-    EXPECT_EQ(mainWindow->Run().PrimeList.size(), 300'000u);
+    EXPECT_EQ(PrimeCountValue()->text(), "300000");
     EXPECT_GE(dialogs.beeps, 3);
 }
 
@@ -645,15 +648,14 @@ TEST_F(MainWindowTest, NothingStartsWhileASaveWritesTheList) {
 // signal handling keeps it running either way.
 TEST_F(MainWindowTest, SavesOntoPipesFailWithAMessageAndTheProgramGoesOn) {
     const platformqt::ExitSignals exitSignals([] {});
-    KeepPrimesUpTo(1'000'000);
+    KeepPrimes(1'000'000);
     const fs::path pipe = folder / "pipe.txt";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const QString pipeName = test::QtPath(pipe);
 
     dialogs.saveAnswers = {pipeName};
     Click(SaveButton());
-    const bool ended =
-        test::ProcessEventsUntil([this] { return !mainWindow->Run().Saving(); }, 5000);
+    const bool ended = test::ProcessEventsUntil([this] { return !mainWindow->Saving(); }, 5000);
     if (!ended) {
         ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK));  // releases the waiting save
         WaitForTheSave();
@@ -713,7 +715,7 @@ TEST_F(MainWindowTest, SaveButtonAndMenuItemAgreeInEveryState) {
     // The worker waits for this thread at its first report, so the save is under way throughout.
     dialogs.saveAnswers = {test::QtPath(folder / "during.txt")};
     Click(SaveButton());
-    ASSERT_TRUE(mainWindow->Run().Saving());
+    ASSERT_TRUE(mainWindow->Saving());
     const std::size_t prompts = dialogs.savePrompts.size();
     const int beeps = dialogs.beeps;
     Click(SaveButton());

@@ -1,0 +1,263 @@
+// FastestCount: segments handed out in order, tested in parallel, handed over in order.
+#include "core/FastestCount.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <new>
+
+#include "core/Primality.h"
+#include "core/RunFailure.h"
+
+namespace arvelon::core {
+
+namespace {
+
+constexpr std::uint64_t kLargest = std::numeric_limits<std::uint64_t>::max();
+
+// a + b, or the largest number where that would wrap: an endless run's last segment ends there.
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
+    return a > kLargest - b ? kLargest : a + b;
+}
+
+}  // namespace
+
+void ShortText::Assign(std::string_view text) {
+    length_ = std::min(text.size(), sizeof text_);
+    std::copy_n(text.data(), length_, text_);
+}
+
+void ShortText::AssignNumber(std::uint64_t number) {
+    length_ =
+        static_cast<std::size_t>(std::to_chars(text_, text_ + sizeof text_, number).ptr - text_);
+}
+
+FastestCount::FastestCount(CountSettings settings, unsigned workers, FastestSharing sharing,
+                           const std::atomic<bool>& stop, Keeping keeping)
+    : settings_(std::move(settings)),
+      sharing_(std::move(sharing)),
+      stop_(stop),
+      keeping_(keeping),
+      workers_(workers),
+      slots_(SlotsFor(workers)),
+      segmentCandidates_(sharing_.segmentCandidates != 0 ? sharing_.segmentCandidates
+                                                         : kFirstSegment),
+      present_(workers + 1) {
+    result_.lastPrime.Assign("2");
+    result_.elapsed.Assign("0 s");
+}
+
+FastestCount::~FastestCount() {
+    std::size_t held = 0;
+    for (const Slot& slot : slots_) {
+        held += slot.kept.capacity() * sizeof(std::uint64_t);
+    }
+    keeping_.bufferBytes.fetch_sub(held);
+}
+
+bool FastestCount::Work(unsigned worker) {
+    ElapsedMillisecondsReader elapsed(settings_.startTime);
+    try {
+        for (Segment segment; Take(segment);) {
+            Slot& slot = slots_[segment.id % slots_.size()];
+            const std::int64_t startMs = elapsed.Read();
+            Test(segment, slot, elapsed);
+            if (sharing_.segmentEnded) {
+                sharing_.segmentEnded(worker, segment.id);
+            }
+            HandOver(slot, slot.elapsedMs - startMs);
+        }
+    } catch (const std::exception& error) {
+        Fail(error);
+    }
+    return Leave();
+}
+
+bool FastestCount::Take(Segment& segment) {
+    std::unique_lock lock(mutex_);
+    if (!listStarted_) {
+        StartList();
+    }
+    slotFreed_.wait(
+        lock, [this] { return Halted() || settled_ || nextId_ < committed_ + slots_.size(); });
+    if (Halted() || settled_ || nextFirst_ >= settings_.countLimit) {
+        return false;
+    }
+    const std::uint64_t next = SaturatingAdd(nextFirst_, 2 * segmentCandidates_);
+    segment = {nextId_, nextFirst_, std::min(next, settings_.countLimit)};
+    ++nextId_;
+    nextFirst_ = next;
+    return true;
+}
+
+// The first worker in empties the list and keeps 2, as a run starts its list.
+void FastestCount::StartList() {
+    listStarted_ = true;
+    keeping_.list.clear();
+    if (settings_.saveList) {
+        try {
+            keeping_.list.push_back(2);
+        } catch (const std::bad_alloc&) {
+            listFull_ = true;
+            settled_ = true;
+            halt_.store(true);
+        }
+    }
+    listBytes_.store(keeping_.list.AllocatedBytes());
+}
+
+// Every odd candidate of the segment, with the range test and then the stop test after each.
+void FastestCount::Test(const Segment& segment, Slot& slot, ElapsedMillisecondsReader& elapsed) {
+    slot.primes = 0;
+    slot.kept.clear();
+    slot.refused = 0;
+    for (std::uint64_t candidate = segment.first;;) {
+        if (IsPrimeFast(candidate)) {
+            ++slot.primes;
+            slot.lastPrimeText.AssignNumber(candidate);
+            if (settings_.saveList) {
+                try {
+                    Keep(slot, candidate);
+                } catch (const std::bad_alloc&) {
+                    --slot.primes;
+                    slot.refused = candidate;
+                    halt_.store(true);
+                }
+            }
+        }
+        if (const std::int64_t ms = elapsed.Read(); ms != slot.elapsedMs) {
+            slot.elapsedMs = ms;
+            slot.elapsedText = FormatSeconds(ms, settings_.decimalSeparator) + " s";
+        }
+        candidate += 2;
+        slot.complete = candidate >= segment.end;
+        if (slot.complete || Halted()) {
+            return;
+        }
+    }
+}
+
+// A slot's buffer grows only as the memory budget allows, counting the list and every buffer.
+void FastestCount::Keep(Slot& slot, std::uint64_t prime) {
+    if (slot.kept.size() == slot.kept.capacity()) {
+        const std::size_t grown = std::max<std::size_t>(64, 2 * slot.kept.capacity());
+        const std::size_t bytes = (grown - slot.kept.capacity()) * sizeof(std::uint64_t);
+        if (!keeping_.budget.Allows(bytes, listBytes_.load() + keeping_.bufferBytes.load())) {
+            throw std::bad_alloc();
+        }
+        slot.kept.reserve(grown);
+        keeping_.bufferBytes.fetch_add(bytes);
+    }
+    slot.kept.push_back(prime);
+}
+
+void FastestCount::HandOver(Slot& slot, std::int64_t tookMs) {
+    std::lock_guard lock(mutex_);
+    slot.ended = true;
+    if (slot.refused != 0) {
+        listFull_ = true;
+    }
+    ResizeSegments(tookMs);
+    // The slot of the first segment not handed over holds that segment once it has ended.
+    for (Slot* first = &slots_[committed_ % slots_.size()]; !settled_ && first->ended;
+         first = &slots_[committed_ % slots_.size()]) {
+        Commit(*first);
+        first->ended = false;
+        ++committed_;
+    }
+    if (!settled_ && committed_ == nextId_ && Halted()) {
+        settled_ = true;
+    }
+    slotFreed_.notify_all();
+}
+
+// Timed segments double below half of kSegmentMilliseconds and halve above it, so that they
+// settle between the two.
+void FastestCount::ResizeSegments(std::int64_t tookMs) {
+    if (sharing_.segmentCandidates != 0) {
+        return;
+    }
+    if (tookMs < kSegmentMilliseconds / 2) {
+        segmentCandidates_ = std::min(2 * segmentCandidates_, kLargestSegment);
+    } else if (tookMs > kSegmentMilliseconds) {
+        segmentCandidates_ = std::max(segmentCandidates_ / 2, kLeastSegment);
+    }
+}
+
+// The segment joins the consecutive range: its primes go to the list in order, and its count,
+// last prime and time become the run's. A segment that ended early settles the range.
+void FastestCount::Commit(Slot& slot) {
+    if (settings_.saveList) {
+        for (const std::uint64_t prime : slot.kept) {
+            ++count_;
+            try {
+                keeping_.list.push_back(prime);
+            } catch (const std::bad_alloc&) {
+                result_.lastPrime.AssignNumber(prime);
+                listFull_ = true;
+                settled_ = true;
+                halt_.store(true);
+                return;
+            }
+        }
+        listBytes_.store(keeping_.list.AllocatedBytes());
+    } else {
+        count_ += slot.primes;
+    }
+    if (slot.primes > 0) {
+        result_.lastPrime = slot.lastPrimeText;
+    }
+    if (slot.elapsedMs > elapsedMs_) {
+        elapsedMs_ = slot.elapsedMs;
+        result_.elapsed.Assign(slot.elapsedText);
+    }
+    if (slot.refused != 0) {
+        ++count_;
+        result_.lastPrime.AssignNumber(slot.refused);
+    }
+    // A refused prime is missing from the list, so nothing above it may join.
+    settled_ = !slot.complete || slot.refused != 0;
+}
+
+void FastestCount::Fail(const std::exception& error) {
+    std::lock_guard lock(mutex_);
+    if (result_.failure.empty()) {
+        ComposeError(result_.failure, error);
+    }
+    halt_.store(true);
+    slotFreed_.notify_all();
+}
+
+void FastestCount::Wake() {
+    std::lock_guard lock(mutex_);
+    slotFreed_.notify_all();
+}
+
+bool FastestCount::Leave() {
+    std::lock_guard lock(mutex_);
+    if (--present_ != 0) {
+        return false;
+    }
+    Settle();
+    return true;
+}
+
+bool FastestCount::StartsEnded(unsigned started) {
+    std::lock_guard lock(mutex_);
+    present_ -= workers_ - started + 1;
+    if (present_ != 0) {
+        return false;
+    }
+    Settle();
+    return true;
+}
+
+// The run's texts once every worker has left.
+void FastestCount::Settle() {
+    result_.count.AssignNumber(count_);
+    if (listFull_ && result_.failure.empty()) {
+        ComposeListFull(result_.failure, count_, keeping_.list);
+    }
+}
+
+}  // namespace arvelon::core
