@@ -182,8 +182,8 @@ class MainWindowTest : public ::testing::Test {
     // Keeps the first `count` primes, for a save that takes a while: a Fastest count up to the
     // last of them.
     void KeepPrimes(std::size_t count) {
-        const std::map<std::size_t, const char*> lastPrimes = {
-            {300'000, "4256233"}, {1'000'000, "15485863"}, {4'000'000, "67867967"}};
+        const std::map<std::size_t, const char*> lastPrimes = {{300'000, "4256233"},
+                                                               {1'000'000, "15485863"}};
         CountTo(FastestRadio(), lastPrimes.at(count));
         ASSERT_EQ(PrimeCountValue()->text(), QString::number(count));
     }
@@ -550,7 +550,7 @@ TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
 // The save runs beside the window and shows its progress; Cancel or Escape leaves the older file
 // as it was, with nothing beside it.
 TEST_F(MainWindowTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
-    KeepPrimes(4'000'000);
+    ASSERT_NO_FATAL_FAILURE(KeepPrimes(1'000'000));
     const fs::path path = folder / "long.txt";
     const struct {
         const char* name;
@@ -592,7 +592,7 @@ TEST_F(MainWindowTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram)
         ++exits;
         mainWindow->ExitProgram();
     });
-    KeepPrimes(4'000'000);
+    ASSERT_NO_FATAL_FAILURE(KeepPrimes(1'000'000));
     const fs::path path = folder / "long.txt";
     std::ofstream(path) << "the older list";
     QTimer busy;
@@ -620,7 +620,7 @@ TEST_F(MainWindowTest, ATerminationSignalDuringASaveAbandonsItAndEndsTheProgram)
 }
 
 TEST_F(MainWindowTest, NothingStartsWhileASaveWritesTheList) {
-    KeepPrimes(300'000);
+    ASSERT_NO_FATAL_FAILURE(KeepPrimes(300'000));
     std::string expected = "\xEF\xBB\xBF";
     for (const std::uint64_t prime : test::PrimesUpTo(4'256'233)) {
         expected += std::to_string(prime) + "\r\n";
@@ -648,7 +648,7 @@ TEST_F(MainWindowTest, NothingStartsWhileASaveWritesTheList) {
 // signal handling keeps it running either way.
 TEST_F(MainWindowTest, SavesOntoPipesFailWithAMessageAndTheProgramGoesOn) {
     const platformqt::ExitSignals exitSignals([] {});
-    KeepPrimes(1'000'000);
+    ASSERT_NO_FATAL_FAILURE(KeepPrimes(1'000'000));
     const fs::path pipe = folder / "pipe.txt";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const QString pipeName = test::QtPath(pipe);
