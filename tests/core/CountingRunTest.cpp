@@ -231,26 +231,32 @@ TEST_F(CountingRunTest, InfiniteRunStartsAtTwoAndStopsOnTheSecondPress) {
 }
 
 // Fastest on any number of workers gives what one worker gives: the count, last prime and list of
-// a sieve, with segments of their own size and of two candidates.
-TEST_F(CountingRunTest, FastestOnSeveralWorkersCountsWhatASieveFinds) {
+// a sieve, with segments of their own size and of two candidates. One case for each number of
+// workers, as each takes minutes under ThreadSanitizer.
+class FastestWorkersTest : public CountingRunTest, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(FastestWorkersTest, CountWhatASieveFinds) {
     const std::vector<std::uint64_t> primes = test::PrimesUpTo(10'000'000);
-    for (const unsigned workers : {1u, 2u, 3u, 8u}) {
-        for (const std::uint64_t segment : {std::uint64_t{0}, std::uint64_t{2}}) {
-            run = CountingRun::Create(view, ".", {}, {workers, segment, {}});
-            for (const std::uint64_t limit : {4, 10, 100, 100'000, 1'000'000, 10'000'000}) {
-                SCOPED_TRACE(testing::Message() << workers << " workers, segments of " << segment
-                                                << " candidates, to " << limit);
-                Count(Method::Fastest, std::to_string(limit));
-                const auto end = std::upper_bound(primes.begin(), primes.end(), limit);
-                EXPECT_EQ(view.count, std::to_string(end - primes.begin()));
-                EXPECT_EQ(view.lastPrime, std::to_string(*(end - 1)));
-                EXPECT_TRUE(view.elapsed.ends_with(" s")) << view.elapsed;
-                EXPECT_TRUE(std::equal(run->KeptPrimes().begin(), run->KeptPrimes().end(),
-                                       primes.begin(), end));
-            }
+    for (const std::uint64_t segment : {std::uint64_t{0}, std::uint64_t{2}}) {
+        run = CountingRun::Create(view, ".", {}, {GetParam(), segment, {}});
+        for (const std::uint64_t limit : {4, 10, 100, 100'000, 1'000'000, 10'000'000}) {
+            SCOPED_TRACE(testing::Message()
+                         << "segments of " << segment << " candidates, to " << limit);
+            Count(Method::Fastest, std::to_string(limit));
+            const auto end = std::upper_bound(primes.begin(), primes.end(), limit);
+            EXPECT_EQ(view.count, std::to_string(end - primes.begin()));
+            EXPECT_EQ(view.lastPrime, std::to_string(*(end - 1)));
+            EXPECT_TRUE(view.elapsed.ends_with(" s")) << view.elapsed;
+            EXPECT_TRUE(std::equal(run->KeptPrimes().begin(), run->KeptPrimes().end(),
+                                   primes.begin(), end));
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Workers, FastestWorkersTest, testing::Values(1u, 2u, 3u, 8u),
+                         [](const testing::TestParamInfo<unsigned>& info) {
+                             return std::to_string(info.param);
+                         });
 
 // Holds the workers of a Fastest run where a test says, and lets them go on when it says.
 class SegmentGate {
