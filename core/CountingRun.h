@@ -67,7 +67,7 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     // closing, the program ending. Each worker stops after its candidate in progress.
     void Stop();
     RunState State() const { return state_; }
-    // Whether a worker of the last run has not yet left.
+    // Whether the last run has not yet ended: its closing step has not run.
     bool WorkerRunning() const;
     bool StopRequested() const { return stopRequested_.load(); }
 

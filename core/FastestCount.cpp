@@ -2,7 +2,6 @@
 #include "core/FastestCount.h"
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <new>
 
@@ -20,17 +19,14 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
     return a > kLargest - b ? kLargest : a + b;
 }
 
+// `text` holding `value` alone; the texts are written without allocating.
+template <class Value>
+void Put(FixedText& text, const Value& value) {
+    text.Clear();
+    text << value;
+}
+
 }  // namespace
-
-void ShortText::Assign(std::string_view text) {
-    length_ = std::min(text.size(), sizeof text_);
-    std::copy_n(text.data(), length_, text_);
-}
-
-void ShortText::AssignNumber(std::uint64_t number) {
-    length_ =
-        static_cast<std::size_t>(std::to_chars(text_, text_ + sizeof text_, number).ptr - text_);
-}
 
 FastestCount::FastestCount(CountSettings settings, unsigned workers, FastestSharing sharing,
                            const std::atomic<bool>& stop, Keeping keeping)
@@ -43,8 +39,8 @@ FastestCount::FastestCount(CountSettings settings, unsigned workers, FastestShar
       segmentCandidates_(sharing_.segmentCandidates != 0 ? sharing_.segmentCandidates
                                                          : kFirstSegment),
       present_(workers + 1) {
-    result_.lastPrime.Assign("2");
-    result_.elapsed.Assign("0 s");
+    Put(result_.lastPrime, "2");
+    Put(result_.elapsed, "0 s");
 }
 
 FastestCount::~FastestCount() {
@@ -114,7 +110,7 @@ void FastestCount::Test(const Segment& segment, Slot& slot, ElapsedMillisecondsR
     for (std::uint64_t candidate = segment.first;;) {
         if (IsPrimeFast(candidate)) {
             ++slot.primes;
-            slot.lastPrimeText.AssignNumber(candidate);
+            Put(slot.lastPrimeText, candidate);
             if (settings_.saveList) {
                 try {
                     Keep(slot, candidate);
@@ -193,7 +189,7 @@ void FastestCount::Commit(Slot& slot) {
             try {
                 keeping_.list.push_back(prime);
             } catch (const std::bad_alloc&) {
-                result_.lastPrime.AssignNumber(prime);
+                Put(result_.lastPrime, prime);
                 listFull_ = true;
                 settled_ = true;
                 halt_.store(true);
@@ -209,11 +205,11 @@ void FastestCount::Commit(Slot& slot) {
     }
     if (slot.elapsedMs > elapsedMs_) {
         elapsedMs_ = slot.elapsedMs;
-        result_.elapsed.Assign(slot.elapsedText);
+        Put(result_.elapsed, slot.elapsedText);
     }
     if (slot.refused != 0) {
         ++count_;
-        result_.lastPrime.AssignNumber(slot.refused);
+        Put(result_.lastPrime, slot.refused);
     }
     // A refused prime is missing from the list, so nothing above it may join.
     settled_ = !slot.complete || slot.refused != 0;
@@ -254,7 +250,7 @@ bool FastestCount::StartsEnded(unsigned started) {
 
 // The run's texts once every worker has left.
 void FastestCount::Settle() {
-    result_.count.AssignNumber(count_);
+    Put(result_.count, count_);
     if (listFull_ && result_.failure.empty()) {
         ComposeListFull(result_.failure, count_, keeping_.list);
     }

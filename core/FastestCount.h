@@ -17,7 +17,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/ElapsedTime.h"
@@ -46,18 +45,6 @@ struct CountSettings {
     std::string decimalSeparator;
 };
 
-// A number's or a time's text, kept without allocating.
-class ShortText {
-  public:
-    void Assign(std::string_view text);
-    void AssignNumber(std::uint64_t number);
-    std::string_view View() const { return {text_, length_}; }
-
-  private:
-    char text_[40] = {};
-    std::size_t length_ = 0;
-};
-
 class FastestCount {
   public:
     // Where the run keeps what it finds: its list, the budget its memory answers to, and the
@@ -70,9 +57,9 @@ class FastestCount {
 
     // What the run shows when its last worker leaves.
     struct Result {
-        ShortText lastPrime;
-        ShortText count;
-        ShortText elapsed;
+        FixedText lastPrime;
+        FixedText count;
+        FixedText elapsed;
         // Empty unless the run failed.
         FixedText failure;
     };
@@ -127,7 +114,7 @@ class FastestCount {
         // Every candidate was tested: no stop or failure came first.
         bool complete = false;
         std::uint64_t primes = 0;
-        ShortText lastPrimeText;
+        FixedText lastPrimeText;
         std::int64_t elapsedMs = -1;
         std::string elapsedText;
         // The primes themselves, when the run keeps its list.

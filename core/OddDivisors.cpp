@@ -1,6 +1,7 @@
 // The choice of odd-part kernel for an instruction set.
 #include "core/OddDivisors.h"
 
+#include "core/DivisorKernels.h"
 #include "core/OddDivisorTable.h"
 #include "core/OddDivisorsVector.h"
 
@@ -23,11 +24,7 @@ bool HasOddDivisor(InstructionSet set, std::uint32_t m, std::uint32_t firstOdd,
 // No vector set runs on this processor, so these are never asked; were they, the remainder
 // gives the same answers.
 bool OddPartsHaveDivisor(InstructionSet, std::uint32_t n, std::uint32_t last) {
-    bool found = false;
-    for (std::uint32_t j = 2; j <= last; ++j) {
-        found = found || n % j == 0;
-    }
-    return found;
+    return HasDivisor(DivisorKernel::kRemainder, n, 2, last);
 }
 
 bool HasOddDivisor(InstructionSet, std::uint32_t m, std::uint32_t firstOdd, std::uint32_t lastOdd) {

@@ -102,6 +102,15 @@ bool IsPrimeBelowTwoTo32(std::uint64_t n) {
     return true;
 }
 
+// The largest prime q with o * q < bound, for bound <= 2^32 and o < bound / 2.
+std::uint64_t LargestPrimeKeepingTheProductBelow(std::uint64_t bound, std::uint64_t o) {
+    std::uint64_t q = (bound - 1) / o;
+    while (!IsPrimeBelowTwoTo32(q)) {
+        --q;
+    }
+    return q;
+}
+
 TEST(PrimalityTest, KnownSmallCandidates) {
     const struct {
         std::uint64_t n;
@@ -230,10 +239,7 @@ TEST_P(PrimalityOnEachSet, FastFindsTheDivisorOfSquaresAndOfProductsAtTheBounds)
     }
     for (const std::uint64_t bound : {TwoTo(31), TwoTo(32)}) {
         for (std::uint64_t o = 3; o < kOddDivisorBound; o += 2) {
-            std::uint64_t q = (bound - 1) / o;
-            while (!IsPrimeBelowTwoTo32(q)) {
-                --q;
-            }
+            const std::uint64_t q = LargestPrimeKeepingTheProductBelow(bound, o);
             ASSERT_FALSE(IsPrimeFast(o * q, GetParam())) << o << " * " << q;
         }
     }
@@ -395,11 +401,7 @@ TEST_P(OddDivisorsOnEachSet, AgreeWithDivisionAroundEveryEntry) {
     for (std::uint64_t o = 1; o <= kLastOdd; o += 2) {
         std::vector<std::uint64_t> numbers = {o * largePrime};
         for (const std::uint64_t bound : {TwoTo(31), TwoTo(32)}) {
-            std::uint64_t q = (bound - 1) / o;
-            while (q > 1 && !IsPrimeBelowTwoTo32(q)) {
-                --q;
-            }
-            numbers.push_back(o * q);
+            numbers.push_back(o * LargestPrimeKeepingTheProductBelow(bound, o));
         }
         // Ranges of up to two threshold blocks on either side of o.
         const std::uint64_t span = 2 * 2 * kThresholdBlock;

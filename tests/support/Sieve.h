@@ -51,13 +51,18 @@ inline std::vector<bool> SieveWindow(std::uint64_t first, std::uint64_t count,
     return composite;
 }
 
-// The same, with the primes it needs found here.
-inline std::vector<bool> SieveWindow(std::uint64_t first, std::uint64_t count) {
+// Every prime whose square lies below `end`: the ones a window ending there needs.
+inline std::vector<std::uint64_t> PrimesBelowTheRootOf(std::uint64_t end) {
     std::uint64_t root = 1;
-    while ((root + 1) * (root + 1) < first + count) {
+    while ((root + 1) * (root + 1) < end) {
         ++root;
     }
-    return SieveWindow(first, count, PrimesUpTo(root + 1));
+    return PrimesUpTo(root);
+}
+
+// The same, with the primes it needs found here.
+inline std::vector<bool> SieveWindow(std::uint64_t first, std::uint64_t count) {
+    return SieveWindow(first, count, PrimesBelowTheRootOf(first + count));
 }
 
 }  // namespace arvelon::test

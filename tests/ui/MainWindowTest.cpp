@@ -180,11 +180,15 @@ class MainWindowTest : public ::testing::Test {
         ASSERT_TRUE(test::ProcessEventsUntil([this] { return !mainWindow->Saving(); }));
     }
     // Keeps the first `count` primes, for a save that takes a while: a Fastest count up to the
-    // last of them.
+    // last of them. It takes a second here and minutes under ThreadSanitizer, whose checks slow
+    // every vector load, when another such count shares the processors at the same low priority.
     void KeepPrimes(std::size_t count) {
         const std::map<std::size_t, const char*> lastPrimes = {{300'000, "4256233"},
                                                                {1'000'000, "15485863"}};
-        CountTo(FastestRadio(), lastPrimes.at(count));
+        Click(FastestRadio());
+        TypeLimit(lastPrimes.at(count));
+        Click(CountButton());
+        ASSERT_TRUE(test::ProcessEventsUntil([this] { return Idle(); }, 480'000));
         ASSERT_EQ(PrimeCountValue()->text(), QString::number(count));
     }
     // The save's progress dialog, once it shows.

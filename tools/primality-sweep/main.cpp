@@ -76,12 +76,7 @@ int main(int argc, char** argv) {
                      "[--set Portable|Avx2Fma|Avx512 (supported)]\n");
         return 2;
     }
-    // Every prime up to the root of the sweep's end.
-    std::uint64_t root = 1;
-    while (root * root < options.to) {
-        ++root;
-    }
-    const std::vector<std::uint64_t> primes = arvelon::test::PrimesUpTo(root);
+    const std::vector<std::uint64_t> primes = arvelon::test::PrimesBelowTheRootOf(options.to);
     const std::uint64_t segments = (options.to - options.from + kSegment - 1) / kSegment;
     std::printf("sweeping the odd numbers of [%llu, %llu) with %s on %u threads, %llu segments\n",
                 static_cast<unsigned long long>(options.from),
