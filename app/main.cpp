@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "app/SessionPlatform.h"
-#include "core/CountingRun.h"
 #include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
 #include "online/SettingsFile.h"
@@ -37,8 +36,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setWindowIcon(QIcon(":/images/example.quindel.ArvelonTally.svg"));
     arvelon::widgets::SetUpFonts();
     arvelon::online::LocaleCode();  // the locale as it is at start, for the whole run
+    // Carries every worker's steps to this thread; it outlives the window and every worker.
     arvelon::platformqt::QtDispatcher dispatcher;
-    arvelon::platform::SetUiDispatcher(&dispatcher);
 
     // The application title captions error boxes, the style's among them.
     arvelon::platformqt::SetApplicationTitle("Arvelon Tally");
@@ -54,7 +53,7 @@ int main(int argc, char* argv[]) {
         }
     });
     {
-        arvelon::ui::MainWindow mainWindow(arvelon::identity::BuiltInSite());
+        arvelon::ui::MainWindow mainWindow(arvelon::identity::BuiltInSite(), dispatcher);
         windowToEnd = &mainWindow;
         mainWindow.show();
         exitCode = QApplication::exec();
@@ -65,7 +64,6 @@ int main(int argc, char* argv[]) {
         // older file whole, through a sync the kernel cannot interrupt if need be.
         dispatcher.Close();
     }
-    arvelon::platform::SetUiDispatcher(nullptr);
     arvelon::online::FinishSettingsWrites();
     if (!arvelon::platform::WorkerThread::WaitForAll(kWorkerGrace)) {
         // The worker touches shared state until its candidate ends; leave without running

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ class SilentView : public core::RunView {
 double CountOnce(core::CountingRun& run, core::Method method, const char* limit) {
     const auto start = std::chrono::steady_clock::now();
     run.PressCountButton(core::RunRequest{method, false, limit, true});
-    while (run.WorkerRunning()) {
+    while (run.State() != core::RunState::Idle) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -47,9 +48,9 @@ double CountOnce(core::CountingRun& run, core::Method method, const char* limit)
 // The whole count on every processor, with its clock reads, elapsed texts and kept list, against
 // the plain test (the portable path: 64-bit remainders) alone on one over the same odd numbers in
 // the same run; `speedup` is the plain time over the count's.
-void FastestToTenMillion(benchmark::State& state) {
+void FastestToTenMillion(benchmark::State& state, platform::Dispatcher& dispatcher) {
     SilentView view;
-    const auto run = core::CountingRun::Create(view, ".");
+    const auto run = core::CountingRun::Create(view, dispatcher, ".");
     double countSeconds = 0;
     std::uint64_t plainPrimes = 1;  // 2, which the count's start step shows
     const auto plainStart = std::chrono::steady_clock::now();
@@ -70,10 +71,10 @@ void FastestToTenMillion(benchmark::State& state) {
 // Fastest to 10^8 with one worker for each processor this process may use, and with one worker
 // alone, in interleaved pairs; `ratio` is the median of the pairs' every-processor time over the
 // one-worker time.
-void FastestEveryCoreAgainstOne(benchmark::State& state) {
+void FastestEveryCoreAgainstOne(benchmark::State& state, platform::Dispatcher& dispatcher) {
     SilentView view;
-    const auto one = core::CountingRun::Create(view, ".", {}, {1, 0, {}});
-    const auto every = core::CountingRun::Create(view, ".");
+    const auto one = core::CountingRun::Create(view, dispatcher, ".", {}, {1, 0, {}});
+    const auto every = core::CountingRun::Create(view, dispatcher, ".");
     std::vector<double> ratios;
     for (auto _ : state) {
         const double oneSeconds = CountOnce(*one, core::Method::Fastest, "100000000");
@@ -87,9 +88,9 @@ void FastestEveryCoreAgainstOne(benchmark::State& state) {
     state.counters["ratio"] = ratios[ratios.size() / 2];
 }
 
-void FastToOneHundredThousand(benchmark::State& state) {
+void FastToOneHundredThousand(benchmark::State& state, platform::Dispatcher& dispatcher) {
     SilentView view;
-    const auto run = core::CountingRun::Create(view, ".");
+    const auto run = core::CountingRun::Create(view, dispatcher, ".");
     for (auto _ : state) {
         CountOnce(*run, core::Method::Fast, "100000");
     }
@@ -98,23 +99,25 @@ void FastToOneHundredThousand(benchmark::State& state) {
 
 class HandOverThread : public platform::WorkerThread {
   public:
-    explicit HandOverThread(std::int64_t calls) : calls_(calls) {}
+    HandOverThread(platform::Dispatcher& dispatcher, std::int64_t calls)
+        : dispatcher_(dispatcher), calls_(calls) {}
 
   protected:
     void Run() override {
         for (std::int64_t i = 0; i < calls_; ++i) {
-            RunOnUiThreadAndWait([] {});
+            dispatcher_.RunOnUiThreadAndWait([] {});
         }
     }
 
   private:
+    platform::Dispatcher& dispatcher_;
     std::int64_t calls_;
 };
 
-void OneBlockingHandOver(benchmark::State& state) {
+void OneBlockingHandOver(benchmark::State& state, platform::Dispatcher& dispatcher) {
     constexpr std::int64_t kCalls = 20000;
     for (auto _ : state) {
-        HandOverThread worker(kCalls);
+        HandOverThread worker(dispatcher, kCalls);
         worker.Start();
         while (!platform::WorkerThread::WaitForAll(std::chrono::milliseconds(0))) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -126,20 +129,28 @@ void OneBlockingHandOver(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(FastestToTenMillion)->Unit(benchmark::kSecond)->Iterations(1);
-BENCHMARK(FastestEveryCoreAgainstOne)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(3);
-BENCHMARK(FastToOneHundredThousand)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(OneBlockingHandOver)->Unit(benchmark::kMillisecond);
-
+// Every benchmark runs its workers' steps through the program's own dispatcher, made in main.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     platformqt::QtDispatcher dispatcher;
-    platform::SetUiDispatcher(&dispatcher);
+    benchmark::RegisterBenchmark("FastestToTenMillion", FastestToTenMillion, std::ref(dispatcher))
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("FastestEveryCoreAgainstOne", FastestEveryCoreAgainstOne,
+                                 std::ref(dispatcher))
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("FastToOneHundredThousand", FastToOneHundredThousand,
+                                 std::ref(dispatcher))
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("OneBlockingHandOver", OneBlockingHandOver, std::ref(dispatcher))
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     dispatcher.Close();
-    platform::SetUiDispatcher(nullptr);
     return 0;
 }

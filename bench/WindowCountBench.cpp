@@ -72,21 +72,18 @@ void WaitForTheEnd(const Ended& ended) {
 
 void StraightforwardPort(benchmark::State& state, core::Method method) {
     QueuedCallDispatcher dispatcher;
-    platform::SetUiDispatcher(&dispatcher);
     RepaintingView view;
-    const auto run = core::CountingRun::Create(view, ".");
+    const auto run = core::CountingRun::Create(view, dispatcher, ".");
     for (auto _ : state) {
         run->PressCountButton(core::RunRequest{method, false, "100000", true});
-        WaitForTheEnd([&run] { return !run->WorkerRunning(); });
+        WaitForTheEnd([&run] { return run->State() == core::RunState::Idle; });
     }
     platform::WorkerThread::WaitForAll(std::chrono::seconds(10));
-    platform::SetUiDispatcher(nullptr);
 }
 
 void MainWindow(benchmark::State& state, core::Method method) {
     platformqt::QtDispatcher dispatcher;
-    platform::SetUiDispatcher(&dispatcher);
-    ui::MainWindow window(identity::BuiltInSite());
+    ui::MainWindow window(identity::BuiltInSite(), dispatcher);
     window.show();
     const char* radio = method == core::Method::Slow ? "slowRadio" : "fastRadio";
     window.findChild<QRadioButton*>(radio)->setChecked(true);
@@ -105,7 +102,6 @@ void MainWindow(benchmark::State& state, core::Method method) {
     state.SetLabel((text("lastPrimeValue") + " / " + text("primeCountValue")).toStdString());
     dispatcher.Close();
     platform::WorkerThread::WaitForAll(std::chrono::seconds(10));
-    platform::SetUiDispatcher(nullptr);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
-// CountingRun: the start step, the stop, the display steps and the kept list.
+// CountingRun: the start step, the stop, the workers, the display steps and the kept list.
 #include "core/CountingRun.h"
 
 #include <limits>
 #include <new>
 
-#include "core/Counters.h"
 #include "core/LimitText.h"
+#include "core/Primality.h"
 #include "core/RunFailure.h"
-#include "platform/Dispatcher.h"
 #include "platform/ProcessorCount.h"
 #include "platform/ThreadPriority.h"
 #include "platform/WorkerThread.h"
@@ -36,16 +35,50 @@ class LeaveMark {
 
 }  // namespace
 
-std::shared_ptr<CountingRun> CountingRun::Create(RunView& view, std::string decimalSeparator,
-                                                 ListMemory memory, FastestSharing sharing) {
+// The one worker of a Slow or Fast run, with its copy of the run's settings, holding a share of
+// the engine.
+class CountingRun::SingleWorker final : public platform::WorkerThread {
+  public:
+    SingleWorker(std::shared_ptr<CountingRun> run, CountSettings settings)
+        : run_(std::move(run)), settings_(std::move(settings)) {}
+
+  protected:
+    void Run() override { run_->RunSingle(settings_); }
+
+  private:
+    const std::shared_ptr<CountingRun> run_;
+    const CountSettings settings_;
+};
+
+// One of the workers of a Fastest run, holding a share of the engine and of the run's
+// FastestCount, which holds its copy of the settings.
+class CountingRun::FastestWorker final : public platform::WorkerThread {
+  public:
+    FastestWorker(std::shared_ptr<CountingRun> run, std::shared_ptr<FastestCount> count,
+                  unsigned worker)
+        : run_(std::move(run)), count_(std::move(count)), worker_(worker) {}
+
+  protected:
+    void Run() override { run_->RunFastestWorker(*count_, worker_); }
+
+  private:
+    const std::shared_ptr<CountingRun> run_;
+    const std::shared_ptr<FastestCount> count_;
+    const unsigned worker_;
+};
+
+std::shared_ptr<CountingRun> CountingRun::Create(RunView& view, platform::Dispatcher& dispatcher,
+                                                 std::string decimalSeparator, ListMemory memory,
+                                                 FastestSharing sharing) {
     return std::shared_ptr<CountingRun>(
-        new CountingRun(view, std::move(decimalSeparator), memory, std::move(sharing)));
+        new CountingRun(view, dispatcher, std::move(decimalSeparator), memory, std::move(sharing)));
 }
 
-CountingRun::CountingRun(RunView& view, std::string decimalSeparator, const ListMemory& memory,
+CountingRun::CountingRun(RunView& view, platform::Dispatcher& dispatcher,
+                         std::string decimalSeparator, const ListMemory& memory,
                          FastestSharing sharing)
     : view_(view),
-      decimalSeparator_(std::move(decimalSeparator)),
+      dispatcher_(dispatcher),
       budget_(memory.sources),
       sharing_(std::move(sharing)),
       primeList_(
@@ -53,10 +86,8 @@ CountingRun::CountingRun(RunView& view, std::string decimalSeparator, const List
               return budget_.Allows(bytes, primeList_.AllocatedBytes() + bufferBytes_.load());
           },
           memory.blockBytes),
-      finishRun_([this] { FinishRun(); }) {}
-
-bool CountingRun::WorkerRunning() const {
-    return state_ != RunState::Idle;
+      finishRun_([this] { FinishRun(); }) {
+    settings_.decimalSeparator = std::move(decimalSeparator);
 }
 
 // A run's last step comes before its workers have returned; waiting for that takes microseconds
@@ -100,13 +131,9 @@ void CountingRun::Stop() {
     }
     Enter(RunState::Stopping);
     stopRequested_.store(true);
-    if (method_ == Method::Fastest) {
+    if (settings_.method == Method::Fastest) {
         fastest_->Wake();
     }
-}
-
-CountSettings CountingRun::Settings() const {
-    return {countLimit_, saveList_, startTime_, decimalSeparator_};
 }
 
 // The window as it was before the press, for a run whose worker could not start.
@@ -117,12 +144,12 @@ void CountingRun::UndoStart() {
 }
 
 // A worker that cannot start (no thread left) leaves the window idle and the error to the caller.
-void CountingRun::StartSingle(Method method) {
+void CountingRun::StartSingle() {
     WaitForThePreviousWorkers();
     liveWorkers_.store(1, std::memory_order_relaxed);
     try {
         platform::WorkerThread::StartDetached(
-            std::make_unique<SingleCounter>(shared_from_this(), method, Settings()));
+            std::make_unique<SingleWorker>(shared_from_this(), settings_));
     } catch (...) {
         liveWorkers_.store(0, std::memory_order_relaxed);
         UndoStart();
@@ -134,13 +161,15 @@ void CountingRun::StartSingle(Method method) {
 // the workers that started; if none could, the window is left idle and the error to the caller.
 void CountingRun::StartFastest() {
     WaitForThePreviousWorkers();
-    const unsigned workers =
-        sharing_.workers != 0 ? sharing_.workers : platform::UsableProcessors();
+    FastestSharing sharing = sharing_;
+    if (sharing.workers == 0) {
+        sharing.workers = platform::UsableProcessors();
+    }
     fastest_ =
-        std::make_shared<FastestCount>(Settings(), workers, sharing_, stopRequested_,
+        std::make_shared<FastestCount>(settings_, sharing, stopRequested_,
                                        FastestCount::Keeping{primeList_, budget_, bufferBytes_});
     unsigned started = 0;
-    for (unsigned worker = 0; worker < workers; ++worker) {
+    for (unsigned worker = 0; worker < sharing.workers; ++worker) {
         liveWorkers_.fetch_add(1, std::memory_order_relaxed);
         try {
             platform::WorkerThread::StartDetached(
@@ -159,10 +188,10 @@ void CountingRun::StartFastest() {
     }
 }
 
-void CountingRun::StartRun(Method method) {
+void CountingRun::StartRun() {
     ShowSaveCommands();
-    if (method != Method::Fastest) {
-        StartSingle(method);
+    if (settings_.method != Method::Fastest) {
+        StartSingle();
         return;
     }
     view_.SetLastPrimeText(kLoadingText);
@@ -185,18 +214,18 @@ bool CountingRun::PressCountButton(const RunRequest& request) {
     }
     Enter(RunState::Running);
     stopRequested_.store(false);
-    method_ = request.method;
-    saveList_ = request.saveList;
-    startTime_ = RunClock::now();
+    settings_.method = request.method;
+    settings_.saveList = request.saveList;
+    settings_.startTime = RunClock::now();
     view_.SetElapsedText("0 s");
     const std::uint64_t limit = ReadLimitText(request.limitText);
     // Saturating, so that the largest limit means "to the end" instead of wrapping to 0.
-    countLimit_ = request.infinite || limit == kNoLimit ? kNoLimit : limit + 1;
+    settings_.countLimit = request.infinite || limit == kNoLimit ? kNoLimit : limit + 1;
     if (!request.infinite && !NeedsWorker(limit)) {
         return true;
     }
     ShowPrimeAndCount("2", "1");
-    StartRun(request.method);
+    StartRun();
     return true;
 }
 
@@ -221,19 +250,20 @@ void CountingRun::ShowLastPrime(std::uint64_t prime, std::uint64_t count) {
 }
 
 void CountingRun::ShowElapsed() {
-    view_.SetElapsedText(FormatSeconds(ElapsedMilliseconds(startTime_), decimalSeparator_) + " s");
+    view_.SetElapsedText(
+        FormatSeconds(ElapsedMilliseconds(settings_.startTime), settings_.decimalSeparator) + " s");
 }
 
 void CountingRun::FinishRun() {
     std::string_view failure = failure_.View();
-    if (method_ == Method::Fastest) {
+    if (settings_.method == Method::Fastest) {
         const FastestCount::Result& result = fastest_->Outcome();
         view_.SetLastPrimeText(result.lastPrime.View());
         view_.SetCountText(result.count.View());
         view_.SetElapsedText(result.elapsed.View());
         failure = result.failure.View();
     }
-    saveAvailable_ = saveAvailable_ || saveList_;
+    saveAvailable_ = saveAvailable_ || settings_.saveList;
     Enter(RunState::Idle);
     ShowSaveCommands();
     if (!failure.empty()) {
@@ -241,14 +271,14 @@ void CountingRun::FinishRun() {
     }
 }
 
-void CountingRun::RunSingle(CountLoop count, const CountSettings& settings) {
+void CountingRun::RunSingle(const CountSettings& settings) {
     const LeaveMark leaving(liveWorkers_);
     failure_.Clear();
     std::uint64_t primes = 1;
     try {
         primeList_.clear();
         KeepPrime(2, settings);
-        count(*this, settings, primes);
+        TestOneByOne(settings, primes);
     } catch (const platform::DispatcherClosed&) {
         throw;  // the program is ending; no window is left to report to
     } catch (const std::bad_alloc&) {
@@ -256,14 +286,34 @@ void CountingRun::RunSingle(CountLoop count, const CountSettings& settings) {
     } catch (const std::exception& error) {
         ComposeError(failure_, error);
     }
-    platform::WorkerThread::RunOnUiThreadAndWait(finishRun_);
+    dispatcher_.RunOnUiThreadAndWait(finishRun_);
+}
+
+// Slow tests every integer from 3 with IsPrimeSlow and ends when the next candidate is the limit;
+// Fast tests every odd integer from 3 with IsPrimeFast and ends once the next one is past it.
+// After every candidate the worker hands the window its prime, if it found one, and the elapsed
+// time, and waits for each.
+void CountingRun::TestOneByOne(const CountSettings& settings, std::uint64_t& primes) {
+    const bool slow = settings.method == Method::Slow;
+    std::uint64_t candidate = 3;
+    do {
+        if (slow ? IsPrimeSlow(candidate) : IsPrimeFast(candidate)) {
+            ++primes;
+            dispatcher_.RunOnUiThreadAndWait(
+                [this, candidate, count = primes] { ShowLastPrime(candidate, count); });
+            KeepPrime(candidate, settings);
+        }
+        dispatcher_.RunOnUiThreadAndWait([this] { ShowElapsed(); });
+        candidate += slow ? 1 : 2;
+    } while ((slow ? candidate != settings.countLimit : candidate < settings.countLimit) &&
+             !StopRequested());
 }
 
 void CountingRun::RunFastestWorker(FastestCount& count, unsigned worker) {
     const LeaveMark leaving(liveWorkers_);
     platform::LowerThisThreadPriority();
     if (count.Work(worker)) {
-        platform::WorkerThread::RunOnUiThreadAndWait(finishRun_);
+        dispatcher_.RunOnUiThreadAndWait(finishRun_);
     }
 }
 

@@ -1,12 +1,12 @@
 // CountingRun: the counting engine of one window: the run's state, starting and stopping a count,
-// and the display steps its workers request.
+// the workers and the display steps they hand to the window.
 //
-// Flow of a count: the count button calls PressCountButton, which sets the run's state and starts
-// the workers, each with a copy of the request: one SingleCounter for Slow and Fast, which hands
-// ShowLastPrime and ShowElapsed to the user-interface thread through
-// WorkerThread::RunOnUiThreadAndWait; one FastestWorker for each processor for Fastest, which
-// share a FastestCount and hand over nothing until the run ends. The last step of every run is
-// FinishRun.
+// Flow of a count: the count button calls PressCountButton, which settles the run's CountSettings
+// and starts the engine's own workers, each with a copy of them: for Slow and Fast one worker,
+// which tests its candidates one by one and hands each prime and the elapsed time to the
+// user-interface thread through the dispatcher the engine was given; for Fastest one worker for
+// each processor, which share a FastestCount and hand over nothing until the run ends. The last
+// step of every run is FinishRun.
 #pragma once
 
 #include <atomic>
@@ -17,30 +17,22 @@
 #include <string>
 #include <string_view>
 
-#include "core/ElapsedTime.h"
 #include "core/FastestCount.h"
 #include "core/FixedText.h"
 #include "core/PrimeStore.h"
+#include "core/RunRequest.h"
 #include "core/RunView.h"
+#include "platform/Dispatcher.h"
 #include "platform/MemoryBudget.h"
 
 namespace arvelon::core {
 
 inline constexpr std::string_view kLoadingText = "Loading...";
 
-enum class Method { Slow, Fast, Fastest };
-
 // Where the kept list learns how much memory it may take, and the size of its blocks.
 struct ListMemory {
-    platform::MemorySources sources;
+    platform::KernelSources sources;
     std::size_t blockBytes = PrimeStore::kBlockBytes;
-};
-
-struct RunRequest {
-    Method method = Method::Fast;
-    bool infinite = false;
-    std::string limitText;
-    bool saveList = true;
 };
 
 // Shared ownership: the window holds the engine, and so does each worker it starts, so that a
@@ -53,12 +45,14 @@ struct RunRequest {
 // The stop flag is the one value both sides touch at will.
 class CountingRun : public std::enable_shared_from_this<CountingRun> {
   public:
-    // An engine bound to a freshly opened window (no run, nothing to save) and to the user's
-    // decimal separator. The kept list takes no block that `memory`'s budget refuses: the run
-    // then ends with a message, as it does when memory runs out. `sharing` spreads Fastest's
-    // candidates over the processors unless a test says otherwise.
-    static std::shared_ptr<CountingRun> Create(RunView& view, std::string decimalSeparator,
-                                               ListMemory memory = {}, FastestSharing sharing = {});
+    // An engine bound to a freshly opened window (no run, nothing to save), to the dispatcher that
+    // carries its workers' steps to that window's thread, and to the user's decimal separator.
+    // The kept list takes no block that `memory`'s budget refuses: the run then ends with a
+    // message, as it does when memory runs out. `sharing` spreads Fastest's candidates over the
+    // processors unless a test says otherwise.
+    static std::shared_ptr<CountingRun> Create(RunView& view, platform::Dispatcher& dispatcher,
+                                               std::string decimalSeparator, ListMemory memory = {},
+                                               FastestSharing sharing = {});
 
     // The count button: stops the running count, or starts one as `request` says; ignored while
     // a stopped count finishes. Refused, false, while a save holds the list.
@@ -66,9 +60,8 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     // The one way a running count is told to stop: the count button's second press, the window
     // closing, the program ending. Each worker stops after its candidate in progress.
     void Stop();
+    // Idle once the last run has ended: its closing step has run.
     RunState State() const { return state_; }
-    // Whether the last run has not yet ended: its closing step has not run.
-    bool WorkerRunning() const;
     bool StopRequested() const { return stopRequested_.load(); }
 
     // The primes kept by the last run, ascending from 2; read it only while no worker runs.
@@ -84,33 +77,20 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     void EndSave() { saving_ = false; }
     bool Saving() const { return saving_; }
 
-    // The Slow and Fast workers' side. Display steps, run on the user-interface thread:
-    void ShowLastPrime(std::uint64_t prime, std::uint64_t count);
-    void ShowElapsed();
-    // On the worker: the body of a Slow or Fast run. Empties the list, keeps 2, runs `count`,
-    // and ends with FinishRun even when `count` fails; ending allocates nothing, so that a run
-    // that ran out of memory still brings the window back. `count` counts in `primes`.
-    using CountLoop = void (*)(CountingRun& run, const CountSettings& settings,
-                               std::uint64_t& primes);
-    void RunSingle(CountLoop count, const CountSettings& settings);
-    // Appends p when the run keeps its list; on std::bad_alloc the list keeps what it held.
-    void KeepPrime(std::uint64_t p, const CountSettings& settings);
-
-    // A Fastest worker's whole part, on its own thread, at a low priority.
-    void RunFastestWorker(FastestCount& count, unsigned worker);
-
   private:
-    CountingRun(RunView& view, std::string decimalSeparator, const ListMemory& memory,
-                FastestSharing sharing);
+    class SingleWorker;
+    class FastestWorker;
+
+    CountingRun(RunView& view, platform::Dispatcher& dispatcher, std::string decimalSeparator,
+                const ListMemory& memory, FastestSharing sharing);
 
     void Enter(RunState state);
     // Sets the view's save commands from SaveAvailable().
     void ShowSaveCommands();
     void ShowPrimeAndCount(std::string_view prime, std::string_view count);
     bool NeedsWorker(std::uint64_t limit);
-    CountSettings Settings() const;
-    void StartRun(Method method);
-    void StartSingle(Method method);
+    void StartRun();
+    void StartSingle();
     void StartFastest();
     void WaitForThePreviousWorkers() const;
     void UndoStart();
@@ -118,19 +98,30 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     // back to Idle, the save commands restored and a failure reported.
     void FinishRun();
 
+    // The Slow and Fast worker's part, on its thread: empties the list, keeps 2, tests the
+    // candidates, and ends with FinishRun even when the count fails; ending allocates nothing, so
+    // that a run that ran out of memory still brings the window back.
+    void RunSingle(const CountSettings& settings);
+    // The candidates of a Slow or Fast run one by one, counting the primes in `primes`.
+    void TestOneByOne(const CountSettings& settings, std::uint64_t& primes);
+    // Appends p when the run keeps its list; on std::bad_alloc the list keeps what it held.
+    void KeepPrime(std::uint64_t p, const CountSettings& settings);
+    // Display steps of a Slow or Fast run, on the user-interface thread.
+    void ShowLastPrime(std::uint64_t prime, std::uint64_t count);
+    void ShowElapsed();
+    // A Fastest worker's whole part, on its own thread, at a low priority.
+    void RunFastestWorker(FastestCount& count, unsigned worker);
+
     RunView& view_;
-    const std::string decimalSeparator_;
+    platform::Dispatcher& dispatcher_;
     const platform::MemoryBudget budget_;
     const FastestSharing sharing_;
     // Bytes that Fastest's waiting segments hold, counted against the budget with the list.
     std::atomic<std::size_t> bufferBytes_{0};
     PrimeStore primeList_;
     std::atomic<bool> stopRequested_{false};
-    // The current run, as its start step took it.
-    Method method_ = Method::Fast;
-    bool saveList_ = false;
-    RunClock::time_point startTime_;
-    std::uint64_t countLimit_ = 0;
+    // The current run, as its start step settled it; the decimal separator is the window's.
+    CountSettings settings_;
     // The Fastest run under way or last run; read by its end step.
     std::shared_ptr<FastestCount> fastest_;
     // Composed by a Slow or Fast worker when its run fails; read by the end step.

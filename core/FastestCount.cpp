@@ -28,17 +28,16 @@ void Put(FixedText& text, const Value& value) {
 
 }  // namespace
 
-FastestCount::FastestCount(CountSettings settings, unsigned workers, FastestSharing sharing,
+FastestCount::FastestCount(CountSettings settings, FastestSharing sharing,
                            const std::atomic<bool>& stop, Keeping keeping)
     : settings_(std::move(settings)),
       sharing_(std::move(sharing)),
       stop_(stop),
       keeping_(keeping),
-      workers_(workers),
-      slots_(SlotsFor(workers)),
+      slots_(SlotsFor(sharing_.workers)),
       segmentCandidates_(sharing_.segmentCandidates != 0 ? sharing_.segmentCandidates
                                                          : kFirstSegment),
-      present_(workers + 1) {
+      present_(sharing_.workers + 1) {
     Put(result_.lastPrime, "2");
     Put(result_.elapsed, "0 s");
 }
@@ -103,6 +102,9 @@ void FastestCount::StartList() {
 }
 
 // Every odd candidate of the segment, with the range test and then the stop test after each.
+// Each prime's text, and the elapsed time's whenever its millisecond has changed, are written
+// after every candidate on purpose: that is what the method costs on one worker, and the Fastest
+// count keeps the method's cost while it spreads the candidates, so keep them in the loop.
 void FastestCount::Test(const Segment& segment, Slot& slot, ElapsedMillisecondsReader& elapsed) {
     slot.primes = 0;
     slot.kept.clear();
@@ -240,7 +242,7 @@ bool FastestCount::Leave() {
 
 bool FastestCount::StartsEnded(unsigned started) {
     std::lock_guard lock(mutex_);
-    present_ -= workers_ - started + 1;
+    present_ -= sharing_.workers - started + 1;
     if (present_ != 0) {
         return false;
     }

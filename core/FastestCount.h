@@ -22,27 +22,21 @@
 #include "core/ElapsedTime.h"
 #include "core/FixedText.h"
 #include "core/PrimeStore.h"
+#include "core/RunRequest.h"
 #include "platform/MemoryBudget.h"
 
 namespace arvelon::core {
 
 // How a Fastest run shares its candidates among threads; tests choose their own.
 struct FastestSharing {
-    // 0: one worker for each processor this process may use.
+    // 0: one worker for each processor this process may use; the engine settles the number
+    // before it makes the run's FastestCount.
     unsigned workers = 0;
     // 0: segments sized by the time they take.
     std::uint64_t segmentCandidates = 0;
     // Runs on a worker when it has ended a segment, done or stopped, before the segment is handed
     // over: tests stop the run or hold a worker back here.
     std::function<void(unsigned worker, std::uint64_t segment)> segmentEnded;
-};
-
-// What every worker of a run reads: the run's request as the start step took it.
-struct CountSettings {
-    std::uint64_t countLimit = 0;
-    bool saveList = false;
-    RunClock::time_point startTime;
-    std::string decimalSeparator;
 };
 
 class FastestCount {
@@ -74,10 +68,11 @@ class FastestCount {
     // first one not done, a stop throws away at most some 30 ms of each worker's work.
     static constexpr std::int64_t kSegmentMilliseconds = 10;
 
-    // Made by the start step for `workers` workers, none of which has started; the stop flag is
-    // the run's own, read after every candidate. Allocates every slot it will use.
-    FastestCount(CountSettings settings, unsigned workers, FastestSharing sharing,
-                 const std::atomic<bool>& stop, Keeping keeping);
+    // Made by the start step for `sharing.workers` workers (at least one), none of which has
+    // started; the stop flag is the run's own, read after every candidate. Allocates every slot it
+    // will use.
+    FastestCount(CountSettings settings, FastestSharing sharing, const std::atomic<bool>& stop,
+                 Keeping keeping);
     FastestCount(const FastestCount&) = delete;
     FastestCount& operator=(const FastestCount&) = delete;
     ~FastestCount();
@@ -144,7 +139,6 @@ class FastestCount {
     // The list's bytes as the last hand-over left them, for the workers' own budget questions.
     std::atomic<std::size_t> listBytes_{0};
 
-    const unsigned workers_;
     std::mutex mutex_;
     std::condition_variable slotFreed_;
     // Everything below is guarded by mutex_.

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/PrimeListFile.h"
-#include "platform/Dispatcher.h"
 #include "platform/Utf8TextWriter.h"
 #include "platform/WorkerThread.h"
 
@@ -14,9 +13,10 @@ namespace arvelon::core {
 
 class ListSaver::Worker final : public platform::WorkerThread {
   public:
-    Worker(std::shared_ptr<const PrimeStore> primes, std::string path, Steps steps,
-           const std::atomic<bool>& abandoned)
-        : primes_(std::move(primes)),
+    Worker(platform::Dispatcher& dispatcher, std::shared_ptr<const PrimeStore> primes,
+           std::string path, Steps steps, const std::atomic<bool>& abandoned)
+        : dispatcher_(dispatcher),
+          primes_(std::move(primes)),
           path_(std::move(path)),
           steps_(std::move(steps)),
           abandoned_(abandoned) {}
@@ -38,7 +38,7 @@ class ListSaver::Worker final : public platform::WorkerThread {
         } catch (const std::exception& error) {
             result = {SaveEnd::Failed, error.what()};
         }
-        RunOnUiThreadAndWait([&] { steps_.finished(result); });
+        dispatcher_.RunOnUiThreadAndWait([&] { steps_.finished(result); });
     }
 
   private:
@@ -47,19 +47,21 @@ class ListSaver::Worker final : public platform::WorkerThread {
         if (abandoned_.load()) {
             return false;
         }
-        RunOnUiThreadAndWait([&] { steps_.progress(written, total); });
+        dispatcher_.RunOnUiThreadAndWait([&] { steps_.progress(written, total); });
         return !abandoned_.load();
     }
 
+    platform::Dispatcher& dispatcher_;
     const std::shared_ptr<const PrimeStore> primes_;
     const std::string path_;
     const Steps steps_;
     const std::atomic<bool>& abandoned_;
 };
 
-ListSaver::ListSaver(std::shared_ptr<const PrimeStore> primes, std::string path, Steps steps)
-    : worker_(std::make_unique<Worker>(std::move(primes), std::move(path), std::move(steps),
-                                       abandoned_)) {
+ListSaver::ListSaver(platform::Dispatcher& dispatcher, std::shared_ptr<const PrimeStore> primes,
+                     std::string path, Steps steps)
+    : worker_(std::make_unique<Worker>(dispatcher, std::move(primes), std::move(path),
+                                       std::move(steps), abandoned_)) {
     worker_->Start();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/PrimeStore.h"
+#include "platform/Dispatcher.h"
 
 namespace arvelon::core {
 
@@ -24,8 +25,8 @@ struct SaveResult {
 };
 
 // One save. Its worker writes the file (WritePrimeListFile) and hands each progress report and
-// then the result to the user-interface thread through WorkerThread::RunOnUiThreadAndWait, so the
-// steps below run there, in order, and `finished` always runs last, unless the program ends first
+// then the result to the user-interface thread through the dispatcher it is given, so the steps
+// below run there, in order, and `finished` always runs last, unless the program ends first
 // (the dispatcher closes): the unfinished file is then discarded all the same.
 class ListSaver {
   public:
@@ -36,7 +37,8 @@ class ListSaver {
 
     // Starts the worker. The list is read until `finished` has run; whoever holds it lets no one
     // change it meanwhile. Throws std::system_error when no thread can be started.
-    ListSaver(std::shared_ptr<const PrimeStore> primes, std::string path, Steps steps);
+    ListSaver(platform::Dispatcher& dispatcher, std::shared_ptr<const PrimeStore> primes,
+              std::string path, Steps steps);
     ListSaver(const ListSaver&) = delete;
     ListSaver& operator=(const ListSaver&) = delete;
     // Abandons a save under way and waits for its worker, also through a sync the kernel cannot

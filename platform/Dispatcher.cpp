@@ -1,4 +1,4 @@
-// Dispatcher: the installed instance and the blocking post-and-wait hand-over.
+// BlockingDispatcher: the blocking post-and-wait hand-over.
 #include "platform/Dispatcher.h"
 
 #include <atomic>
@@ -7,8 +7,6 @@
 namespace arvelon::platform {
 
 namespace {
-
-std::atomic<Dispatcher*> installed{nullptr};
 
 // Tells the processor that this is a spin-wait loop.
 inline void CpuRelax() {
@@ -33,14 +31,6 @@ bool LingerUsable() {
 }
 
 }  // namespace
-
-void SetUiDispatcher(Dispatcher* dispatcher) {
-    installed.store(dispatcher);
-}
-
-Dispatcher* UiDispatcher() {
-    return installed.load();
-}
 
 void BlockingDispatcher::RunAndWait(const std::function<void()>& call) {
     Request request;

@@ -1,9 +1,11 @@
-// Dispatcher: the hand-over of calls from worker threads to the user-interface thread.
+// Dispatcher: the hand-over of calls from worker threads to the user-interface thread. The program
+// makes one on its user-interface thread and passes it to whoever hands work to the window; tests
+// and benchmarks make their own.
 //
 // Why not Qt::BlockingQueuedConnection: each queued call allocates an event, and the worker's last
 // step must reach the window even when memory has run out; here the waiting worker's own request
 // is the queue's link, so a hand-over allocates nothing. It also keeps the core free of Qt: the
-// program installs a dispatcher that wakes Qt's event loop, tests and benchmarks a plain loop.
+// program's dispatcher wakes Qt's event loop, the tests' and benchmarks' a plain loop.
 #pragma once
 
 #include <atomic>
@@ -26,15 +28,21 @@ class Dispatcher {
   public:
     virtual ~Dispatcher() = default;
 
+    // Runs `step` on the user-interface thread and returns once it has run: at once when called
+    // there, through RunAndWait from any other thread.
+    void RunOnUiThreadAndWait(const std::function<void()>& step) {
+        if (IsUiThread()) {
+            step();
+        } else {
+            RunAndWait(step);
+        }
+    }
+
     // Runs `call` on the user-interface thread and returns once it has run; calls from one
     // thread run in the order they were made. An exception thrown by `call` is rethrown here.
     virtual void RunAndWait(const std::function<void()>& call) = 0;
     virtual bool IsUiThread() const = 0;
 };
-
-// The dispatcher that WorkerThread::RunOnUiThreadAndWait uses; the program installs one at start.
-void SetUiDispatcher(Dispatcher* dispatcher);
-Dispatcher* UiDispatcher();
 
 // A dispatcher that queues each call for the user-interface thread and blocks the caller until
 // it has run. The queue is guarded by a standard mutex, so the hand-over is visible to thread

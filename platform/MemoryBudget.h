@@ -17,9 +17,6 @@ struct MemoryLimit {
     std::uint64_t used = 0;
 };
 
-// The name the counting run gives the roots its budget reads.
-using MemorySources = KernelSources;
-
 // The process's own limits (RLIMIT_AS and RLIMIT_DATA); nullopt where there is none.
 struct ProcessLimits {
     std::optional<std::uint64_t> addressSpace;

@@ -1,11 +1,8 @@
-// WorkerThread: thread start, self-deletion, the running-thread count and RunOnUiThreadAndWait.
+// WorkerThread: thread start, self-deletion and the running-thread count.
 #include "platform/WorkerThread.h"
 
 #include <condition_variable>
 #include <mutex>
-#include <stdexcept>
-
-#include "platform/Dispatcher.h"
 
 namespace arvelon::platform {
 
@@ -82,18 +79,6 @@ void WorkerThread::ThreadMain() {
         --running.count;
     }
     running.ended.notify_all();
-}
-
-void WorkerThread::RunOnUiThreadAndWait(const std::function<void()>& step) {
-    Dispatcher* dispatcher = UiDispatcher();
-    if (dispatcher == nullptr) {
-        throw std::logic_error("WorkerThread::RunOnUiThreadAndWait needs an installed dispatcher");
-    }
-    if (dispatcher->IsUiThread()) {
-        step();
-    } else {
-        dispatcher->RunAndWait(step);
-    }
 }
 
 bool WorkerThread::WaitForAll(std::chrono::milliseconds timeout) {

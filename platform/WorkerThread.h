@@ -1,5 +1,5 @@
-// WorkerThread: a worker thread whose body is Run() and which hands display work to the
-// user-interface thread through RunOnUiThreadAndWait().
+// WorkerThread: a worker thread whose body is Run(). A worker that hands work to the window does so
+// through the Dispatcher it was given (Dispatcher::RunOnUiThreadAndWait).
 //
 // Why not QThread with a blocking queued invocation: the counting core and its workers use no Qt,
 // so that they build and are tested on their own (and for other processors); and a worker that
@@ -8,7 +8,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <thread>
 
@@ -27,10 +26,6 @@ class WorkerThread {
     static void StartDetached(std::unique_ptr<WorkerThread> thread);
     // Waits for Run() to return; only for a thread made with Start().
     void Join();
-
-    // Runs `step` on the user-interface thread through the installed dispatcher and blocks
-    // until it has run. On the user-interface thread itself the step runs at once.
-    static void RunOnUiThreadAndWait(const std::function<void()>& step);
 
     // Waits until every started thread has finished Run(); false on timeout.
     static bool WaitForAll(std::chrono::milliseconds timeout);

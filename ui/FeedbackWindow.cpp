@@ -94,31 +94,38 @@ qsizetype KeptLength(const QString& inserted, int excess) {
 // starts, so it reads nothing the user-interface thread may change meanwhile.
 class FeedbackPost : public platform::WorkerThread {
   public:
-    FeedbackPost(QStringList fields, identity::Site site, std::function<void(bool)> ended)
-        : fields_(std::move(fields)), site_(std::move(site)), ended_(std::move(ended)) {}
+    FeedbackPost(QStringList fields, identity::Site site, platform::Dispatcher& dispatcher,
+                 std::function<void(bool)> ended)
+        : fields_(std::move(fields)),
+          site_(std::move(site)),
+          dispatcher_(dispatcher),
+          ended_(std::move(ended)) {}
 
   protected:
     // When the program closes the hand-over first, RunOnUiThreadAndWait raises and the outcome is
     // lost with the window.
     void Run() override {
         const bool accepted = online::DeliverFeedback(fields_, site_);
-        RunOnUiThreadAndWait([this, accepted] { ended_(accepted); });
+        dispatcher_.RunOnUiThreadAndWait([this, accepted] { ended_(accepted); });
     }
 
   private:
     const QStringList fields_;
     const identity::Site site_;
+    platform::Dispatcher& dispatcher_;
     const std::function<void(bool)> ended_;
 };
 
 }  // namespace
 
-FeedbackWindow::FeedbackWindow(identity::Identity identity, identity::Site site, QWidget* parent,
+FeedbackWindow::FeedbackWindow(identity::Identity identity, identity::Site site,
+                               platform::Dispatcher& dispatcher, QWidget* parent,
                                platformqt::Translation translation)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       identity_(std::move(identity)),
       site_(std::move(site)),
+      dispatcher_(dispatcher),
       translation_(std::move(translation)),
       styleColours_(QApplication::palette()) {
     setObjectName("FeedbackWindow");
@@ -266,8 +273,9 @@ void FeedbackWindow::StartPost(const QString& message, const QString& email) {
         }
     };
     try {
-        platform::WorkerThread::StartDetached(std::make_unique<FeedbackPost>(
-            online::FeedbackFields(identity_, message, email), site_, std::move(ended)));
+        platform::WorkerThread::StartDetached(
+            std::make_unique<FeedbackPost>(online::FeedbackFields(identity_, message, email), site_,
+                                           dispatcher_, std::move(ended)));
     } catch (const std::exception&) {
         PostEnded(false);
     }

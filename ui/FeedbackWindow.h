@@ -8,6 +8,7 @@
 #include "identity/Identity.h"
 #include "identity/SiteHost.h"
 #include "online/FeedbackMessage.h"
+#include "platform/Dispatcher.h"
 #include "platformqt/Translate.h"
 #include "platformwidgets/FocusParking.h"
 
@@ -31,15 +32,17 @@ namespace arvelon::ui {
 //
 // Send posts on a worker thread, so the window goes on painting and answering meanwhile. Until
 // the answer is in, Send is off, the window shows a busy cursor, and Escape and the close box
-// wait; the answer reaches the window through WorkerThread::RunOnUiThreadAndWait, and only while it
+// wait; the answer reaches the window through the dispatcher it was given, and only while it
 // exists.
 class FeedbackWindow : public QDialog {
     Q_OBJECT
 
   public:
-    // Sends as `identity`'s product to `site`'s feedback page; its captions and messages go
-    // through `translation`.
-    FeedbackWindow(identity::Identity identity, identity::Site site, QWidget* parent = nullptr,
+    // Sends as `identity`'s product to `site`'s feedback page, and hands the answer to this
+    // window's thread through `dispatcher`, which must outlive the post; its captions and
+    // messages go through `translation`.
+    FeedbackWindow(identity::Identity identity, identity::Site site,
+                   platform::Dispatcher& dispatcher, QWidget* parent = nullptr,
                    platformqt::Translation translation = {});
 
     void reject() override;
@@ -76,6 +79,7 @@ class FeedbackWindow : public QDialog {
 
     const identity::Identity identity_;
     const identity::Site site_;
+    platform::Dispatcher& dispatcher_;
     const platformqt::Translation translation_;
     online::FeedbackChoice choice_ = online::FeedbackChoice::None;
     bool posting_ = false;

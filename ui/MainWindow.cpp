@@ -102,11 +102,14 @@ QString HelpAddress(const QString& siteHost, const QString& productName) {
     return "http://" + siteHost + "/help/" + name + "/";
 }
 
-MainWindow::MainWindow(identity::Site site, const QString& executablePath, QWidget* parent)
+MainWindow::MainWindow(identity::Site site, platform::Dispatcher& dispatcher,
+                       const QString& executablePath, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       site_(std::move(site)),
-      run_(core::CountingRun::Create(*this, QLocale::system().decimalPoint().toStdString())) {
+      dispatcher_(dispatcher),
+      run_(core::CountingRun::Create(*this, dispatcher_,
+                                     QLocale::system().decimalPoint().toStdString())) {
     setObjectName("MainWindow");
     setFont(DialogFont());
     CreateControls();
@@ -319,7 +322,7 @@ void MainWindow::StartSave(std::shared_ptr<const core::PrimeStore> list, const Q
     connect(saveProgress_, &QProgressDialog::canceled, this, &MainWindow::CancelSave);
     try {
         save_ = std::make_unique<core::ListSaver>(
-            std::move(list), path.toStdString(),
+            dispatcher_, std::move(list), path.toStdString(),
             core::ListSaver::Steps{[this](std::size_t written, std::size_t total) {
                                        ShowSaveProgress(written, total);
                                    },
@@ -368,7 +371,7 @@ void MainWindow::OpenOnlineHelp() {
 
 // A new feedback window for each opening; it deletes itself when it closes.
 void MainWindow::OpenFeedback() {
-    auto* feedbackWindow = new ui::FeedbackWindow(identity_, site_, this);
+    auto* feedbackWindow = new ui::FeedbackWindow(identity_, site_, dispatcher_, this);
     feedbackWindow->exec();
 }
 

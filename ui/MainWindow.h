@@ -1,9 +1,9 @@
 // MainWindow: the main window. It binds its controls to the counting run and owns every command.
 //
 // Data flow of a count: the count button (or Enter in the limit field) -> ToggleCount ->
-// the run's PressCountButton -> worker threads -> display steps through
-// WorkerThread::RunOnUiThreadAndWait -> the RunView methods below -> the result labels, the count
-// button and the save button.
+// the run's PressCountButton -> worker threads -> display steps through the dispatcher the window
+// was given -> the RunView methods below -> the result labels, the count button and the save
+// button.
 #pragma once
 
 #include <QMainWindow>
@@ -13,6 +13,7 @@
 #include "identity/Identity.h"
 #include "identity/SiteHost.h"
 #include "online/UpdateCheck.h"
+#include "platform/Dispatcher.h"
 #include "platformwidgets/FocusParking.h"
 
 class QAction;
@@ -44,10 +45,12 @@ class MainWindow : public QMainWindow, public core::RunView {
 
   public:
     // Reads the product identity from `executablePath`: the running program's own file. The
-    // maker's `site` is where it checks for updates, sends feedback and finds its help.
-    explicit MainWindow(identity::Site site,
-                        const QString& executablePath = identity::OwnExecutablePath(),
-                        QWidget* parent = nullptr);
+    // maker's `site` is where it checks for updates, sends feedback and finds its help. Its
+    // workers (the count, the save, the feedback post) hand their steps to this window's thread
+    // through `dispatcher`, which must outlive every one of them.
+    MainWindow(identity::Site site, platform::Dispatcher& dispatcher,
+               const QString& executablePath = identity::OwnExecutablePath(),
+               QWidget* parent = nullptr);
 
     // Abandons a save under way and waits for its worker to finish with its file: destroy the
     // window once the dispatcher is closed, or when no save runs.
@@ -121,6 +124,7 @@ class MainWindow : public QMainWindow, public core::RunView {
 
     identity::Identity identity_;
     const identity::Site site_;
+    platform::Dispatcher& dispatcher_;
     // Shared with the worker of a running count, which may outlive the window at program end.
     std::shared_ptr<core::CountingRun> run_;
     ResultTexts results_;

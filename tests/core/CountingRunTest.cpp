@@ -17,12 +17,13 @@
 #include <thread>
 
 #include "FileBytes.h"
+#include "FixtureTree.h"
 #include "RecordingView.h"
+#include "ScopedLoopDispatcher.h"
 #include "Sieve.h"
 #include "TemporaryFolder.h"
 #include "core/CountingRun.h"
 #include "core/PrimeListFile.h"
-#include "platform/LoopDispatcher.h"
 #include "platform/WorkerThread.h"
 
 namespace arvelon::core {
@@ -72,12 +73,13 @@ class WorkerCountingDispatcher : public platform::Dispatcher {
 
 class CountingRunTest : public ::testing::Test {
   protected:
-    void SetUp() override { platform::SetUiDispatcher(&steps); }
     void TearDown() override {
-        dispatcher.Close();
-        ASSERT_TRUE(platform::WorkerThread::WaitForAll(10s));
-        platform::SetUiDispatcher(nullptr);
+        ASSERT_TRUE(dispatcher.CloseAndWaitForWorkers());
         EXPECT_EQ(view.foreignThreadCalls, 0);
+    }
+    // A new engine on the test's view and steps.
+    std::shared_ptr<CountingRun> Engine(ListMemory memory = {}, FastestSharing sharing = {}) {
+        return CountingRun::Create(view, steps, ".", std::move(memory), std::move(sharing));
     }
 
     void Press(Method method, std::string limit, bool infinite = false, bool save = true) {
@@ -88,7 +90,7 @@ class CountingRunTest : public ::testing::Test {
         WaitForEnd();
     }
     void WaitForEnd() {
-        ASSERT_TRUE(dispatcher.PumpUntil([this] { return !run->WorkerRunning(); }, 120s));
+        ASSERT_TRUE(dispatcher.PumpUntil([this] { return run->State() == RunState::Idle; }, 120s));
     }
     // Serves display steps until the count has shown at least `primes` primes.
     void PumpUntilCount(std::uint64_t primes) {
@@ -119,10 +121,10 @@ class CountingRunTest : public ::testing::Test {
         EXPECT_EQ(view.lastPrime, std::to_string(kept.back()));
     }
 
-    platform::LoopDispatcher dispatcher;
+    test::ScopedLoopDispatcher dispatcher;
     RecordingView view;
     WorkerCountingDispatcher steps{dispatcher, view};
-    std::shared_ptr<CountingRun> run = CountingRun::Create(view, ".");
+    std::shared_ptr<CountingRun> run = Engine();
 };
 
 struct KnownCount {
@@ -171,7 +173,7 @@ TEST_F(CountingRunTest, LimitsBelowFourAnswerAtOnceWithoutAWorker) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
         Press(Method::Slow, c.limit);
-        EXPECT_FALSE(run->WorkerRunning());
+        EXPECT_EQ(run->State(), RunState::Idle);
         EXPECT_EQ(view.lastPrime, c.lastPrime);
         EXPECT_EQ(view.count, c.count);
         EXPECT_EQ(view.elapsed, "0 s");
@@ -238,7 +240,7 @@ class FastestWorkersTest : public CountingRunTest, public testing::WithParamInte
 TEST_P(FastestWorkersTest, CountWhatASieveFinds) {
     const std::vector<std::uint64_t> primes = test::PrimesUpTo(10'000'000);
     for (const std::uint64_t segment : {std::uint64_t{0}, std::uint64_t{2}}) {
-        run = CountingRun::Create(view, ".", {}, {GetParam(), segment, {}});
+        run = Engine({}, {GetParam(), segment, {}});
         for (const std::uint64_t limit : {4, 10, 100, 100'000, 1'000'000, 10'000'000}) {
             SCOPED_TRACE(testing::Message()
                          << "segments of " << segment << " candidates, to " << limit);
@@ -317,10 +319,9 @@ TEST_F(CountingRunTest, AStoppedFastestRunKeepsTheRangeBelowTheFirstCandidateNot
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SegmentGate gate;
-        run = CountingRun::Create(view, ".", {},
-                                  {c.workers, 2, gate.Hook([&c](unsigned, std::uint64_t s) {
-                                       return s == c.heldSegment;
-                                   })});
+        run =
+            Engine({}, {c.workers, 2,
+                        gate.Hook([&c](unsigned, std::uint64_t s) { return s == c.heldSegment; })});
         Press(Method::Fastest, "1000000");
         ASSERT_TRUE(
             Eventually([&] { return gate.Held() == 1 && gate.Ended() == c.endedByTheStop; }));
@@ -337,12 +338,11 @@ TEST_F(CountingRunTest, AStoppedFastestRunKeepsTheRangeBelowTheFirstCandidateNot
     for (const unsigned workers : {2u, 8u}) {
         SCOPED_TRACE(testing::Message() << workers << " workers, stopped wherever they are");
         std::atomic<bool> reached{false};
-        run = CountingRun::Create(view, ".", {},
-                                  {workers, 0, [&](unsigned worker, std::uint64_t segment) {
-                                       if (worker == workers - 1 && segment >= 20) {
-                                           reached.store(true);
-                                       }
-                                   }});
+        run = Engine({}, {workers, 0, [&](unsigned worker, std::uint64_t segment) {
+                              if (worker == workers - 1 && segment >= 20) {
+                                  reached.store(true);
+                              }
+                          }});
         Press(Method::Fastest, "100000000");
         ASSERT_TRUE(Eventually([&] { return reached.load(); }));
         run->Stop();
@@ -428,7 +428,7 @@ TEST_F(CountingRunTest, ARunToTenWritesTheKnownFile) {
 }
 
 // The kernel's memory figures for a machine or control group of `total` bytes (1 GiB unless told),
-// as fixture files that are rewritten as the kept list grows, the way the kernel's own figures
+// as fixture files that are planted anew as the kept list grows, the way the kernel's own figures
 // would follow it.
 class SimulatedKernel {
   public:
@@ -438,48 +438,43 @@ class SimulatedKernel {
     SimulatedKernel(std::filesystem::path root, Source source, std::uint64_t room,
                     std::uint64_t total = kTotal)
         : root_(std::move(root)), source_(source), room_(room), total_(total) {
-        std::filesystem::create_directories(root_ / "proc/self");
-        if (source_ != Source::SystemMemory) {
-            std::ofstream(root_ / "proc/self/cgroup")
-                << (source_ == Source::ControlGroupV1 ? "4:memory:/app\n0::/\n" : "0::/app\n");
-        }
+        std::filesystem::create_directories(root_);
         Reflect(0);
     }
-    platform::MemorySources Sources() const { return {root_ / "proc", root_ / "cgroup"}; }
+    platform::KernelSources Sources() const { return {root_ / "proc", root_ / "cgroup"}; }
 
-    // Writes the figures with `listBytes` taken from the room given at the start; a Fast run
-    // steps at every prime, so figures that have not changed are not written again.
+    // Plants the figures with `listBytes` taken from the room given at the start; a Fast run
+    // steps at every prime, so figures that have not changed are not planted again.
     void Reflect(std::uint64_t listBytes) {
         if (listBytes == reflected_) {
             return;
         }
         reflected_ = listBytes;
-        const std::uint64_t available = room_ - listBytes;
-        switch (source_) {
-            case Source::SystemMemory:
-                std::ofstream(root_ / "proc/meminfo")
-                    << "MemTotal: " << total_ / 1024 << " kB\nMemAvailable: " << available / 1024
-                    << " kB\n";
-                break;
-            case Source::ControlGroupV1:
-                Write("cgroup/memory/memory.limit_in_bytes", "9223372036854771712");
-                Write("cgroup/memory/memory.usage_in_bytes", std::to_string(total_ - available));
-                Write("cgroup/memory/app/memory.limit_in_bytes", std::to_string(total_));
-                Write("cgroup/memory/app/memory.usage_in_bytes",
-                      std::to_string(total_ - available));
-                break;
-            case Source::ControlGroupV2:
-                Write("cgroup/memory.current", std::to_string(total_ - available));
-                Write("cgroup/app/memory.max", std::to_string(total_));
-                Write("cgroup/app/memory.current", std::to_string(total_ - available));
-                break;
-        }
+        test::Plant(root_, Figures(total_ - (room_ - listBytes)));
     }
 
   private:
-    void Write(const std::filesystem::path& file, const std::string& figure) {
-        std::filesystem::create_directories((root_ / file).parent_path());
-        std::ofstream(root_ / file) << figure << "\n";
+    test::Files Figures(std::uint64_t used) const {
+        const std::string usedText = std::to_string(used) + "\n";
+        const std::string totalText = std::to_string(total_) + "\n";
+        switch (source_) {
+            case Source::SystemMemory:
+                return {{"proc/meminfo", "MemTotal: " + std::to_string(total_ / 1024) +
+                                             " kB\nMemAvailable: " +
+                                             std::to_string((total_ - used) / 1024) + " kB\n"}};
+            case Source::ControlGroupV1:
+                return {{"proc/self/cgroup", "4:memory:/app\n0::/\n"},
+                        {"cgroup/memory/memory.limit_in_bytes", "9223372036854771712\n"},
+                        {"cgroup/memory/memory.usage_in_bytes", usedText},
+                        {"cgroup/memory/app/memory.limit_in_bytes", totalText},
+                        {"cgroup/memory/app/memory.usage_in_bytes", usedText}};
+            case Source::ControlGroupV2:
+                return {{"proc/self/cgroup", "0::/app\n"},
+                        {"cgroup/memory.current", usedText},
+                        {"cgroup/app/memory.max", totalText},
+                        {"cgroup/app/memory.current", usedText}};
+        }
+        return {};
     }
 
     std::filesystem::path root_;
@@ -537,11 +532,11 @@ TEST_F(ListBudgetTest, ARunStopsWhenTheKernelLeavesNoRoomForAnotherBlock) {
         const std::uint64_t room = platform::MarginFor(SimulatedKernel::kTotal, 0) +
                                    c.blocksThatFit * c.blockBytes + c.blockBytes / 2;
         SimulatedKernel kernel(root, c.source, room);
-        run = CountingRun::Create(budgetView, ".", {kernel.Sources(), c.blockBytes});
+        run = CountingRun::Create(budgetView, steps, ".", {kernel.Sources(), c.blockBytes});
         budgetView.afterEachStep = [&] { kernel.Reflect(run->KeptPrimes().AllocatedBytes()); };
         budgetView.failures.clear();
         run->PressCountButton(RunRequest{c.method, false, "1000000", true});
-        ASSERT_TRUE(dispatcher.PumpUntil([this] { return !run->WorkerRunning(); }, 120s));
+        WaitForEnd();
 
         ASSERT_EQ(budgetView.failures.size(), 1u);
         EXPECT_EQ(budgetView.state, RunState::Idle);
@@ -593,11 +588,11 @@ TEST_F(ListBudgetTest, ASmallListGoesOnWhereLittleOfALargeMachineIsFree) {
         std::filesystem::remove_all(root);
         SimulatedKernel kernel(root, SimulatedKernel::Source::SystemMemory, c.available,
                                8192 * kMiB);
-        run = CountingRun::Create(budgetView, ".", {kernel.Sources()});
+        run = CountingRun::Create(budgetView, steps, ".", {kernel.Sources()});
         budgetView.afterEachStep = [&] { kernel.Reflect(run->KeptPrimes().AllocatedBytes()); };
         budgetView.failures.clear();
         run->PressCountButton(RunRequest{Method::Fast, false, "1000000", true});
-        ASSERT_TRUE(dispatcher.PumpUntil([this] { return !run->WorkerRunning(); }, 120s));
+        WaitForEnd();
 
         EXPECT_EQ(budgetView.failures.size(), c.primesKept == primes.size() ? 0u : 1u);
         const std::vector<std::uint64_t> kept(run->KeptPrimes().begin(), run->KeptPrimes().end());
@@ -608,13 +603,12 @@ TEST_F(ListBudgetTest, ASmallListGoesOnWhereLittleOfALargeMachineIsFree) {
 
 // The child's part of the test below: an endless Fastest run under a low address-space limit.
 void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
-    platform::LoopDispatcher dispatcher;
-    platform::SetUiDispatcher(&dispatcher);
+    test::ScopedLoopDispatcher dispatcher;
     RecordingView view;
-    auto run = CountingRun::Create(view, ".");
+    auto run = CountingRun::Create(view, dispatcher, ".");
     const auto countUntilEnd = [&](const char* limit, bool infinite) {
         run->PressCountButton(RunRequest{Method::Fastest, infinite, limit, true});
-        ASSERT_TRUE(dispatcher.PumpUntil([&] { return !run->WorkerRunning(); }, 120s));
+        ASSERT_TRUE(dispatcher.PumpUntil([&] { return run->State() == RunState::Idle; }, 120s));
     };
     // A first run makes the worker's stack and allocation arena, which later workers reuse, so
     // that the limit below is left to the list.
@@ -651,7 +645,6 @@ void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
         expected += std::to_string(prime) + "\r\n";
     }
     EXPECT_EQ(ReadBytes(file), expected);
-    platform::SetUiDispatcher(nullptr);
 }
 
 // The real path, without fixtures: the kernel's own figures stop the list before the address

@@ -108,15 +108,11 @@ const DispatcherKind kDispatchers[] = {
 
 class WorkerAllocationTest : public ::testing::TestWithParam<std::tuple<DispatcherKind, Method>> {
   protected:
-    void SetUp() override {
-        onTestThread = true;
-        platform::SetUiDispatcher(dispatcher.get());
-    }
+    void SetUp() override { onTestThread = true; }
     void TearDown() override {
         injected.armed.store(false);
         dispatcher->Close();
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
-        platform::SetUiDispatcher(nullptr);
         std::filesystem::remove(file);
     }
 
@@ -125,12 +121,12 @@ class WorkerAllocationTest : public ::testing::TestWithParam<std::tuple<Dispatch
     long CountFailingFrom(bool armAtStart, long failFrom) {
         ArmingView view;
         view.armAt = armAtStart ? "" : "97";
-        auto run = CountingRun::Create(view, ".");
+        auto run = CountingRun::Create(view, *dispatcher, ".");
         injected.seen.store(0);
         injected.failFrom.store(failFrom);
         injected.armed.store(armAtStart);
         run->PressCountButton(RunRequest{std::get<Method>(GetParam()), false, "100", true});
-        const bool ended = kind.serve(*dispatcher, [&] { return !run->WorkerRunning(); });
+        const bool ended = kind.serve(*dispatcher, [&] { return run->State() == RunState::Idle; });
         injected.armed.store(false);
         EXPECT_TRUE(ended) << "the window never came back to idle";
         if (ended) {

@@ -50,7 +50,7 @@ class MemoryBudgetTest : public ::testing::Test {
     void Plant(const Files& files) { test::Plant(folder.Path(), files); }
 
     const test::TemporaryFolder folder;
-    const MemorySources sources{folder / "proc", folder / "cgroup"};
+    const KernelSources sources{folder / "proc", folder / "cgroup"};
 };
 
 TEST_F(MemoryBudgetTest, ReadsEveryLimitedControlGroupLevel) {

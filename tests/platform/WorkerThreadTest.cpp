@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/LoopDispatcher.h"
+#include "ScopedLoopDispatcher.h"
 #include "platform/WorkerThread.h"
 
 namespace arvelon::platform {
@@ -35,13 +35,8 @@ class LambdaThread : public WorkerThread {
 
 class WorkerThreadTest : public ::testing::Test {
   protected:
-    void SetUp() override { SetUiDispatcher(&dispatcher); }
-    void TearDown() override {
-        dispatcher.Close();
-        EXPECT_TRUE(WorkerThread::WaitForAll(10s));
-        SetUiDispatcher(nullptr);
-    }
-    LoopDispatcher dispatcher;
+    void TearDown() override { EXPECT_TRUE(dispatcher.CloseAndWaitForWorkers()); }
+    test::ScopedLoopDispatcher dispatcher;
 };
 
 TEST_F(WorkerThreadTest, StepsRunOnTheUserInterfaceThreadInOrderWhileTheWorkerWaits) {
@@ -52,7 +47,7 @@ TEST_F(WorkerThreadTest, StepsRunOnTheUserInterfaceThreadInOrderWhileTheWorkerWa
     bool workerWaited = true;
     LambdaThread worker([&] {
         for (int i = 0; i < 100; ++i) {
-            WorkerThread::RunOnUiThreadAndWait([&, i] {
+            dispatcher.RunOnUiThreadAndWait([&, i] {
                 allOnUiThread = allOnUiThread && std::this_thread::get_id() == uiThread;
                 workerWaited = workerWaited && workerProgress.load() == i;
                 order.push_back(i);
@@ -75,7 +70,7 @@ TEST_F(WorkerThreadTest, AnErrorInAStepReachesTheWorker) {
     bool stepRan = false;
     LambdaThread worker([&] {
         try {
-            WorkerThread::RunOnUiThreadAndWait([&] {
+            dispatcher.RunOnUiThreadAndWait([&] {
                 stepRan = true;
                 throw std::runtime_error("label gone");
             });
@@ -96,7 +91,7 @@ TEST_F(WorkerThreadTest, ClosingReleasesWaitingWorkersWithoutRunningTheirSteps) 
     auto worker = std::make_unique<LambdaThread>(
         [&] {
             try {
-                WorkerThread::RunOnUiThreadAndWait([&] { stepRan = true; });
+                dispatcher.RunOnUiThreadAndWait([&] { stepRan = true; });
             } catch (const DispatcherClosed&) {
                 released = true;
                 throw;
@@ -113,7 +108,7 @@ TEST_F(WorkerThreadTest, ClosingReleasesWaitingWorkersWithoutRunningTheirSteps) 
     EXPECT_FALSE(stepRan);
 
     LambdaThread late([&] {
-        EXPECT_THROW(WorkerThread::RunOnUiThreadAndWait([&] { stepRan = true; }), DispatcherClosed);
+        EXPECT_THROW(dispatcher.RunOnUiThreadAndWait([&] { stepRan = true; }), DispatcherClosed);
     });
     late.Start();
     late.Join();
@@ -133,7 +128,7 @@ TEST_F(WorkerThreadTest, ThreadsThatFreeThemselvesAtOnceAreNeverTouchedAfterStar
 
 TEST_F(WorkerThreadTest, SynchronizeOnTheUserInterfaceThreadRunsAtOnce) {
     bool ran = false;
-    WorkerThread::RunOnUiThreadAndWait([&] { ran = true; });
+    dispatcher.RunOnUiThreadAndWait([&] { ran = true; });
     EXPECT_TRUE(ran);
 }
 

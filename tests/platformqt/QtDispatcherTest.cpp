@@ -21,11 +21,9 @@ using namespace std::chrono_literals;
 
 class QtDispatcherTest : public ::testing::Test {
   protected:
-    void SetUp() override { platform::SetUiDispatcher(&dispatcher); }
     void TearDown() override {
         dispatcher.Close();
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
-        platform::SetUiDispatcher(nullptr);
         EXPECT_EQ(view.foreignThreadCalls, 0);
     }
 
@@ -35,12 +33,13 @@ class QtDispatcherTest : public ::testing::Test {
     QCoreApplication app{argc, argv};
     platformqt::QtDispatcher dispatcher;
     test::RecordingView view;
-    std::shared_ptr<CountingRun> run = CountingRun::Create(view, ",");
+    std::shared_ptr<CountingRun> run = CountingRun::Create(view, dispatcher, ",");
 };
 
 TEST_F(QtDispatcherTest, AFastCountRunsThroughTheEventLoop) {
     run->PressCountButton(RunRequest{Method::Fast, false, "100000", true});
-    ASSERT_TRUE(test::ProcessEventsUntil([this] { return !run->WorkerRunning(); }, 120000));
+    ASSERT_TRUE(
+        test::ProcessEventsUntil([this] { return run->State() == RunState::Idle; }, 120000));
     EXPECT_EQ(view.lastPrime, "99991");
     EXPECT_EQ(view.count, "9592");
     EXPECT_EQ(run->KeptPrimes().size(), 9592u);
@@ -53,15 +52,20 @@ TEST_F(QtDispatcherTest, AFastCountRunsThroughTheEventLoop) {
 // Hands over empty steps back to back until told to stop.
 class EndlessStepper : public platform::WorkerThread {
   public:
+    explicit EndlessStepper(platform::Dispatcher& dispatcher) : dispatcher_(dispatcher) {}
+
     std::atomic<bool> stop{false};
     std::atomic<long> steps{0};
 
   protected:
     void Run() override {
         while (!stop.load()) {
-            RunOnUiThreadAndWait([this] { steps.fetch_add(1); });
+            dispatcher_.RunOnUiThreadAndWait([this] { steps.fetch_add(1); });
         }
     }
+
+  private:
+    platform::Dispatcher& dispatcher_;
 };
 
 // The user-interface thread serves a busy worker's steps in bursts; between them the event loop
@@ -72,7 +76,7 @@ TEST_F(QtDispatcherTest, TimersStillFireWhileAWorkerStepsWithoutPause) {
     std::vector<long> stepsAtTick;
     QTimer timer;
     timer.setInterval(10);
-    EndlessStepper stepper;
+    EndlessStepper stepper(dispatcher);
     QObject::connect(&timer, &QTimer::timeout,
                      [&] { stepsAtTick.push_back(stepper.steps.load()); });
     timer.start();

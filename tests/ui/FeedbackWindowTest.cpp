@@ -75,7 +75,6 @@ QPushButton* SendButton(const FeedbackWindow* w) {
 class FeedbackWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        platform::SetUiDispatcher(dispatcher.get());
         dialogs.onMessage = [this](const widgets::MessageBoxRequest&) {
             busyCursorUnderABox |= feedback && feedback->cursor().shape() == Qt::BusyCursor;
         };
@@ -84,10 +83,9 @@ class FeedbackWindowTest : public ::testing::Test {
 
     // As the program ends: the hand-over closes before the window goes, and no post outlives it.
     void TearDown() override {
-        dispatcher->Close();
+        dispatcher.Close();
         delete feedback.data();
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(std::chrono::milliseconds(kLongestPostMs)));
-        platform::SetUiDispatcher(nullptr);
     }
 
     // A new window that sends to `site`, its captions through `translation`.
@@ -98,7 +96,7 @@ class FeedbackWindowTest : public ::testing::Test {
         busyCursorUnderABox = false;
         feedback =
             new FeedbackWindow({"QUINDEL", "Arvelon Tally", "QUINDEL - Arvelon Tally", "2.2"}, site,
-                               nullptr, translation);
+                               dispatcher, nullptr, translation);
         feedback->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(feedback));
     }
@@ -154,8 +152,7 @@ class FeedbackWindowTest : public ::testing::Test {
         EXPECT_FALSE(Freed());
     }
 
-    std::unique_ptr<platformqt::QtDispatcher> dispatcher =
-        std::make_unique<platformqt::QtDispatcher>();
+    platformqt::QtDispatcher dispatcher;
     identity::Site site{"www.quindel.example", {}};
     platformqt::Translation translation;
     test::DialogSeams dialogs;
@@ -530,7 +527,7 @@ TEST_F(FeedbackPostingTest, TheProgramEndsMidPostWithoutHangingOrShowingAnAnswer
     Fill(FeedbackChoice::Like, "hello");
     StartSending();
     ASSERT_TRUE(StillPosting());
-    dispatcher->Close();
+    dispatcher.Close();
     delete feedback.data();
     EXPECT_TRUE(platform::WorkerThread::WaitForAll(std::chrono::milliseconds(kLongestPostMs)));
     QCoreApplication::processEvents();

@@ -83,9 +83,8 @@ class MainWindowTest : public ::testing::Test {
     void SetUp() override {
         // The start-up check of a long test talks to nobody and keeps its settings here.
         qputenv("XDG_CONFIG_HOME", config.Path().c_str());
-        platform::SetUiDispatcher(dispatcher.get());
         dialogs.questionAnswers = {true};
-        mainWindow = std::make_unique<MainWindow>(SiteDown());
+        mainWindow = std::make_unique<MainWindow>(SiteDown(), *dispatcher);
         ShowActive();
     }
 
@@ -96,12 +95,11 @@ class MainWindowTest : public ::testing::Test {
         dispatcher->Close();
         mainWindow.reset();
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
-        platform::SetUiDispatcher(nullptr);
     }
 
     // A new window whose update check has started and waits for the test's result.
     HeldCheckWindow& OpenWithHeldCheck() {
-        auto window = std::make_unique<HeldCheckWindow>(SiteDown());
+        auto window = std::make_unique<HeldCheckWindow>(SiteDown(), *dispatcher);
         HeldCheckWindow& held = *window;
         mainWindow = std::move(window);
         mainWindow->PollUpdateCheck();
@@ -238,7 +236,8 @@ TEST_F(MainWindowTest, OpensWithTheProductIdentityAndTheInitialState) {
 TEST_F(MainWindowTest, AnExecutableWithoutVersionInformationStillOpensAWorkingWindow) {
     mainWindow.reset();
     dialogs.messages.clear();
-    mainWindow = std::make_unique<MainWindow>(SiteDown(), ARVELON_VERSIONLESS_EXECUTABLE);
+    mainWindow =
+        std::make_unique<MainWindow>(SiteDown(), *dispatcher, ARVELON_VERSIONLESS_EXECUTABLE);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "System Error.  Code: 61.\r\nNo data available");
     EXPECT_EQ(dialogs.messages[0].icon, widgets::MessageIcon::Error);
@@ -364,7 +363,7 @@ TEST_F(MainWindowTest, TheLimitFieldShowsAndReadsAsciiDigitsInEveryLocale) {
          {QLocale::Arabic, QLocale::Persian, QLocale::Bengali, QLocale::Hindi}) {
         SCOPED_TRACE(QLocale::languageToString(language).toStdString());
         QLocale::setDefault(QLocale(language));
-        mainWindow = std::make_unique<MainWindow>(SiteDown());
+        mainWindow = std::make_unique<MainWindow>(SiteDown(), *dispatcher);
         ShowActive();
         EXPECT_EQ(LimitField()->text(), "100000");
         EXPECT_EQ(mainWindow->LimitFromField(), 100000u);
@@ -481,7 +480,7 @@ TEST_F(MainWindowTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards)
 TEST_F(MainWindowTest, ASlowRunEndsPromptlyWhenTheProgramEnds) {
     for (const bool byExit : {false, true}) {
         SCOPED_TRACE(byExit ? "Exit" : "close");
-        mainWindow = std::make_unique<MainWindow>(SiteDown());
+        mainWindow = std::make_unique<MainWindow>(SiteDown(), *dispatcher);
         mainWindow->show();
         Click(SlowRadio());
         Click(InfiniteRadio());
@@ -501,7 +500,6 @@ TEST_F(MainWindowTest, ASlowRunEndsPromptlyWhenTheProgramEnds) {
         EXPECT_TRUE(platform::WorkerThread::WaitForAll(std::chrono::milliseconds(200)));
         EXPECT_LT(ending.elapsed(), 200);
         dispatcher = std::make_unique<platformqt::QtDispatcher>();
-        platform::SetUiDispatcher(dispatcher.get());
     }
 }
 
@@ -743,7 +741,7 @@ TEST_F(MainWindowTest, AThreadThatCannotStartIsReportedAndTheProgramGoesOn) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto withoutThreads = [this] {
         // A window whose update check has not started: the timer below starts it.
-        mainWindow = std::make_unique<MainWindow>(SiteDown());
+        mainWindow = std::make_unique<MainWindow>(SiteDown(), *dispatcher);
         UpdateCheckTimer()->stop();
         ShowActive();
         rlimit saved{};
@@ -875,7 +873,7 @@ TEST_F(MainWindowTest, TheSwitchAfterACheckThatEndedEarly) {
         SCOPED_TRACE(c.name);
         c.spoil();
         dialogs.messages.clear();
-        mainWindow = std::make_unique<MainWindow>(SiteDown());
+        mainWindow = std::make_unique<MainWindow>(SiteDown(), *dispatcher);
         mainWindow->PollUpdateCheck();
         ASSERT_TRUE(test::ProcessEventsUntil(
             [this] { return mainWindow->UpdateCheck()->CheckerFinished(); }));
