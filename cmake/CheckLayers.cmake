@@ -6,7 +6,7 @@
 cmake_policy(SET CMP0057 NEW)  # IN_LIST
 
 # The folders the counting core builds on elsewhere, with no Qt at all.
-set(qt_free platform core)
+set(qt_free primality platform core)
 # The folders below the windows, which need Qt Core alone.
 set(qt_core_only platformqt identity online)
 

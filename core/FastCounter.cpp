@@ -1,13 +1,13 @@
 // CountFast: the Fast counting loop.
 #include "core/Counters.h"
-#include "core/Primality.h"
+#include "primality/Primality.h"
 
 namespace arvelon::core {
 
 void CountFast(CountingRun& run, const CountSettings& settings, std::uint64_t& primes) {
     std::uint64_t candidate = 3;
     do {
-        if (IsPrimeFast(candidate)) {
+        if (primality::IsPrimeFast(candidate)) {
             ++primes;
             platform::WorkerThread::RunOnUiThreadAndWait(
                 [&run, candidate, count = primes] { run.ShowLastPrime(candidate, count); });

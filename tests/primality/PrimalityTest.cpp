@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "Sieve.h"
-#include "core/CpuFeatures.h"
-#include "core/DivisorKernels.h"
-#include "core/OddDivisorTable.h"
-#include "core/OddDivisors.h"
-#include "core/Primality.h"
+#include "primality/CpuFeatures.h"
+#include "primality/DivisorKernels.h"
+#include "primality/OddDivisorTable.h"
+#include "primality/OddDivisors.h"
+#include "primality/Primality.h"
 
-namespace arvelon::core {
+namespace arvelon::primality {
 namespace {
 
 constexpr std::uint64_t TwoTo(int exponent) {
@@ -634,4 +634,4 @@ INSTANTIATE_TEST_SUITE_P(Kernels, DivisorKernelTest,
                          KernelName);
 
 }  // namespace
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

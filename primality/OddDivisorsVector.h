@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace arvelon::core {
+namespace arvelon::primality {
 
 // Each takes the entries of the odd-divisor table (OddIndex), not the odd numbers themselves.
 namespace avx2 {
@@ -17,4 +17,4 @@ bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last);
 bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last);
 }  // namespace avx512
 
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

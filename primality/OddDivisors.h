@@ -3,16 +3,16 @@
 
 #include <cstdint>
 
-#include "core/CpuFeatures.h"
+#include "primality/CpuFeatures.h"
 
-namespace arvelon::core {
+namespace arvelon::primality {
 
 // The numbers the odd-part kernels take: every n whose Fast test divisors the table holds.
 inline constexpr std::uint64_t kOddPartNumberBound = std::uint64_t{1} << 32;
 
 // True when some j from 2 to `last` divides n, for n < 2^32 and 2 <= last <= LastFastDivisor(n).
-// Every j is tried once, as j = 2^k * o with o odd (core/OddDivisorScan.h), and the cost depends
-// on n's size alone. Requires `set` a vector set, and supported.
+// Every j is tried once, as j = 2^k * o with o odd (primality/OddDivisorScan.h), and the cost
+// depends on n's size alone. Requires `set` a vector set, and supported.
 bool OddPartsHaveDivisor(InstructionSet set, std::uint32_t n, std::uint32_t last);
 
 // True when some odd o with firstOdd <= o <= lastOdd divides m, for 1 <= m < 2^32 and odd
@@ -20,4 +20,4 @@ bool OddPartsHaveDivisor(InstructionSet set, std::uint32_t n, std::uint32_t last
 bool HasOddDivisor(InstructionSet set, std::uint32_t m, std::uint32_t firstOdd,
                    std::uint32_t lastOdd);
 
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace arvelon::core::avx2 {
+namespace arvelon::primality::avx2 {
 
 // Each answers "does some j with first <= j <= last divide n" inside the domain of its
 // DivisorKernel, trying every j.
@@ -14,4 +14,4 @@ bool ResidualHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last
 bool WideResidualHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
 bool ChainedReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
 
-}  // namespace arvelon::core::avx2
+}  // namespace arvelon::primality::avx2

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "core/OddDivisorTable.h"
-#include "core/OddDivisorsVector.h"
+#include "primality/OddDivisorTable.h"
+#include "primality/OddDivisorsVector.h"
 
 // Compiled for AVX-512 F while the rest of the program stays plain x86-64; the scan is included
 // after the switch so that its instantiation here is AVX-512 code, with internal linkage through
@@ -16,9 +16,9 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#include "core/OddDivisorScan.h"
+#include "primality/OddDivisorScan.h"
 
-namespace arvelon::core::avx512 {
+namespace arvelon::primality::avx512 {
 namespace {
 
 struct Lanes {
@@ -62,7 +62,7 @@ bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last
     return scan::OddRangeHasDivisor<Lanes>(m, first, last);
 }
 
-}  // namespace arvelon::core::avx512
+}  // namespace arvelon::primality::avx512
 
 #pragma GCC diagnostic pop
 #pragma GCC pop_options

@@ -1,11 +1,11 @@
 // The choice of odd-part kernel for an instruction set.
-#include "core/OddDivisors.h"
+#include "primality/OddDivisors.h"
 
-#include "core/DivisorKernels.h"
-#include "core/OddDivisorTable.h"
-#include "core/OddDivisorsVector.h"
+#include "primality/DivisorKernels.h"
+#include "primality/OddDivisorTable.h"
+#include "primality/OddDivisorsVector.h"
 
-namespace arvelon::core {
+namespace arvelon::primality {
 
 #ifdef ARVELON_X86_KERNELS
 bool OddPartsHaveDivisor(InstructionSet set, std::uint32_t n, std::uint32_t last) {
@@ -36,4 +36,4 @@ bool HasOddDivisor(InstructionSet, std::uint32_t m, std::uint32_t firstOdd, std:
 }
 #endif
 
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

@@ -1,12 +1,12 @@
 // The portable kernel, and the choice of kernel for each part of a range of divisors.
-#include "core/DivisorKernels.h"
+#include "primality/DivisorKernels.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "core/DivisorKernelsAvx2.h"
+#include "primality/DivisorKernelsAvx2.h"
 
-namespace arvelon::core {
+namespace arvelon::primality {
 namespace {
 
 bool RemainderHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
@@ -112,4 +112,4 @@ bool HasDivisor(InstructionSet set, std::uint64_t n, std::uint64_t first, std::u
                             n, first, last);
 }
 
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "core/CpuFeatures.h"
+#include "primality/CpuFeatures.h"
 
-namespace arvelon::core {
+namespace arvelon::primality {
 
 // The ways of trying a range of divisors. Every kernel tries each j of the range and none stops
 // at a divisor, so its cost depends only on the length of the range. The vector kernels are
@@ -63,4 +63,4 @@ bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std:
 // supported.
 bool HasDivisor(InstructionSet set, std::uint64_t n, std::uint64_t first, std::uint64_t last);
 
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

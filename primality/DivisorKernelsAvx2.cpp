@@ -1,9 +1,9 @@
 // The AVX2 divisibility kernels: four or eight divisors at a time, no integer division.
-#include "core/DivisorKernelsAvx2.h"
+#include "primality/DivisorKernelsAvx2.h"
 
 #include <immintrin.h>
 
-#include "core/DivisorKernels.h"
+#include "primality/DivisorKernels.h"
 
 // Everything below is compiled for AVX2 and FMA, while the rest of the program stays plain
 // x86-64. It has internal linkage and calls no library templates, so no AVX2 copy of a shared
@@ -15,7 +15,7 @@
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
 
-namespace arvelon::core::avx2 {
+namespace arvelon::primality::avx2 {
 namespace {
 
 // Eight float lanes.
@@ -408,6 +408,6 @@ bool ChainedReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint
     return DoubleLanes::Any(found);
 }
 
-}  // namespace arvelon::core::avx2
+}  // namespace arvelon::primality::avx2
 
 #pragma GCC pop_options

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "core/OddDivisorTable.h"
-#include "core/OddDivisorsVector.h"
+#include "primality/OddDivisorTable.h"
+#include "primality/OddDivisorsVector.h"
 
 // Compiled for AVX2 while the rest of the program stays plain x86-64; the scan is included after
 // the switch so that its instantiation here is AVX2 code, with internal linkage through its
@@ -12,9 +12,9 @@
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-#include "core/OddDivisorScan.h"
+#include "primality/OddDivisorScan.h"
 
-namespace arvelon::core::avx2 {
+namespace arvelon::primality::avx2 {
 namespace {
 
 struct Lanes {
@@ -63,6 +63,6 @@ bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last
     return scan::OddRangeHasDivisor<Lanes>(m, first, last);
 }
 
-}  // namespace arvelon::core::avx2
+}  // namespace arvelon::primality::avx2
 
 #pragma GCC pop_options
