@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "primality/CpuFeatures.h"
+#include "primality/InstructionSet.h"
 
 namespace arvelon::primality {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Sieve.h"
-#include "primality/CpuFeatures.h"
 #include "primality/DivisorKernels.h"
+#include "primality/InstructionSet.h"
 #include "primality/OddDivisorTable.h"
 #include "primality/OddDivisors.h"
 #include "primality/Primality.h"

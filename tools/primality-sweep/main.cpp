@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Sieve.h"
-#include "primality/CpuFeatures.h"
+#include "primality/InstructionSet.h"
 #include "primality/Primality.h"
 
 namespace {

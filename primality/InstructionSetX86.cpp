@@ -1,6 +1,6 @@
 // Run-time detection of the processor's vector instructions, and of the operating system's
 // consent to use them.
-#include "primality/CpuFeatures.h"
+#include "primality/InstructionSet.h"
 
 #include <cpuid.h>
 

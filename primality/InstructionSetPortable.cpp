@@ -1,5 +1,5 @@
 // The instruction sets of a processor without vector kernels: the portable one alone.
-#include "primality/CpuFeatures.h"
+#include "primality/InstructionSet.h"
 
 namespace arvelon::primality {
 
