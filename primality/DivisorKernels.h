@@ -55,7 +55,8 @@ constexpr std::uint64_t ChainedFirstDivisor(std::uint64_t n) {
 InstructionSet KernelSet(DivisorKernel kernel);
 
 // True when some j with first <= j <= last divides n. Requires 2 <= first <= last < n, n and
-// the whole range inside the kernel's domain, and the kernel's set supported.
+// the whole range inside the kernel's domain, and the kernel's set supported. Defined in
+// KernelDispatch.cpp, beside the other dispatch.
 bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std::uint64_t last);
 
 // The same answer for any 2 <= first <= last < n, from the fastest kernels of `set` that are

@@ -1,13 +1,10 @@
 // The AVX2 divisibility kernels: four or eight divisors at a time, no integer division.
-#include "primality/DivisorKernelsAvx2.h"
-
 #include <immintrin.h>
 
 #include "primality/DivisorKernels.h"
+#include "primality/KernelDispatch.h"
 
-// Everything below is compiled for AVX2 and FMA, while the rest of the program stays plain
-// x86-64. It has internal linkage and calls no library templates, so no AVX2 copy of a shared
-// inline function can replace the portable one at link time.
+// Everything below is AVX2 and FMA code, under the rules of KernelDispatch.h.
 //
 // Every argument below takes the rounding mode to be round-to-nearest, the default, which the
 // program never changes: a correctly rounded result x' of x then has |x' - x| <= |x| * u, with

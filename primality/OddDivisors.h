@@ -10,6 +10,8 @@ namespace arvelon::primality {
 // The numbers the odd-part kernels take: every n whose Fast test divisors the table holds.
 inline constexpr std::uint64_t kOddPartNumberBound = std::uint64_t{1} << 32;
 
+// Both tests below are defined in KernelDispatch.cpp, which picks the kernels of the set.
+
 // True when some j from 2 to `last` divides n, for n < 2^32 and 2 <= last <= LastFastDivisor(n).
 // Every j is tried once, as j = 2^k * o with o odd (primality/OddDivisorScan.h), and the cost
 // depends on n's size alone. Requires `set` a vector set, and supported.

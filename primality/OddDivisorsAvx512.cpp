@@ -3,12 +3,11 @@
 
 #include <cstdint>
 
+#include "primality/KernelDispatch.h"
 #include "primality/OddDivisorTable.h"
-#include "primality/OddDivisorsVector.h"
 
-// Compiled for AVX-512 F while the rest of the program stays plain x86-64; the scan is included
-// after the switch so that its instantiation here is AVX-512 code, with internal linkage through
-// its lanes, and no shared inline function gets an AVX-512 copy.
+// AVX-512 F code under the rules of KernelDispatch.h; the scan comes after the switch, so that its
+// instantiation with these lanes is AVX-512 code too.
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 // GCC 12 takes the deliberately undefined source of its own unmasked AVX-512 intrinsics for an

@@ -1,11 +1,36 @@
-// The choice of odd-part kernel for an instruction set.
-#include "primality/OddDivisors.h"
+// From a divisor kernel or an instruction set to the per-set code that runs it: the one place that
+// knows which kernels this build holds.
+#include "primality/KernelDispatch.h"
 
 #include "primality/DivisorKernels.h"
 #include "primality/OddDivisorTable.h"
-#include "primality/OddDivisorsVector.h"
+#include "primality/OddDivisors.h"
 
 namespace arvelon::primality {
+
+bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std::uint64_t last) {
+    switch (kernel) {
+#ifdef ARVELON_X86_KERNELS
+        case DivisorKernel::kFloatQuotient:
+            return avx2::FloatQuotientHasDivisor(n, first, last);
+        case DivisorKernel::kReciprocal:
+            return avx2::ReciprocalHasDivisor(n, first, last);
+        case DivisorKernel::kDoubleQuotient:
+            return avx2::DoubleQuotientHasDivisor(n, first, last);
+        case DivisorKernel::kResidual:
+            return avx2::ResidualHasDivisor(n, first, last);
+        case DivisorKernel::kWideResidual:
+            return avx2::WideResidualHasDivisor(n, first, last);
+        case DivisorKernel::kChainedReciprocal:
+            return avx2::ChainedReciprocalHasDivisor(n, first, last);
+#else
+        default:  // no vector kernels for this processor: the remainder is exact for every n
+#endif
+        case DivisorKernel::kRemainder:
+            return portable::RemainderHasDivisor(n, first, last);
+    }
+    return false;
+}
 
 #ifdef ARVELON_X86_KERNELS
 bool OddPartsHaveDivisor(InstructionSet set, std::uint32_t n, std::uint32_t last) {
