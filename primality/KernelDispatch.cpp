@@ -2,14 +2,26 @@
 // knows which kernels this build holds.
 #include "primality/KernelDispatch.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "primality/DivisorKernels.h"
 #include "primality/OddDivisorTable.h"
 #include "primality/OddDivisors.h"
 
 namespace arvelon::primality {
+namespace {
+
+[[noreturn]] void RejectSetWithoutOddParts(InstructionSet set) {
+    throw std::invalid_argument(std::string("no odd-part kernels for the set ") + SetName(set));
+}
+
+}  // namespace
 
 bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std::uint64_t last) {
     switch (kernel) {
+        case DivisorKernel::kRemainder:
+            return portable::RemainderHasDivisor(n, first, last);
 #ifdef ARVELON_X86_KERNELS
         case DivisorKernel::kFloatQuotient:
             return avx2::FloatQuotientHasDivisor(n, first, last);
@@ -23,42 +35,44 @@ bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std:
             return avx2::WideResidualHasDivisor(n, first, last);
         case DivisorKernel::kChainedReciprocal:
             return avx2::ChainedReciprocalHasDivisor(n, first, last);
-#else
-        default:  // no vector kernels for this processor: the remainder is exact for every n
 #endif
-        case DivisorKernel::kRemainder:
-            return portable::RemainderHasDivisor(n, first, last);
+        default:
+            break;
     }
-    return false;
+    throw std::invalid_argument(std::string("the divisor kernel ") + KernelName(kernel) +
+                                " is not built for this processor");
 }
 
+// Where the vector kernels are not built, no set has odd-part kernels and these two read no number.
+bool OddPartsHaveDivisor(InstructionSet set, [[maybe_unused]] std::uint32_t n,
+                         [[maybe_unused]] std::uint32_t last) {
+    switch (set) {
 #ifdef ARVELON_X86_KERNELS
-bool OddPartsHaveDivisor(InstructionSet set, std::uint32_t n, std::uint32_t last) {
-    return set == InstructionSet::kAvx512 ? avx512::OddPartsHaveDivisor(n, last)
-                                          : avx2::OddPartsHaveDivisor(n, last);
-}
-
-bool HasOddDivisor(InstructionSet set, std::uint32_t m, std::uint32_t firstOdd,
-                   std::uint32_t lastOdd) {
-    const std::uint32_t first = OddIndex(firstOdd);
-    const std::uint32_t last = OddIndex(lastOdd);
-    return set == InstructionSet::kAvx512 ? avx512::OddRangeHasDivisor(m, first, last)
-                                          : avx2::OddRangeHasDivisor(m, first, last);
-}
-#else
-// No vector set runs on this processor, so these are never asked; were they, the remainder
-// gives the same answers.
-bool OddPartsHaveDivisor(InstructionSet, std::uint32_t n, std::uint32_t last) {
-    return HasDivisor(DivisorKernel::kRemainder, n, 2, last);
-}
-
-bool HasOddDivisor(InstructionSet, std::uint32_t m, std::uint32_t firstOdd, std::uint32_t lastOdd) {
-    bool found = false;
-    for (std::uint32_t o = firstOdd; o <= lastOdd; o += 2) {
-        found = found || m % o == 0;
-    }
-    return found;
-}
+        case InstructionSet::kAvx2Fma:
+            return avx2::OddPartsHaveDivisor(n, last);
+        case InstructionSet::kAvx512:
+            return avx512::OddPartsHaveDivisor(n, last);
 #endif
+        default:
+            break;
+    }
+    RejectSetWithoutOddParts(set);
+}
+
+bool HasOddDivisor(InstructionSet set, [[maybe_unused]] std::uint32_t m,
+                   [[maybe_unused]] std::uint32_t firstOdd,
+                   [[maybe_unused]] std::uint32_t lastOdd) {
+    switch (set) {
+#ifdef ARVELON_X86_KERNELS
+        case InstructionSet::kAvx2Fma:
+            return avx2::OddRangeHasDivisor(m, OddIndex(firstOdd), OddIndex(lastOdd));
+        case InstructionSet::kAvx512:
+            return avx512::OddRangeHasDivisor(m, OddIndex(firstOdd), OddIndex(lastOdd));
+#endif
+        default:
+            break;
+    }
+    RejectSetWithoutOddParts(set);
+}
 
 }  // namespace arvelon::primality

@@ -442,24 +442,8 @@ struct KernelCase {
     std::uint64_t high;  // last divisor in the domain
 };
 
-std::string KernelName(const testing::TestParamInfo<DivisorKernel>& info) {
-    switch (info.param) {
-        case DivisorKernel::kRemainder:
-            return "Remainder";
-        case DivisorKernel::kFloatQuotient:
-            return "FloatQuotient";
-        case DivisorKernel::kReciprocal:
-            return "Reciprocal";
-        case DivisorKernel::kDoubleQuotient:
-            return "DoubleQuotient";
-        case DivisorKernel::kResidual:
-            return "Residual";
-        case DivisorKernel::kWideResidual:
-            return "WideResidual";
-        case DivisorKernel::kChainedReciprocal:
-            return "ChainedReciprocal";
-    }
-    return "Unknown";
+std::string ParamKernelName(const testing::TestParamInfo<DivisorKernel>& info) {
+    return KernelName(info.param);
 }
 
 // n near the top of each domain, with the divisors' range clipped to that domain.
@@ -631,7 +615,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, DivisorKernelTest,
                                          DivisorKernel::kReciprocal, DivisorKernel::kDoubleQuotient,
                                          DivisorKernel::kResidual, DivisorKernel::kWideResidual,
                                          DivisorKernel::kChainedReciprocal),
-                         KernelName);
+                         ParamKernelName);
 
 }  // namespace
 }  // namespace arvelon::primality
