@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/CountingRun.h"
-#include "core/Primality.h"
 #include "platform/ProcessorCount.h"
 #include "platform/WorkerThread.h"
 #include "platformqt/QtDispatcher.h"
+#include "primality/Primality.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void FastestToTenMillion(benchmark::State& state, platform::Dispatcher& dispatch
     std::uint64_t plainPrimes = 1;  // 2, which the count's start step shows
     const auto plainStart = std::chrono::steady_clock::now();
     for (std::uint64_t n = 3; n < 10000000; n += 2) {
-        plainPrimes += core::IsPrimeFast(n, core::InstructionSet::kPortable);
+        plainPrimes += primality::IsPrimeFast(n, primality::InstructionSet::kPortable);
     }
     const std::chrono::duration<double> plainSeconds =
         std::chrono::steady_clock::now() - plainStart;

@@ -6,15 +6,15 @@
 #include <ctime>
 #include <string>
 
-#include "core/Primality.h"
+#include "primality/Primality.h"
 
 namespace {
 
-using arvelon::core::InstructionSet;
-using arvelon::core::IsPrimeFast;
-using arvelon::core::IsPrimeSlow;
-using arvelon::core::IsSupported;
-using arvelon::core::SetName;
+using arvelon::primality::InstructionSet;
+using arvelon::primality::IsPrimeFast;
+using arvelon::primality::IsPrimeSlow;
+using arvelon::primality::IsSupported;
+using arvelon::primality::SetName;
 using Test = bool (*)(std::uint64_t);
 
 // The baselines: the tests' portable path, plain loops with the 64-bit remainder operator.

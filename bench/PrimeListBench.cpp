@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Sieve.h"
-#include "core/Primality.h"
 #include "core/PrimeStore.h"
+#include "primality/Primality.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ const std::vector<std::uint64_t>& RealPrimes() {
             }
         }
         for (std::uint64_t n = 304'599'500'001; n < 304'599'520'000; n += 2) {
-            if (arvelon::core::IsPrimeFast(n)) {
+            if (arvelon::primality::IsPrimeFast(n)) {
                 found.push_back(n);
             }
         }

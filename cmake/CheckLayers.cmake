@@ -1,12 +1,17 @@
 # Fails when a source folder includes a folder above it in the layering rule of ARCHITECTURE.md,
-# when a folder that must be free of Qt includes Qt, or when a folder limited to Qt Core includes
-# a header of another Qt module (a widget, a window, a picture). Run as a test:
+# when a folder limited to the standard library includes any other library's header, when a
+# folder that must be free of Qt includes Qt, or when a folder limited to Qt Core includes a
+# header of another Qt module (a widget, a window, a picture). Run as a test:
 #   cmake -DSOURCE_DIR=<repository> -DQT_CORE_HEADERS=<the folder of QtCore's headers>
 #         -P CheckLayers.cmake
 cmake_policy(SET CMP0057 NEW)  # IN_LIST
 
+# The folders that include, besides their own headers, the standard library's and the compiler's
+# alone (<cstdint>, <immintrin.h>, <cpuid.h>): names of lower-case letters, digits and
+# underscores, with no folder.
+set(standard_only primality)
 # The folders the counting core builds on elsewhere, with no Qt at all.
-set(qt_free platform core)
+set(qt_free primality platform core)
 # The folders below the windows, which need Qt Core alone.
 set(qt_core_only platformqt identity online)
 
@@ -40,6 +45,9 @@ foreach(layer IN LISTS layers)
         foreach(line IN LISTS includes)
             if(line MATCHES "^#include \"([a-z]+)/" AND NOT CMAKE_MATCH_1 IN_LIST allowed)
                 list(APPEND problems "${source}: ${line} (${CMAKE_MATCH_1}/ is above ${layer}/)")
+            elseif(layer IN_LIST standard_only AND line MATCHES "^#include <([^>]*)>"
+                   AND NOT CMAKE_MATCH_1 MATCHES "^[a-z_0-9]+(\\.h)?$")
+                list(APPEND problems "${source}: ${line} (${layer}/ uses the standard library alone)")
             elseif(line MATCHES "^#include <(Q[^>]*)>")
                 set(header ${CMAKE_MATCH_1})
                 is_qt_core_header(${header} core_header)

@@ -5,11 +5,11 @@
 #include <new>
 
 #include "core/LimitText.h"
-#include "core/Primality.h"
 #include "core/RunFailure.h"
 #include "platform/ProcessorCount.h"
 #include "platform/ThreadPriority.h"
 #include "platform/WorkerThread.h"
+#include "primality/Primality.h"
 
 namespace arvelon::core {
 
@@ -297,7 +297,7 @@ void CountingRun::TestOneByOne(const CountSettings& settings, std::uint64_t& pri
     const bool slow = settings.method == Method::Slow;
     std::uint64_t candidate = 3;
     do {
-        if (slow ? IsPrimeSlow(candidate) : IsPrimeFast(candidate)) {
+        if (slow ? primality::IsPrimeSlow(candidate) : primality::IsPrimeFast(candidate)) {
             ++primes;
             dispatcher_.RunOnUiThreadAndWait(
                 [this, candidate, count = primes] { ShowLastPrime(candidate, count); });

@@ -5,8 +5,8 @@
 #include <limits>
 #include <new>
 
-#include "core/Primality.h"
 #include "core/RunFailure.h"
+#include "primality/Primality.h"
 
 namespace arvelon::core {
 
@@ -110,7 +110,7 @@ void FastestCount::Test(const Segment& segment, Slot& slot, ElapsedMillisecondsR
     slot.kept.clear();
     slot.refused = 0;
     for (std::uint64_t candidate = segment.first;;) {
-        if (IsPrimeFast(candidate)) {
+        if (primality::IsPrimeFast(candidate)) {
             ++slot.primes;
             Put(slot.lastPrimeText, candidate);
             if (settings_.saveList) {

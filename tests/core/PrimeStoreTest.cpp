@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Sieve.h"
-#include "core/Primality.h"
 #include "core/PrimeStore.h"
+#include "primality/Primality.h"
 
 namespace arvelon::core {
 namespace {
@@ -21,7 +21,7 @@ std::vector<std::uint64_t> ReadBack(const PrimeStore& store) {
 std::uint64_t NextPrime(std::uint64_t n) {
     do {
         n += 2;
-    } while (!IsPrimeFast(n));
+    } while (!primality::IsPrimeFast(n));
     return n;
 }
 

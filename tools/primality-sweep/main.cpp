@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "Sieve.h"
-#include "core/CpuFeatures.h"
-#include "core/Primality.h"
+#include "primality/InstructionSet.h"
+#include "primality/Primality.h"
 
 namespace {
 
-using arvelon::core::InstructionSet;
+using arvelon::primality::InstructionSet;
 
 constexpr std::uint64_t kSegment = std::uint64_t{1} << 24;
 
@@ -31,12 +31,12 @@ struct Options {
     std::uint64_t from = 3;
     std::uint64_t to = std::uint64_t{1} << 32;
     unsigned threads = std::thread::hardware_concurrency();
-    InstructionSet set = arvelon::core::FastestSupportedSet();
+    InstructionSet set = arvelon::primality::FastestSupportedSet();
 };
 
 bool ParseSet(const char* name, InstructionSet& set) {
-    for (const InstructionSet candidate : arvelon::core::kInstructionSets) {
-        if (std::strcmp(name, arvelon::core::SetName(candidate)) == 0) {
+    for (const InstructionSet candidate : arvelon::primality::kInstructionSets) {
+        if (std::strcmp(name, arvelon::primality::SetName(candidate)) == 0) {
             set = candidate;
             return true;
         }
@@ -63,7 +63,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         }
     }
     return argc % 2 == 1 && options.from >= 3 && options.from < options.to && options.threads > 0 &&
-           arvelon::core::IsSupported(options.set);
+           arvelon::primality::IsSupported(options.set);
 }
 
 }  // namespace
@@ -80,8 +80,9 @@ int main(int argc, char** argv) {
     const std::uint64_t segments = (options.to - options.from + kSegment - 1) / kSegment;
     std::printf("sweeping the odd numbers of [%llu, %llu) with %s on %u threads, %llu segments\n",
                 static_cast<unsigned long long>(options.from),
-                static_cast<unsigned long long>(options.to), arvelon::core::SetName(options.set),
-                options.threads, static_cast<unsigned long long>(segments));
+                static_cast<unsigned long long>(options.to),
+                arvelon::primality::SetName(options.set), options.threads,
+                static_cast<unsigned long long>(segments));
     std::fflush(stdout);
 
     std::atomic<std::uint64_t> nextSegment{0};
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
             std::uint64_t found = 0;
             std::uint64_t count = 0;
             for (std::uint64_t n = first | 1; n < first + size; n += 2) {
-                const bool prime = arvelon::core::IsPrimeFast(n, options.set);
+                const bool prime = arvelon::primality::IsPrimeFast(n, options.set);
                 found += prime;
                 ++count;
                 if (prime == composite[n - first]) {

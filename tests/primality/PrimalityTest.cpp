@@ -4,18 +4,19 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Sieve.h"
-#include "core/CpuFeatures.h"
-#include "core/DivisorKernels.h"
-#include "core/OddDivisorTable.h"
-#include "core/OddDivisors.h"
-#include "core/Primality.h"
+#include "primality/DivisorKernels.h"
+#include "primality/InstructionSet.h"
+#include "primality/OddDivisorTable.h"
+#include "primality/OddDivisors.h"
+#include "primality/Primality.h"
 
-namespace arvelon::core {
+namespace arvelon::primality {
 namespace {
 
 constexpr std::uint64_t TwoTo(int exponent) {
@@ -430,6 +431,15 @@ INSTANTIATE_TEST_SUITE_P(VectorSets, OddDivisorsOnEachSet,
                          testing::Values(InstructionSet::kAvx2Fma, InstructionSet::kAvx512),
                          ParamSetName);
 
+// The portable set has no odd-part kernels: asked anyway, the dispatch refuses rather than answer
+// from some other set's code.
+TEST(OddDivisorsTest, TheSetWithoutOddPartKernelsIsRefused) {
+    EXPECT_THROW(OddPartsHaveDivisor(InstructionSet::kPortable, 1'000'003, 1000),
+                 std::invalid_argument);
+    EXPECT_THROW(HasOddDivisor(InstructionSet::kPortable, 1'000'003, 3, 999),
+                 std::invalid_argument);
+}
+
 // Each kernel alone, inside its domain, on ranges of every length from one divisor to several
 // rounds, around its hardest places: the smallest
 // and largest divisors, the root, the divisors with quotient 2 and 3, and each factor of the
@@ -442,24 +452,8 @@ struct KernelCase {
     std::uint64_t high;  // last divisor in the domain
 };
 
-std::string KernelName(const testing::TestParamInfo<DivisorKernel>& info) {
-    switch (info.param) {
-        case DivisorKernel::kRemainder:
-            return "Remainder";
-        case DivisorKernel::kFloatQuotient:
-            return "FloatQuotient";
-        case DivisorKernel::kReciprocal:
-            return "Reciprocal";
-        case DivisorKernel::kDoubleQuotient:
-            return "DoubleQuotient";
-        case DivisorKernel::kResidual:
-            return "Residual";
-        case DivisorKernel::kWideResidual:
-            return "WideResidual";
-        case DivisorKernel::kChainedReciprocal:
-            return "ChainedReciprocal";
-    }
-    return "Unknown";
+std::string ParamKernelName(const testing::TestParamInfo<DivisorKernel>& info) {
+    return KernelName(info.param);
 }
 
 // n near the top of each domain, with the divisors' range clipped to that domain.
@@ -631,7 +625,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, DivisorKernelTest,
                                          DivisorKernel::kReciprocal, DivisorKernel::kDoubleQuotient,
                                          DivisorKernel::kResidual, DivisorKernel::kWideResidual,
                                          DivisorKernel::kChainedReciprocal),
-                         KernelName);
+                         ParamKernelName);
 
 }  // namespace
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

@@ -3,18 +3,17 @@
 
 #include <cstdint>
 
-#include "core/OddDivisorTable.h"
-#include "core/OddDivisorsVector.h"
+#include "primality/KernelDispatch.h"
+#include "primality/OddDivisorTable.h"
 
-// Compiled for AVX2 while the rest of the program stays plain x86-64; the scan is included after
-// the switch so that its instantiation here is AVX2 code, with internal linkage through its
-// lanes, and no shared inline function gets an AVX2 copy.
+// AVX2 code under the rules of KernelDispatch.h; the scan comes after the switch, so that its
+// instantiation with these lanes is AVX2 code too.
 #pragma GCC push_options
 #pragma GCC target("avx2")
 
-#include "core/OddDivisorScan.h"
+#include "primality/OddDivisorScan.h"
 
-namespace arvelon::core::avx2 {
+namespace arvelon::primality::avx2 {
 namespace {
 
 struct Lanes {
@@ -63,6 +62,6 @@ bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last
     return scan::OddRangeHasDivisor<Lanes>(m, first, last);
 }
 
-}  // namespace arvelon::core::avx2
+}  // namespace arvelon::primality::avx2
 
 #pragma GCC pop_options

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace arvelon::core {
+namespace arvelon::primality {
 
 // The table holds every odd o below 2^16 at index (o - 1) / 2. With the powers of two, these odd
 // parts make every divisor of the Fast test for numbers below 2^32.
@@ -52,4 +52,4 @@ constexpr std::uint32_t OddAt(std::uint32_t index) {
     return 2 * index + 1;
 }
 
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

@@ -1,13 +1,10 @@
 // The AVX2 divisibility kernels: four or eight divisors at a time, no integer division.
-#include "core/DivisorKernelsAvx2.h"
-
 #include <immintrin.h>
 
-#include "core/DivisorKernels.h"
+#include "primality/DivisorKernels.h"
+#include "primality/KernelDispatch.h"
 
-// Everything below is compiled for AVX2 and FMA, while the rest of the program stays plain
-// x86-64. It has internal linkage and calls no library templates, so no AVX2 copy of a shared
-// inline function can replace the portable one at link time.
+// Everything below is AVX2 and FMA code, under the rules of KernelDispatch.h.
 //
 // Every argument below takes the rounding mode to be round-to-nearest, the default, which the
 // program never changes: a correctly rounded result x' of x then has |x' - x| <= |x| * u, with
@@ -15,7 +12,7 @@
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
 
-namespace arvelon::core::avx2 {
+namespace arvelon::primality::avx2 {
 namespace {
 
 // Eight float lanes.
@@ -408,6 +405,6 @@ bool ChainedReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint
     return DoubleLanes::Any(found);
 }
 
-}  // namespace arvelon::core::avx2
+}  // namespace arvelon::primality::avx2
 
 #pragma GCC pop_options

@@ -1,7 +1,7 @@
 // The odd-divisor table, computed by the compiler and checked as it is made.
-#include "core/OddDivisorTable.h"
+#include "primality/OddDivisorTable.h"
 
-namespace arvelon::core {
+namespace arvelon::primality {
 namespace {
 
 constexpr std::uint32_t kLargestWord = 0xFFFFFFFF;
@@ -56,4 +56,4 @@ constexpr OddDivisorTable kOddDivisors = MakeTable();
 static_assert(TableHolds(kOddDivisors));
 static_assert(kFirstThresholdIndex % kThresholdBlock == 0);
 
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

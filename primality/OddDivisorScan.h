@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "core/OddDivisorTable.h"
+#include "primality/OddDivisorTable.h"
 
-namespace arvelon::core::scan {
+namespace arvelon::primality::scan {
 
 // `Lanes` brings the vector operations of one instruction set on 32-bit lanes:
 // - Vector, Found, kWidth (a divisor of kThresholdBlock) and Splat(x);
@@ -114,4 +114,4 @@ bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last) {
     return found;
 }
 
-}  // namespace arvelon::core::scan
+}  // namespace arvelon::primality::scan

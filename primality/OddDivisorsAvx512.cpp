@@ -3,12 +3,11 @@
 
 #include <cstdint>
 
-#include "core/OddDivisorTable.h"
-#include "core/OddDivisorsVector.h"
+#include "primality/KernelDispatch.h"
+#include "primality/OddDivisorTable.h"
 
-// Compiled for AVX-512 F while the rest of the program stays plain x86-64; the scan is included
-// after the switch so that its instantiation here is AVX-512 code, with internal linkage through
-// its lanes, and no shared inline function gets an AVX-512 copy.
+// AVX-512 F code under the rules of KernelDispatch.h; the scan comes after the switch, so that its
+// instantiation with these lanes is AVX-512 code too.
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 // GCC 12 takes the deliberately undefined source of its own unmasked AVX-512 intrinsics for an
@@ -16,9 +15,9 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
-#include "core/OddDivisorScan.h"
+#include "primality/OddDivisorScan.h"
 
-namespace arvelon::core::avx512 {
+namespace arvelon::primality::avx512 {
 namespace {
 
 struct Lanes {
@@ -62,7 +61,7 @@ bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last
     return scan::OddRangeHasDivisor<Lanes>(m, first, last);
 }
 
-}  // namespace arvelon::core::avx512
+}  // namespace arvelon::primality::avx512
 
 #pragma GCC diagnostic pop
 #pragma GCC pop_options

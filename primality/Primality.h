@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "core/CpuFeatures.h"
+#include "primality/InstructionSet.h"
 
-namespace arvelon::core {
+namespace arvelon::primality {
 
 // Slow method: divides m by 2, 3, ... until a divisor is found or the divisor reaches m.
 bool IsPrimeSlow(std::uint64_t m);
@@ -22,4 +22,4 @@ bool IsPrimeFast(std::uint64_t n, InstructionSet set);
 // The last divisor of the Fast test: the largest j with j*j <= n, below 2^32 for every n.
 std::uint64_t LastFastDivisor(std::uint64_t n);
 
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

@@ -1,7 +1,7 @@
 // The instruction sets the primality tests can use, and whether this processor runs them.
 #pragma once
 
-namespace arvelon::core {
+namespace arvelon::primality {
 
 // Slowest first. On x86-64 the program is built for the plain instruction set, and the faster
 // sets are used only where the processor reports them at run time; other processors have the
@@ -35,4 +35,4 @@ constexpr const char* SetName(InstructionSet set) {
     return "Unknown";
 }
 
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

@@ -1,12 +1,12 @@
 // Run-time detection of the processor's vector instructions, and of the operating system's
 // consent to use them.
-#include "core/CpuFeatures.h"
+#include "primality/InstructionSet.h"
 
 #include <cpuid.h>
 
 #include <cstdint>
 
-namespace arvelon::core {
+namespace arvelon::primality {
 namespace {
 
 // Feature bits of CPUID leaf 1 (ECX) and leaf 7 (EBX).
@@ -80,4 +80,4 @@ InstructionSet FastestSupportedSet() {
     return fastest;
 }
 
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

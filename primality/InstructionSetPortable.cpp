@@ -1,7 +1,7 @@
 // The instruction sets of a processor without vector kernels: the portable one alone.
-#include "core/CpuFeatures.h"
+#include "primality/InstructionSet.h"
 
-namespace arvelon::core {
+namespace arvelon::primality {
 
 bool IsSupported(InstructionSet set) {
     return set == InstructionSet::kPortable;
@@ -11,4 +11,4 @@ InstructionSet FastestSupportedSet() {
     return InstructionSet::kPortable;
 }
 
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

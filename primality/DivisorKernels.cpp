@@ -1,26 +1,11 @@
-// The portable kernel, and the choice of kernel for each part of a range of divisors.
-#include "core/DivisorKernels.h"
+// The set each kernel runs on, and the plan of which kernel takes each part of a range of divisors.
+#include "primality/DivisorKernels.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "core/DivisorKernelsAvx2.h"
-
-namespace arvelon::core {
+namespace arvelon::primality {
 namespace {
-
-bool RemainderHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last) {
-    bool found = false;
-    // The end test is an equality after the division, so even last = 2^64 - 1 cannot wrap.
-    for (std::uint64_t j = first;; ++j) {
-        if (n % j == 0) {
-            found = true;
-        }
-        if (j == last) {
-            return found;
-        }
-    }
-}
 
 // A kernel and the largest divisor it takes after the part before it.
 struct Part {
@@ -50,30 +35,6 @@ bool PartsHaveDivisor(std::initializer_list<Part> parts, std::uint64_t n, std::u
 InstructionSet KernelSet(DivisorKernel kernel) {
     return kernel == DivisorKernel::kRemainder ? InstructionSet::kPortable
                                                : InstructionSet::kAvx2Fma;
-}
-
-bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std::uint64_t last) {
-    switch (kernel) {
-#ifdef ARVELON_X86_KERNELS
-        case DivisorKernel::kFloatQuotient:
-            return avx2::FloatQuotientHasDivisor(n, first, last);
-        case DivisorKernel::kReciprocal:
-            return avx2::ReciprocalHasDivisor(n, first, last);
-        case DivisorKernel::kDoubleQuotient:
-            return avx2::DoubleQuotientHasDivisor(n, first, last);
-        case DivisorKernel::kResidual:
-            return avx2::ResidualHasDivisor(n, first, last);
-        case DivisorKernel::kWideResidual:
-            return avx2::WideResidualHasDivisor(n, first, last);
-        case DivisorKernel::kChainedReciprocal:
-            return avx2::ChainedReciprocalHasDivisor(n, first, last);
-#else
-        default:  // no vector kernels for this processor: the remainder is exact for every n
-#endif
-        case DivisorKernel::kRemainder:
-            return RemainderHasDivisor(n, first, last);
-    }
-    return false;
 }
 
 bool HasDivisor(InstructionSet set, std::uint64_t n, std::uint64_t first, std::uint64_t last) {
@@ -112,4 +73,4 @@ bool HasDivisor(InstructionSet set, std::uint64_t n, std::uint64_t first, std::u
                             n, first, last);
 }
 
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "core/CpuFeatures.h"
+#include "primality/InstructionSet.h"
 
-namespace arvelon::core {
+namespace arvelon::primality {
 
 // The ways of trying a range of divisors. Every kernel tries each j of the range and none stops
 // at a divisor, so its cost depends only on the length of the range. The vector kernels are
@@ -21,6 +21,27 @@ enum class DivisorKernel {
     kWideResidual,    // AVX2, 4 j at a time: n >> kWideQuotientBits < j < kWideDivisorBound
     kChainedReciprocal,  // AVX2, 4 j at a time: ChainedFirstDivisor(n) <= j < kWideDivisorBound
 };
+
+// The kernel's name, as tests and errors print it.
+constexpr const char* KernelName(DivisorKernel kernel) {
+    switch (kernel) {
+        case DivisorKernel::kRemainder:
+            return "Remainder";
+        case DivisorKernel::kFloatQuotient:
+            return "FloatQuotient";
+        case DivisorKernel::kReciprocal:
+            return "Reciprocal";
+        case DivisorKernel::kDoubleQuotient:
+            return "DoubleQuotient";
+        case DivisorKernel::kResidual:
+            return "Residual";
+        case DivisorKernel::kWideResidual:
+            return "WideResidual";
+        case DivisorKernel::kChainedReciprocal:
+            return "ChainedReciprocal";
+    }
+    return "Unknown";
+}
 
 // Numbers below 2^24 are exact in float, below 2^53 in double.
 inline constexpr std::uint64_t kFloatQuotientBound = std::uint64_t{1} << 24;
@@ -55,7 +76,9 @@ constexpr std::uint64_t ChainedFirstDivisor(std::uint64_t n) {
 InstructionSet KernelSet(DivisorKernel kernel);
 
 // True when some j with first <= j <= last divides n. Requires 2 <= first <= last < n, n and
-// the whole range inside the kernel's domain, and the kernel's set supported.
+// the whole range inside the kernel's domain, and the kernel's set supported; throws
+// std::invalid_argument for a kernel this build holds no code for. Defined in KernelDispatch.cpp,
+// beside the other dispatch.
 bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std::uint64_t last);
 
 // The same answer for any 2 <= first <= last < n, from the fastest kernels of `set` that are
@@ -63,4 +86,4 @@ bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std:
 // supported.
 bool HasDivisor(InstructionSet set, std::uint64_t n, std::uint64_t first, std::uint64_t last);
 
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

@@ -1,13 +1,13 @@
 // Trial division, exactly as the methods are defined: no table of primes, no skipped divisors.
-#include "core/Primality.h"
+#include "primality/Primality.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/DivisorKernels.h"
-#include "core/OddDivisors.h"
+#include "primality/DivisorKernels.h"
+#include "primality/OddDivisors.h"
 
-namespace arvelon::core {
+namespace arvelon::primality {
 namespace {
 
 // The Slow test tries its divisors in blocks that start this long and double. A block with a
@@ -84,4 +84,4 @@ std::uint64_t LastFastDivisor(std::uint64_t n) {
     return j * j > n ? j - 1 : j;
 }
 
-}  // namespace arvelon::core
+}  // namespace arvelon::primality

@@ -1,0 +1,46 @@
+// The entry points of the per-set kernel files, both families, by instruction set. Only
+// KernelDispatch.cpp calls them: it maps a DivisorKernel or an InstructionSet to the one that
+// runs it.
+//
+// A vector kernel file (<Family>Avx2.cpp, <Family>Avx512.cpp) compiles its code for its set
+// between `#pragma GCC push_options` and `#pragma GCC target(...)`, while the rest of the program
+// stays plain x86-64 and runs on any such processor; its entry points are called only where the
+// processor runs the set (InstructionSet.h). Everything it compiles for its set has internal
+// linkage, templates included (instantiated with types of its unnamed namespace), and it calls no
+// library templates: a shared inline function compiled there would get an AVX copy, which the
+// linker could keep in place of the portable one for every caller. Its headers come before the
+// switch, so their inline functions stay plain x86-64.
+#pragma once
+
+#include <cstdint>
+
+namespace arvelon::primality {
+
+// The divisor kernels (DivisorKernels.h): each answers "does some j with first <= j <= last
+// divide n" inside the domain of its DivisorKernel, trying every j.
+namespace portable {
+bool RemainderHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
+}  // namespace portable
+
+namespace avx2 {
+bool FloatQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
+bool ReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
+bool DoubleQuotientHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
+bool ResidualHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
+bool WideResidualHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
+bool ChainedReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint64_t last);
+}  // namespace avx2
+
+// The odd-part kernels (OddDivisors.h). OddRangeHasDivisor takes entries of the odd-divisor
+// table (OddIndex), not the odd numbers themselves.
+namespace avx2 {
+bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last);
+bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last);
+}  // namespace avx2
+
+namespace avx512 {
+bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last);
+bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last);
+}  // namespace avx512
+
+}  // namespace arvelon::primality
