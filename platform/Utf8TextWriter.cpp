@@ -32,11 +32,23 @@ std::string SystemText(int error) {
     return std::strerror(error);
 }
 
-// The file a save really replaces: the end of a chain of links, or the path itself.
-std::string ResolvedTarget(const std::string& fullPath) {
-    std::error_code error;
-    const auto resolved = std::filesystem::weakly_canonical(fullPath, error);
-    return error ? fullPath : resolved.string();
+// The kernel's own limit on the links it follows in one path name.
+constexpr int kMostLinks = 40;
+
+// The file a save really writes: the end of a chain of links, each read relative to its own
+// folder, whether or not that file exists yet; the path itself when it is no link. Nullopt for a
+// chain longer than the kernel follows, a loop among them.
+std::optional<std::string> ResolvedTarget(const std::string& fullPath) {
+    std::filesystem::path path = fullPath;
+    for (int links = 0; links <= kMostLinks; ++links) {
+        std::error_code error;
+        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error) {
+            return path.string();
+        }
+        path = path.parent_path() / next;  // an absolute `next` replaces the whole path
+    }
+    return std::nullopt;
 }
 
 // The type bits of the file at `path` (S_IFREG, S_IFIFO...), or none when there is no file.
@@ -94,16 +106,26 @@ int SyncFolderOf(const std::string& path) {
 }  // namespace
 
 Utf8TextWriter::Utf8TextWriter(const std::string& path)
-    : fullPath_(FullPathOf(path)), target_(ResolvedTarget(fullPath_)), block_(kBlockBytes) {
+    : fullPath_(FullPathOf(path)), block_(kBlockBytes) {
+    const std::optional<std::string> target = ResolvedTarget(fullPath_);
+    if (!target) {
+        ThrowCreateError(SystemText(ELOOP));
+    }
+    target_ = *target;
     if (const auto type = FileTypeOf(target_); type && !S_ISREG(*type)) {
         OpenStream(S_ISFIFO(*type));
     } else {
-        OpenRegularFile();
+        OpenRegularFile(type.has_value());
     }
     blockUsed_ = kByteOrderMark.copy(block_.data(), kByteOrderMark.size());
 }
 
-void Utf8TextWriter::OpenRegularFile() {
+void Utf8TextWriter::OpenRegularFile(bool exists) {
+    // The folder may let this user replace a file that he may not write: a file made read-only
+    // stays as it is, as the shell's `>` leaves it. Root may write any file.
+    if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+        ThrowCreateError(SystemText(errno));
+    }
     fd_ = CreateTemporaryBeside(target_, temporaryPath_);
     if (fd_ < 0 && TargetIsWritableDespite(errno)) {
         OpenInPlace();

@@ -30,7 +30,10 @@ class FolderSyncError : public FileError {
 // suffix is the target itself written, and synced before it is closed; a save that does not
 // finish then leaves it empty, or removes it if it made it, so that it never holds part of the
 // text. Any other reason the temporary cannot be made (a full disk, a read-only file system)
-// fails the save and leaves the target untouched. A target that exists and is not a regular file
+// fails the save and leaves the target untouched, as does an existing target that this user may
+// not write (a file made read-only). A target that is a link is written at the path the link
+// names, through a chain of links, whether that file exists yet or not; the link stays. A target
+// that exists and is not a regular file
 // (a device, a pipe) is written directly, one write a line so that a reader sees each line as it
 // comes, and is not synced; a pipe that no program reads fails at once instead of waiting for a
 // reader. While a regular file is written, each full block is handed to the disk's write-back at
@@ -87,8 +90,9 @@ class Utf8TextWriter {
 
     static constexpr std::size_t kLineEndBytes = 2;
 
-    // Opens a temporary file beside the target, or the target itself where that cannot be made.
-    void OpenRegularFile();
+    // Opens a temporary file beside the target, or the target itself where that cannot be made;
+    // an existing target must be one this user may write.
+    void OpenRegularFile(bool exists);
     // Opens a device or pipe; a pipe without a reader fails at once.
     void OpenStream(bool pipe);
     // Opens the target itself where no file can be made beside it.

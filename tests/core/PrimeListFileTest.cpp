@@ -203,25 +203,30 @@ bool MakeImmutable(const fs::path& folder, bool immutable) {
     return done;
 }
 
-// Saves as an unprivileged user: as root, in a child process that has given up root for the
-// user "nobody", who is first given `path` and its folder; root would be refused by nothing.
-// Gives whether the save succeeded.
-bool SaveWithoutPrivileges(const fs::path& path, const PrimeStore& primes) {
+// Runs `body` as an unprivileged user, and gives whether it returned true: as root, in a child
+// process that has given up root for the user "nobody", who is first given `folder` and what it
+// holds; root would be refused by nothing.
+bool WithoutPrivileges(const fs::path& folder, const std::function<bool()>& body) {
     if (::geteuid() != 0) {
-        return !SaveFailure(path, primes);
+        return body();
     }
-    for (const fs::path& owned : {path.parent_path(), path}) {
-        EXPECT_EQ(::chown(owned.c_str(), test::kNobody, test::kNobody), 0) << owned;
+    EXPECT_EQ(::lchown(folder.c_str(), test::kNobody, test::kNobody), 0) << folder;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        EXPECT_EQ(::lchown(entry.path().c_str(), test::kNobody, test::kNobody), 0) << entry.path();
     }
-    fs::permissions(path.parent_path().parent_path(), fs::perms::others_exec,
-                    fs::perm_options::add);
+    fs::permissions(folder.parent_path(), fs::perms::others_exec, fs::perm_options::add);
     const pid_t child = ::fork();
     if (child == 0) {
-        ::_exit(test::GiveUpRoot() && !SaveFailure(path, primes) ? 0 : 1);
+        ::_exit(test::GiveUpRoot() && body() ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Saves as an unprivileged user who owns the file's folder; gives whether the save succeeded.
+bool SaveWithoutPrivileges(const fs::path& path, const PrimeStore& primes) {
+    return WithoutPrivileges(path.parent_path(), [&] { return !SaveFailure(path, primes); });
 }
 
 // Where no file can be made beside the target, the save writes the target itself: the file
@@ -274,18 +279,82 @@ TEST_F(PrimeListFileTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
     }
 }
 
-TEST_F(PrimeListFileTest, SavingThroughALinkReplacesWhatItPointsAt) {
-    const auto target = folder / "real.txt";
-    const auto link = folder / "link.txt";
-    std::ofstream(target) << "old";
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
-    fs::create_symlink(target, link);
-    EXPECT_TRUE(WritePrimeListFile(link.string(), StoreOf({2})));
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadBytes(target),
-              "\xEF\xBB\xBF"
-              "2\r\n");
-    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+// A user who may replace files in a folder may still not write every file there: one made
+// read-only keeps its bytes and its mode, as the shell's `>` would leave it.
+TEST_F(PrimeListFileTest, AFileTheUserMayNotWriteIsLeftAsItWas) {
+    const auto path = folder / "protected" / "primes.txt";
+    fs::create_directory(path.parent_path());
+    std::ofstream(path) << "the older list";
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(path, readOnly);
+    const std::string expected = "Cannot create file \"" + path.string() + "\". Permission denied";
+    EXPECT_TRUE(WithoutPrivileges(path.parent_path(),
+                                  [&] {
+                                      const auto failure = SaveFailure(path, StoreOf({2, 3}));
+                                      return failure == expected;
+                                  }))
+        << "the save did not fail with: " << expected;
+    EXPECT_EQ(ReadBytes(path), "the older list");
+    EXPECT_EQ(fs::status(path).permissions(), readOnly);
+    EXPECT_EQ(FolderListing(path.parent_path()), std::vector<std::string>{"primes.txt"});
+}
+
+// A link is followed to the file it names, relative to the link's own folder, through a chain of
+// links and whether that file exists yet or not; the links stay links. A loop fails and makes
+// nothing.
+TEST_F(PrimeListFileTest, LinksAreFollowedToTheFileTheyName) {
+    const struct {
+        const char* name;
+        // (link, what it names), made in this order below the case's folder.
+        std::vector<std::pair<fs::path, fs::path>> links;
+        // The file the list lands in; none for a save that must fail.
+        std::optional<fs::path> written;
+        const char* reason;
+    } cases[] = {
+        {"a link to an existing file", {{"list.txt", "real.txt"}}, "real.txt", nullptr},
+        {"a broken link", {{"list.txt", "missing.txt"}}, "missing.txt", nullptr},
+        {"a chain through another folder",
+         {{"list.txt", "sub/next.txt"}, {"sub/next.txt", "../other/last.txt"}},
+         "other/last.txt",
+         nullptr},
+        {"a loop",
+         {{"list.txt", "loop.txt"}, {"loop.txt", "list.txt"}},
+         std::nullopt,
+         "Too many levels of symbolic links"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto root = folder / ("case" + std::to_string(++number));
+        fs::create_directories(root / "sub");
+        fs::create_directories(root / "other");
+        std::ofstream(root / "real.txt") << "the older list";
+        for (const auto& [link, named] : c.links) {
+            fs::create_symlink(named, root / link);
+        }
+        const auto path = root / "list.txt";
+        const std::optional<std::string> expected =
+            c.reason ? std::optional("Cannot create file \"" + path.string() + "\". " + c.reason)
+                     : std::nullopt;
+        EXPECT_TRUE(
+            WithoutPrivileges(root, [&] { return SaveFailure(path, StoreOf({2})) == expected; }))
+            << "the save's outcome was not " << expected.value_or("a success");
+        for (const auto& [link, named] : c.links) {
+            std::error_code notALink;
+            EXPECT_EQ(fs::read_symlink(root / link, notALink), named) << "the link was replaced";
+        }
+        if (c.written) {
+            EXPECT_EQ(ReadBytes(root / *c.written),
+                      "\xEF\xBB\xBF"
+                      "2\r\n");
+        }
+        std::size_t files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            files += fs::is_regular_file(entry.symlink_status());
+        }
+        EXPECT_EQ(files, c.written && *c.written != "real.txt" ? 2u : 1u)
+            << "a temporary file was left behind, or the list landed elsewhere";
+    }
 }
 
 TEST_F(PrimeListFileTest, AFolderWhereNothingCanBeCreatedIsReportedByName) {

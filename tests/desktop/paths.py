@@ -419,6 +419,23 @@ class Services(PathCase):
                     wait_for("the dialogs to close", lambda: not window.app.find(role("DIALOG")))
                     wait_for("the file's content", lambda: read_bytes(path) == expected)
 
+    def test_a_save_through_a_broken_link_writes_the_file_it_names(self):
+        """A name that is a link to a file not made yet: the list lands in that file, and the
+        link stays a link."""
+        folder = tempfile.mkdtemp(dir=session.home)
+        link = os.path.join(folder, "primes.txt")
+        os.symlink("missing.txt", link)
+        window = self.open()
+        with self.evidence("broken-link"):
+            window.count_to("10", "7", "4")
+            window.save_as(link)
+            wait_for("the dialogs to close", lambda: not window.app.find(role("DIALOG")))
+            wait_for("the file the link names", lambda: read_bytes(
+                os.path.join(folder, "missing.txt")) == bytes.fromhex(
+                    "EFBBBF 320D0A 330D0A 350D0A 370D0A"))
+            self.assertEqual(os.readlink(link), "missing.txt")
+            self.assertEqual(sorted(os.listdir(folder)), ["missing.txt", "primes.txt"])
+
     def test_a_save_to_a_slow_disk_leaves_the_window_answering(self):
         """With every sync in the save's folder taking 3 s, as on a USB stick, the window answers
         the screen reader at once while the save reaches the disk; Cancel then leaves the older
