@@ -60,6 +60,11 @@ std::optional<std::uint64_t> ReadV1Quota(const fs::path& level) {
 }  // namespace
 
 unsigned AffinityProcessors() {
+    return AffinityProcessors(
+        [](std::size_t bytes, cpu_set_t* set) { return ::sched_getaffinity(0, bytes, set); });
+}
+
+unsigned AffinityProcessors(const AffinityQuery& query) {
     // The kernel refuses a set smaller than its own processor mask (EINVAL) and does not say how
     // large that is, so the set starts at the C library's fixed size and doubles.
     for (std::size_t processors = CPU_SETSIZE; processors <= kMostProcessors; processors *= 2) {
@@ -68,7 +73,7 @@ unsigned AffinityProcessors() {
             return 1;
         }
         const std::size_t bytes = CPU_ALLOC_SIZE(processors);
-        if (::sched_getaffinity(0, bytes, set.get()) == 0) {
+        if (query(bytes, set.get()) == 0) {
             return static_cast<unsigned>(std::max(1, CPU_COUNT_S(bytes, set.get())));
         }
         if (errno != EINVAL) {

@@ -1,7 +1,11 @@
 // ProcessorCount: how many processors this process may keep busy at once, one worker each.
 #pragma once
 
+#include <sched.h>
+
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/KernelFiles.h"
@@ -11,6 +15,11 @@ namespace arvelon::platform {
 // The processors the calling thread may run on, as `taskset` or a container's cpuset narrows
 // them; at least 1, and 1 when the kernel will not say.
 unsigned AffinityProcessors();
+
+// The scheduler's mask as sched_getaffinity(0, bytes, set) gives it: 0, or -1 with errno set.
+using AffinityQuery = std::function<int(std::size_t bytes, cpu_set_t* set)>;
+// AffinityProcessors with the mask from `query`: tests give a machine of their own.
+unsigned AffinityProcessors(const AffinityQuery& query);
 
 // The whole processors the control group's CPU quota pays for, rounded down and possibly 0: the
 // smallest over every level from the process's own group up to the root, since each level's

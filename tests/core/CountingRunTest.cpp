@@ -351,6 +351,22 @@ TEST_F(CountingRunTest, AStoppedFastestRunKeepsTheRangeBelowTheFirstCandidateNot
     }
 }
 
+// Fastest's time is the one at its last candidate, as one worker would show it: with one
+// segment's worker held back for a known time, every later candidate is tested after it.
+TEST_F(CountingRunTest, FastestShowsTheTimeAtItsLastCandidate) {
+    constexpr auto kHeld = 300ms;
+    run = Engine({}, {1, 2, [&](unsigned, std::uint64_t segment) {
+                          if (segment == 0) {
+                              std::this_thread::sleep_for(kHeld);
+                          }
+                      }});
+    Count(Method::Fastest, "1000");
+    ASSERT_TRUE(view.elapsed.ends_with(" s")) << view.elapsed;
+    const double seconds = std::stod(view.elapsed);
+    EXPECT_GE(seconds, 0.3) << view.elapsed;
+    EXPECT_LT(seconds, 60.0) << view.elapsed;
+}
+
 TEST_F(CountingRunTest, APressWhileTheStoppedWorkerFinishesStartsNothing) {
     Press(Method::Slow, "", /*infinite=*/true);
     // The worker now waits for its first display step, which nobody serves yet.
@@ -568,6 +584,27 @@ TEST_F(ListBudgetTest, ARunStopsWhenTheKernelLeavesNoRoomForAnotherBlock) {
         }
         EXPECT_EQ(ReadBytes(path), expected);
     }
+}
+
+// Fastest's waiting segments hold their primes in buffers that answer to the budget too: a budget
+// that takes every block of the list but not a buffer's growth ends the run there, with the list
+// whole up to the refused prime. One worker with segments of 2^16 candidates: the first segment's
+// buffer takes 64 primes, then 64 more, and is refused the 128 after them, at the 130th prime.
+TEST_F(ListBudgetTest, AFastestBufferTheBudgetRefusesEndsTheRunWithTheListWhole) {
+    // Above 512 bytes and below 1024, counted in bytes as a control group counts them.
+    constexpr std::uint64_t kRoomForOneRequest = 1000;
+    SimulatedKernel kernel(root, SimulatedKernel::Source::ControlGroupV2,
+                           platform::MarginFor(SimulatedKernel::kTotal, 0) + kRoomForOneRequest);
+    run = CountingRun::Create(budgetView, steps, ".", {kernel.Sources(), 256},
+                              {1, std::uint64_t{1} << 16, {}});
+    run->PressCountButton(RunRequest{Method::Fastest, false, "1000000", true});
+    WaitForEnd();
+
+    EXPECT_EQ(budgetView.failures.size(), 1u);
+    const std::vector<std::uint64_t> kept(run->KeptPrimes().begin(), run->KeptPrimes().end());
+    EXPECT_EQ(kept, test::PrimesUpTo(727));  // 2 and the 128 primes the buffer kept
+    EXPECT_EQ(budgetView.lastPrime, "733");
+    EXPECT_EQ(budgetView.count, "130");
 }
 
 // On a large machine with little of it free, a list that stays small keeps every prime; with less

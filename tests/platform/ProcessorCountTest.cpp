@@ -4,6 +4,7 @@
 
 #include <sched.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <fstream>
 #include <sstream>
@@ -170,6 +171,43 @@ TEST(AffinityTest, CountsTheProcessorsTheThreadMayRunOn) {
     EXPECT_EQ(affinityWhilePinned, 1u);
     EXPECT_EQ(usableWhilePinned, 1u);
     EXPECT_EQ(AffinityProcessors(), allowed.size()) << "the pin stays with its thread";
+}
+
+// Machines larger than the C library's fixed set of 1024 processors: the kernel refuses every
+// smaller set with EINVAL, and the reading must grow its set until the kernel takes it.
+TEST(AffinityTest, ReadsMasksLargerThanTheFixedSet) {
+    constexpr std::size_t kProcessors = 3000;
+    const auto machine = [](unsigned step) {
+        return [step](std::size_t bytes, cpu_set_t* set) {
+            if (bytes < CPU_ALLOC_SIZE(kProcessors)) {
+                errno = EINVAL;
+                return -1;
+            }
+            CPU_ZERO_S(bytes, set);
+            for (std::size_t cpu = 0; cpu < kProcessors; cpu += step) {
+                CPU_SET_S(cpu, bytes, set);
+            }
+            return 0;
+        };
+    };
+    const struct {
+        const char* name;
+        AffinityQuery query;
+        unsigned expected;
+    } cases[] = {
+        {"3000 processors, all allowed", machine(1), 3000},
+        {"3000 processors, every other one allowed", machine(2), 1500},
+        {"a kernel that will not say",
+         [](std::size_t, cpu_set_t*) {
+             errno = EPERM;
+             return -1;
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AffinityProcessors(c.query), c.expected);
+    }
 }
 
 }  // namespace
