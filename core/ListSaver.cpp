@@ -14,7 +14,7 @@ namespace arvelon::core {
 class ListSaver::Worker final : public platform::WorkerThread {
   public:
     Worker(platform::Dispatcher& dispatcher, std::shared_ptr<const PrimeStore> primes,
-           std::string path, Steps steps, const std::atomic<bool>& abandoned)
+           std::string path, Steps steps, const platform::CancelFlag& abandoned)
         : dispatcher_(dispatcher),
           primes_(std::move(primes)),
           path_(std::move(path)),
@@ -27,7 +27,8 @@ class ListSaver::Worker final : public platform::WorkerThread {
         try {
             const bool complete = WritePrimeListFile(
                 path_, *primes_,
-                [this](std::size_t written, std::size_t total) { return Report(written, total); });
+                [this](std::size_t written, std::size_t total) { return Report(written, total); },
+                &abandoned_);
             result.end = complete ? SaveEnd::Saved : SaveEnd::Abandoned;
         } catch (const platform::DispatcherClosed&) {
             return;  // the program is ending; the unfinished file is already discarded
@@ -44,18 +45,18 @@ class ListSaver::Worker final : public platform::WorkerThread {
   private:
     // Whether to go on; an abandoned save hands nothing more over.
     bool Report(std::size_t written, std::size_t total) {
-        if (abandoned_.load()) {
+        if (abandoned_.IsSet()) {
             return false;
         }
         dispatcher_.RunOnUiThreadAndWait([&] { steps_.progress(written, total); });
-        return !abandoned_.load();
+        return !abandoned_.IsSet();
     }
 
     platform::Dispatcher& dispatcher_;
     const std::shared_ptr<const PrimeStore> primes_;
     const std::string path_;
     const Steps steps_;
-    const std::atomic<bool>& abandoned_;
+    const platform::CancelFlag& abandoned_;
 };
 
 ListSaver::ListSaver(platform::Dispatcher& dispatcher, std::shared_ptr<const PrimeStore> primes,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/PrimeStore.h"
+#include "platform/CancelFlag.h"
 #include "platform/Dispatcher.h"
 
 namespace arvelon::core {
@@ -42,17 +43,19 @@ class ListSaver {
     ListSaver(const ListSaver&) = delete;
     ListSaver& operator=(const ListSaver&) = delete;
     // Abandons a save under way and waits for its worker, also through a sync the kernel cannot
-    // interrupt. Destroy it only after `finished` has run or once the dispatcher is closed: until
-    // then the worker may be waiting for this thread.
+    // interrupt; a pipe's reader who stopped reading holds it no longer. Destroy it only after
+    // `finished` has run or once the dispatcher is closed: until then the worker may be waiting for
+    // this thread.
     ~ListSaver();
 
-    // The worker stops at its next step: after the block or the sync in progress.
-    void Abandon() { abandoned_.store(true); }
+    // The worker stops at its next step: after the block or the sync in progress, or at once
+    // from a wait for a pipe's reader.
+    void Abandon() { abandoned_.Set(); }
 
   private:
     class Worker;
 
-    std::atomic<bool> abandoned_{false};
+    platform::CancelFlag abandoned_;
     std::unique_ptr<Worker> worker_;
 };
 

@@ -9,18 +9,23 @@
 namespace arvelon::core {
 
 bool WritePrimeListFile(const std::string& path, const PrimeStore& primes,
-                        const SaveProgress& progress) {
+                        const SaveProgress& progress, const platform::CancelFlag* cancel) {
     constexpr std::size_t kMaxDigits = std::numeric_limits<std::uint64_t>::digits10 + 1;
-    platform::Utf8TextWriter writer(path);
+    platform::Utf8TextWriter writer(path, cancel);
     std::size_t written = 0;
-    for (const std::uint64_t prime : primes) {
-        char* const line = writer.StartLine(kMaxDigits);
-        writer.EndLine(std::to_chars(line, line + kMaxDigits, prime).ptr);
-        if (++written % kSaveProgressStep == 0 && progress && !progress(written, primes.size())) {
-            return false;
+    try {
+        for (const std::uint64_t prime : primes) {
+            char* const line = writer.StartLine(kMaxDigits);
+            writer.EndLine(std::to_chars(line, line + kMaxDigits, prime).ptr);
+            if (++written % kSaveProgressStep == 0 && progress &&
+                !progress(written, primes.size())) {
+                return false;
+            }
         }
+        return writer.Commit([&] { return !progress || progress(primes.size(), primes.size()); });
+    } catch (const platform::WriteCancelled&) {
+        return false;
     }
-    return writer.Commit([&] { return !progress || progress(primes.size(), primes.size()); });
 }
 
 }  // namespace arvelon::core

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/PrimeStore.h"
+#include "platform/CancelFlag.h"
 
 namespace arvelon::core {
 
@@ -19,7 +20,8 @@ inline constexpr std::size_t kSaveProgressStep = 16384;
 
 // Writes the byte-order mark and one line per prime, each ended by CR LF, in large blocks, and
 // puts the file in place of `path` only once every line is written and synced to the disk; a
-// device or pipe gets a line at a time. Returns false when `progress` abandoned the save; any
+// device or pipe gets a line at a time, and setting `cancel` ends a wait for its reader at once.
+// Returns false when `progress` or `cancel` abandoned the save; any
 // older file of that name is then left as it was, except where the folder refuses new files or
 // the name leaves no room for a temporary suffix: the file is then written in place, and an
 // unfinished one is left empty, or removed if the save made it. Throws platform::FileError when
@@ -28,6 +30,7 @@ inline constexpr std::size_t kSaveProgressStep = 16384;
 // platform::FolderSyncError means that the file is in place but its name may not survive a power
 // cut.
 bool WritePrimeListFile(const std::string& path, const PrimeStore& primes,
-                        const SaveProgress& progress = {});
+                        const SaveProgress& progress = {},
+                        const platform::CancelFlag* cancel = nullptr);
 
 }  // namespace arvelon::core

@@ -7,6 +7,7 @@
 #include "platform/Utf8TextWriter.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,8 +106,8 @@ int SyncFolderOf(const std::string& path) {
 
 }  // namespace
 
-Utf8TextWriter::Utf8TextWriter(const std::string& path)
-    : fullPath_(FullPathOf(path)), block_(kBlockBytes) {
+Utf8TextWriter::Utf8TextWriter(const std::string& path, const CancelFlag* cancel)
+    : fullPath_(FullPathOf(path)), cancel_(cancel), block_(kBlockBytes) {
     const std::optional<std::string> target = ResolvedTarget(fullPath_);
     if (!target) {
         ThrowCreateError(SystemText(ELOOP));
@@ -136,7 +137,8 @@ void Utf8TextWriter::OpenRegularFile(bool exists) {
 }
 
 // Opened without waiting: a pipe that no program reads gives ENXIO at once, where a plain open
-// would wait for a reader for ever. The writes then wait for the reader as usual.
+// would wait for a reader for ever. The descriptor stays non-blocking, so that a write the reader
+// does not take waits in AwaitRoom, where a cancel can reach it.
 void Utf8TextWriter::OpenStream(bool pipe) {
     mode_ = Mode::Stream;
     fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
@@ -144,12 +146,6 @@ void Utf8TextWriter::OpenStream(bool pipe) {
         const int error = errno;
         ThrowCreateError(error == ENXIO && pipe ? "No program is reading from this pipe."
                                                 : SystemText(error));
-    }
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const int error = errno;
-        ::close(std::exchange(fd_, -1));
-        ThrowCreateError(SystemText(error));
     }
 }
 
@@ -191,13 +187,27 @@ void Utf8TextWriter::WriteBlock() {
 void Utf8TextWriter::WriteAll(std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        if (written >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (errno == EAGAIN && mode_ == Mode::Stream) {
+            AwaitRoom();
+        } else if (errno != EINTR) {
             FailWrite(errno);
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void Utf8TextWriter::AwaitRoom() {
+    // A negative descriptor is passed over by poll().
+    pollfd waits[] = {{fd_, POLLOUT, 0}, {cancel_ != nullptr ? cancel_->WakeFd() : -1, POLLIN, 0}};
+    while (::poll(waits, 2, -1) < 0) {
+        if (errno != EINTR) {
+            FailWrite(errno);
+        }
+    }
+    if (waits[1].revents != 0) {
+        Discard();
+        throw WriteCancelled();
     }
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/CancelFlag.h"
+
 namespace arvelon::platform {
 
 class FileError : public std::runtime_error {
@@ -21,6 +23,12 @@ class FileError : public std::runtime_error {
 class FolderSyncError : public FileError {
   public:
     using FileError::FileError;
+};
+
+// A device or pipe was still waiting for its reader when the save was cancelled.
+class WriteCancelled : public std::runtime_error {
+  public:
+    WriteCancelled() : std::runtime_error("The save was cancelled") {}
 };
 
 // A regular file is written beside its target under a temporary name, synced to the disk and
@@ -36,17 +44,19 @@ class FolderSyncError : public FileError {
 // that exists and is not a regular file
 // (a device, a pipe) is written directly, one write a line so that a reader sees each line as it
 // comes, and is not synced; a pipe that no program reads fails at once instead of waiting for a
-// reader. While a regular file is written, each full block is handed to the disk's write-back at
-// once, so that the sync at the end finds little left to write.
+// reader, and one whose reader stops reading holds the save only until it is cancelled. While a
+// regular file is written, each full block is handed to the disk's write-back at once, so that the
+// sync at the end finds little left to write.
 class Utf8TextWriter {
   public:
     // The most a regular file receives in one write.
     static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
-    // Starts the file for `path`, with the byte-order mark.
+    // Starts the file for `path`, with the byte-order mark. Setting `cancel` ends a wait for a
+    // device or pipe to take more: the line being written throws WriteCancelled.
     // Throws FileError "Cannot create file "<full path>". <reason>"; for a pipe that no program
     // reads, the reason is "No program is reading from this pipe.".
-    explicit Utf8TextWriter(const std::string& path);
+    explicit Utf8TextWriter(const std::string& path, const CancelFlag* cancel = nullptr);
     Utf8TextWriter(const Utf8TextWriter&) = delete;
     Utf8TextWriter& operator=(const Utf8TextWriter&) = delete;
     // Without Commit(): closes the unfinished file and discards it as described above.
@@ -101,6 +111,8 @@ class Utf8TextWriter {
     void WriteFullBlock();
     void WriteBlock();
     void WriteAll(std::string_view bytes);
+    // Waits until the device or pipe takes more; throws WriteCancelled once `cancel_` is set.
+    void AwaitRoom();
     // Closes the file if it is still open and undoes the unfinished save.
     void Discard();
     // Discards the unfinished file and throws FileError as EndLine().
@@ -112,6 +124,7 @@ class Utf8TextWriter {
     std::string target_;         // the file the save replaces: the end of a chain of links
     std::string temporaryPath_;  // the file being written in Mode::Replace
     Mode mode_ = Mode::Replace;
+    const CancelFlag* cancel_;
     int fd_ = -1;
     std::vector<char> block_;
     std::size_t blockUsed_ = 0;

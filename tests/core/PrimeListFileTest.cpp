@@ -13,12 +13,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -396,6 +398,43 @@ TEST_F(PrimeListFileTest, APipeReceivesEveryLineAsItIsWritten) {
     }));
     ::close(reader);
     EXPECT_EQ(arrived, expected);
+}
+
+// A reader that opens the pipe and never reads holds the save only until it is cancelled; the
+// reader then finds the end of the file after what the pipe took.
+TEST_F(PrimeListFileTest, ACancelEndsASaveWaitingOnAPipeNobodyReads) {
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    PrimeStore primes;  // far more than a pipe takes before its reader reads
+    for (const std::uint64_t prime : test::PrimesUpTo(1'000'000)) {
+        primes.push_back(prime);
+    }
+    platform::CancelFlag cancel;
+    auto saved = std::async(std::launch::async,
+                            [&] { return WritePrimeListFile(pipe.string(), primes, {}, &cancel); });
+    EXPECT_EQ(saved.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+        << "the save did not wait for the reader";
+    cancel.Set();
+    const bool ended = saved.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+    std::string arrived;
+    if (!ended) {
+        // Lets a save stuck in its write end, with EPIPE, so that the test itself can end.
+        const auto previous = std::signal(SIGPIPE, SIG_IGN);
+        ::close(reader);
+        saved.wait();
+        std::signal(SIGPIPE, previous);
+    } else {
+        arrived = ReadWhatIsThere(reader);
+        ::close(reader);
+    }
+    ASSERT_TRUE(ended) << "the cancel did not reach the waiting save";
+    EXPECT_FALSE(saved.get());
+    EXPECT_TRUE(
+        arrived.starts_with("\xEF\xBB\xBF"
+                            "2\r\n3\r\n"));
+    EXPECT_LT(arrived.size(), 200'000u) << "the pipe took the whole list";
 }
 
 // A tmpfs of its own for one test, unmounted when it goes; mounting needs root.

@@ -18,6 +18,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -435,6 +436,61 @@ class Services(PathCase):
                     "EFBBBF 320D0A 330D0A 350D0A 370D0A"))
             self.assertEqual(os.readlink(link), "missing.txt")
             self.assertEqual(sorted(os.listdir(folder)), ["missing.txt", "primes.txt"])
+
+    def test_a_save_to_a_pipe_nobody_reads_ends_at_cancel_and_at_sigterm(self):
+        """A reader that opens the pipe and never reads: Cancel ends the save within a second; a
+        new count then runs to its end while the reader is drained, and the reader finds the end
+        of the file. SIGTERM during such a save ends the program with status 0 within 2 s."""
+        folder = tempfile.mkdtemp(dir=session.home)
+        pipe = os.path.join(folder, "primes.txt")
+        os.mkfifo(pipe)
+        for ending in ("Cancel", "SIGTERM"):
+            with self.subTest(ending=ending), self.evidence(f"stalled-pipe-{ending}"):
+                reader = os.open(pipe, os.O_RDONLY | os.O_NONBLOCK)
+                try:
+                    window = self.open()
+                    window.choose("Fastest")
+                    window.count_to("1000000", "999983", "78498")
+                    window.save_as(pipe)
+                    session.wait_window("Confirm Save As")
+                    session.click(window.app.wait(role("PUSH_BUTTON"), "Yes"))
+                    cancel = window.app.wait(role("PUSH_BUTTON"), "Cancel")
+                    time.sleep(0.5)  # the save waits for the reader, well past the pipe's fill
+                    self.assertTrue(window.app.find(role("DIALOG")), "the save did not wait")
+                    if ending == "Cancel":
+                        session.click(cancel)
+                        started = time.monotonic()
+                        wait_for("the save to end", lambda: not window.app.find(role("DIALOG")))
+                        self.assertLess(time.monotonic() - started, 1.0, "Cancel took too long")
+                        drained = self.drain_in_background(reader)
+                        window.count_to("100000", "99991", "9592")
+                        wait_for("the end of the file", lambda: drained["ended"], seconds=5)
+                        self.assertTrue(drained["bytes"].startswith(b"\xEF\xBB\xBF2\r\n3\r\n"))
+                    else:
+                        window.app.process.send_signal(signal.SIGTERM)
+                        self.assertEqual(window.app.process.wait(2), 0)
+                finally:
+                    os.close(reader)
+
+    @staticmethod
+    def drain_in_background(fd):
+        """Reads `fd` to its end on a thread of its own; the dict says when it got there."""
+        drained = {"bytes": b"", "ended": False}
+
+        def drain():
+            while True:
+                try:
+                    chunk = os.read(fd, 65536)
+                except BlockingIOError:
+                    time.sleep(0.01)
+                    continue
+                if not chunk:
+                    drained["ended"] = True
+                    return
+                drained["bytes"] += chunk
+
+        threading.Thread(target=drain, daemon=True).start()
+        return drained
 
     def test_a_save_to_a_slow_disk_leaves_the_window_answering(self):
         """With every sync in the save's folder taking 3 s, as on a USB stick, the window answers
