@@ -27,8 +27,8 @@ class ListSaver::Worker final : public platform::WorkerThread {
         try {
             const bool complete = WritePrimeListFile(
                 path_, *primes_,
-                [this](std::size_t written, std::size_t total) { return Report(written, total); },
-                &abandoned_);
+                {[this](std::size_t written, std::size_t total) { return Report(written, total); },
+                 &abandoned_, [this] { return BeginCopy(); }});
             result.end = complete ? SaveEnd::Saved : SaveEnd::Abandoned;
         } catch (const platform::DispatcherClosed&) {
             return;  // the program is ending; the unfinished file is already discarded
@@ -43,6 +43,20 @@ class ListSaver::Worker final : public platform::WorkerThread {
     }
 
   private:
+    // Asked on the window's thread, where Abandon() is called too: a cancel comes either before
+    // the copy, and abandons the save, or after the window has learnt that it can no longer be
+    // offered.
+    bool BeginCopy() {
+        bool begun = false;
+        dispatcher_.RunOnUiThreadAndWait([&] {
+            begun = !abandoned_.IsSet();
+            if (begun && steps_.copying) {
+                steps_.copying();
+            }
+        });
+        return begun;
+    }
+
     // Whether to go on; an abandoned save hands nothing more over.
     bool Report(std::size_t written, std::size_t total) {
         if (abandoned_.IsSet()) {

@@ -33,6 +33,9 @@ class ListSaver {
   public:
     struct Steps {
         std::function<void(std::size_t written, std::size_t total)> progress;
+        // The complete list is being copied over an older file whose folder takes no new file:
+        // from here on the save cannot be cancelled. Never after Abandon().
+        std::function<void()> copying;
         std::function<void(const SaveResult& result)> finished;
     };
 

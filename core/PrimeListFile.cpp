@@ -9,20 +9,22 @@
 namespace arvelon::core {
 
 bool WritePrimeListFile(const std::string& path, const PrimeStore& primes,
-                        const SaveProgress& progress, const platform::CancelFlag* cancel) {
+                        const SaveControl& control) {
     constexpr std::size_t kMaxDigits = std::numeric_limits<std::uint64_t>::digits10 + 1;
-    platform::Utf8TextWriter writer(path, cancel);
+    const auto goOn = [&](std::size_t written) {
+        return !control.progress || control.progress(written, primes.size());
+    };
+    platform::Utf8TextWriter writer(path, control.cancel);
     std::size_t written = 0;
     try {
         for (const std::uint64_t prime : primes) {
             char* const line = writer.StartLine(kMaxDigits);
             writer.EndLine(std::to_chars(line, line + kMaxDigits, prime).ptr);
-            if (++written % kSaveProgressStep == 0 && progress &&
-                !progress(written, primes.size())) {
+            if (++written % kSaveProgressStep == 0 && !goOn(written)) {
                 return false;
             }
         }
-        return writer.Commit([&] { return !progress || progress(primes.size(), primes.size()); });
+        return writer.Commit([&] { return goOn(primes.size()); }, control.beginCopy);
     } catch (const platform::WriteCancelled&) {
         return false;
     }

@@ -11,11 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace arvelon::platform {
 
@@ -61,26 +64,68 @@ std::optional<mode_t> FileTypeOf(const std::string& path) {
     return info.st_mode & S_IFMT;
 }
 
-// Creates a new file beside the target ("<target>.<pid>-<n>.part"), or gives -1 when none can be
-// made; the umask applies to it as to any new file, and an existing target lends it its mode.
-int CreateTemporaryBeside(const std::string& target, std::string& temporaryPath) {
+// Creates a new file "<stem>.<pid>-<n>.part", open for reading and writing, or gives -1 with
+// errno when none can be made; the umask applies to `mode`.
+int CreateUnique(const std::string& stem, mode_t mode, std::string& path) {
     constexpr int kAttempts = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        temporaryPath =
-            target + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part";
-        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            struct stat info {};
-            if (::stat(target.c_str(), &info) == 0) {
-                ::fchmod(fd, info.st_mode & 07777);
-            }
-            return fd;
-        }
-        if (errno != EEXIST) {
+        path = stem + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part";
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
     }
     return -1;
+}
+
+// A new file beside the target, which an existing target lends its mode.
+int CreateTemporaryBeside(const std::string& target, std::string& temporaryPath) {
+    const int fd = CreateUnique(target, 0666, temporaryPath);
+    struct stat info {};
+    if (fd >= 0 && ::stat(target.c_str(), &info) == 0) {
+        ::fchmod(fd, info.st_mode & 07777);
+    }
+    return fd;
+}
+
+// Where the text goes first when the target's folder takes no new file: the user's cache folder,
+// else the system's temporary folder.
+std::vector<std::filesystem::path> StagingFolders() {
+    const auto absolute = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return value != nullptr && value[0] == '/' ? std::optional<std::string>(value)
+                                                   : std::nullopt;
+    };
+    std::vector<std::filesystem::path> folders;
+    if (const auto cache = absolute("XDG_CACHE_HOME")) {
+        folders.emplace_back(*cache);
+    } else if (const auto home = absolute("HOME")) {
+        folders.push_back(std::filesystem::path(*home) / ".cache");
+    }
+    folders.emplace_back(absolute("TMPDIR").value_or("/tmp"));
+    return folders;
+}
+
+// Copies the whole of `from` into `to` through `buffer`; gives the error, or 0.
+int CopyAll(int from, int to, std::vector<char>& buffer) {
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return got < 0 ? errno : 0;
+        }
+        for (ssize_t put = 0; put < got;) {
+            const ssize_t written =
+                ::write(to, buffer.data() + put, static_cast<std::size_t>(got - put));
+            if (written < 0 && errno != EINTR) {
+                return errno;
+            }
+            put += std::max<ssize_t>(written, 0);
+        }
+        offset += got;
+    }
 }
 
 // Whether a temporary file that could not be made for `error` leaves the target itself worth
@@ -129,7 +174,7 @@ void Utf8TextWriter::OpenRegularFile(bool exists) {
     }
     fd_ = CreateTemporaryBeside(target_, temporaryPath_);
     if (fd_ < 0 && TargetIsWritableDespite(errno)) {
-        OpenInPlace();
+        OpenInPlace(exists);
     }
     if (fd_ < 0) {
         ThrowCreateError(SystemText(errno));
@@ -159,14 +204,28 @@ Utf8TextWriter::~Utf8TextWriter() {
     }
 }
 
-// Whether the file was there decides what an unfinished save leaves: the file emptied, or none.
-void Utf8TextWriter::OpenInPlace() {
-    mode_ = Mode::Overwrite;
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd_ < 0 && errno == ENOENT) {
+// An older file keeps its bytes until the new text is whole on the disk elsewhere; a new one has
+// none to keep, and is removed if the save does not finish. The first staging folder that takes a
+// file holds the text; its failure to hold all of it fails the save before the target is touched.
+void Utf8TextWriter::OpenInPlace(bool exists) {
+    if (!exists) {
         mode_ = Mode::Create;
         fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return;
     }
+    mode_ = Mode::Stage;
+    int error = 0;
+    for (const auto& folder : StagingFolders()) {
+        fd_ = CreateUnique((folder / "arvelon-tally-list").string(), 0600, temporaryPath_);
+        if (fd_ >= 0) {
+            return;
+        }
+        error = errno;
+    }
+    ThrowCreateError(
+        "Its folder takes no new file, and no temporary copy of the list could be "
+        "made elsewhere: " +
+        SystemText(error));
 }
 
 void Utf8TextWriter::WriteFullBlock() {
@@ -211,7 +270,8 @@ void Utf8TextWriter::AwaitRoom() {
     }
 }
 
-bool Utf8TextWriter::Commit(const std::function<bool()>& stillWanted) {
+bool Utf8TextWriter::Commit(const std::function<bool()>& stillWanted,
+                            const std::function<bool()>& beginCopy) {
     const auto abandoned = [&] {
         if (stillWanted && !stillWanted()) {
             Discard();
@@ -228,6 +288,14 @@ bool Utf8TextWriter::Commit(const std::function<bool()>& stillWanted) {
     }
     if (abandoned()) {
         return false;
+    }
+    if (mode_ == Mode::Stage) {
+        if (beginCopy && !beginCopy()) {
+            Discard();
+            return false;
+        }
+        CopyOverTarget();
+        return true;
     }
     if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
         FailWrite(errno);
@@ -247,20 +315,37 @@ bool Utf8TextWriter::Commit(const std::function<bool()>& stillWanted) {
     return true;
 }
 
+// The only moment the older file can be lost, and it runs at disk speed: the target is truncated,
+// the complete text copied in and synced. A copy that fails leaves the text whole in its temporary
+// file, and the message names it.
+void Utf8TextWriter::CopyOverTarget() {
+    const int target = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    int error = target < 0 ? errno : CopyAll(fd_, target, block_);
+    if (target >= 0) {
+        if (error == 0 && ::fdatasync(target) != 0) {
+            error = errno;
+        }
+        if (::close(target) != 0 && error == 0 && errno != EINTR) {
+            error = errno;
+        }
+    }
+    ::close(std::exchange(fd_, -1));
+    if (error != 0) {
+        throw FileError("Cannot write file \"" + fullPath_ + "\". " + SystemText(error) +
+                        ". The whole list is kept in \"" + temporaryPath_ + "\".");
+    }
+    ::unlink(temporaryPath_.c_str());
+}
+
 void Utf8TextWriter::Discard() {
     if (fd_ >= 0) {
         ::close(std::exchange(fd_, -1));
     }
     switch (mode_) {
         case Mode::Replace:
+        case Mode::Stage:
             ::unlink(temporaryPath_.c_str());
             break;
-        case Mode::Overwrite: {
-            // Part of the text could pass for the whole of it: the file keeps nothing instead.
-            std::error_code ignored;
-            std::filesystem::resize_file(target_, 0, ignored);
-            break;
-        }
         case Mode::Create:
             ::unlink(target_.c_str());
             break;
@@ -271,7 +356,12 @@ void Utf8TextWriter::Discard() {
 
 void Utf8TextWriter::FailWrite(int error) {
     Discard();
-    throw FileError("Cannot write file \"" + fullPath_ + "\". " + SystemText(error) +
+    const std::string where = mode_ == Mode::Stage
+                                  ? " in \"" + temporaryPath_ +
+                                        "\", where the list is written first as the file's folder "
+                                        "takes no new file"
+                                  : "";
+    throw FileError("Cannot write file \"" + fullPath_ + "\". " + SystemText(error) + where +
                     ". The file was not saved.");
 }
 

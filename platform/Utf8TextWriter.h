@@ -33,20 +33,22 @@ class WriteCancelled : public std::runtime_error {
 
 // A regular file is written beside its target under a temporary name, synced to the disk and
 // renamed over the target in Commit(), and its folder is synced after the rename: a failed or
-// abandoned save, or a crash, leaves any older file of that name whole. Only where the folder
-// refuses the temporary file (no permission to add a file) or the name leaves no room for its
-// suffix is the target itself written, and synced before it is closed; a save that does not
-// finish then leaves it empty, or removes it if it made it, so that it never holds part of the
-// text. Any other reason the temporary cannot be made (a full disk, a read-only file system)
-// fails the save and leaves the target untouched, as does an existing target that this user may
-// not write (a file made read-only). A target that is a link is written at the path the link
-// names, through a chain of links, whether that file exists yet or not; the link stays. A target
-// that exists and is not a regular file
-// (a device, a pipe) is written directly, one write a line so that a reader sees each line as it
-// comes, and is not synced; a pipe that no program reads fails at once instead of waiting for a
-// reader, and one whose reader stops reading holds the save only until it is cancelled. While a
-// regular file is written, each full block is handed to the disk's write-back at once, so that the
-// sync at the end finds little left to write.
+// abandoned save, or a crash, leaves any older file of that name whole. Where the folder refuses
+// the temporary file (no permission to add a file) or the name leaves no room for its suffix, an
+// older file is still left whole until the new text is complete: the text goes first to a
+// temporary file in the user's cache folder, else the system's temporary folder, is synced there,
+// and only then copied over the older file in Commit(), keeping its inode, owner and mode; a copy
+// that fails leaves the whole text in that temporary file, named in the error. A new file there is
+// written in place, and removed if the save does not finish. Any other reason the temporary cannot
+// be made (a full disk, a read-only file system) fails the save and leaves the target untouched, as
+// does an existing target that this user may not write (a file made read-only). A target that is a
+// link is written at the path the link names, through a chain of links, whether that file exists
+// yet or not; the link stays. A target that exists and is not a regular file (a device, a pipe) is
+// written directly, one write a line so that a reader sees each line as it comes, and is not
+// synced; a pipe that no program reads fails at once instead of waiting for a reader, and one whose
+// reader stops reading holds the save only until it is cancelled. While a regular file is written,
+// each full block is handed to the disk's write-back at once, so that the sync at the end finds
+// little left to write.
 class Utf8TextWriter {
   public:
     // The most a regular file receives in one write.
@@ -84,18 +86,22 @@ class Utf8TextWriter {
     // Writes what is left, syncs the file, closes it and puts it in the target's place.
     // `stillWanted` is asked after the last write and again after the sync, the two steps that
     // may take long on a slow disk; false abandons the file as the destructor does, and Commit
-    // returns false. Throws FileError as EndLine(), or FolderSyncError "The list was saved to
-    // "<full path>", but ..." when only the folder's sync failed after the rename.
-    bool Commit(const std::function<bool()>& stillWanted = {});
+    // returns false. Where the text is copied over an older file, `beginCopy` is asked last: false
+    // abandons as above, and once it has said yes nothing can stop the copy. Throws FileError as
+    // EndLine(), "Cannot write file "<full path>". <reason>. The whole list is kept in "<temporary
+    // path>"." when the copy fails, or FolderSyncError "The list was saved to "<full path>", but
+    // ..." when only the folder's sync failed after the rename.
+    bool Commit(const std::function<bool()>& stillWanted = {},
+                const std::function<bool()>& beginCopy = {});
 
     const std::string& FullPath() const { return fullPath_; }
 
   private:
     enum class Mode {
-        Replace,    // a temporary file beside the target, renamed over it in Commit()
-        Overwrite,  // the existing regular target itself
-        Create,     // the target itself, made by this save
-        Stream,     // a device or pipe
+        Replace,  // a temporary file beside the target, renamed over it in Commit()
+        Stage,    // a temporary file elsewhere, copied over the existing target in Commit()
+        Create,   // the target itself, made by this save
+        Stream,   // a device or pipe
     };
 
     static constexpr std::size_t kLineEndBytes = 2;
@@ -105,8 +111,11 @@ class Utf8TextWriter {
     void OpenRegularFile(bool exists);
     // Opens a device or pipe; a pipe without a reader fails at once.
     void OpenStream(bool pipe);
-    // Opens the target itself where no file can be made beside it.
-    void OpenInPlace();
+    // Where no file can be made beside the target: a temporary file elsewhere for an existing
+    // target, the target itself for a new one.
+    void OpenInPlace(bool exists);
+    // Truncates the target and copies the complete temporary file into it.
+    void CopyOverTarget();
     // Writes the block and starts the disk's write-back of it.
     void WriteFullBlock();
     void WriteBlock();
@@ -122,7 +131,7 @@ class Utf8TextWriter {
 
     std::string fullPath_;       // the target, as the user named it
     std::string target_;         // the file the save replaces: the end of a chain of links
-    std::string temporaryPath_;  // the file being written in Mode::Replace
+    std::string temporaryPath_;  // the file being written in Mode::Replace and Mode::Stage
     Mode mode_ = Mode::Replace;
     const CancelFlag* cancel_;
     int fd_ = -1;

@@ -323,10 +323,11 @@ void MainWindow::StartSave(std::shared_ptr<const core::PrimeStore> list, const Q
     try {
         save_ = std::make_unique<core::ListSaver>(
             dispatcher_, std::move(list), path.toStdString(),
-            core::ListSaver::Steps{[this](std::size_t written, std::size_t total) {
-                                       ShowSaveProgress(written, total);
-                                   },
-                                   [this](const core::SaveResult& result) { FinishSave(result); }});
+            core::ListSaver::Steps{
+                .progress = [this](std::size_t written,
+                                   std::size_t total) { ShowSaveProgress(written, total); },
+                .copying = [this] { EndCancellableSave(); },
+                .finished = [this](const core::SaveResult& result) { FinishSave(result); }});
     } catch (const std::system_error& error) {
         FinishSave({core::SaveEnd::Failed, error.what()});
     }
@@ -341,10 +342,25 @@ void MainWindow::ShowSaveProgress(std::size_t written, std::size_t total) {
     }
 }
 
+// Cancel and Escape alike; a save that is already cancelled, or can no longer be, is left alone.
 void MainWindow::CancelSave() {
+    auto* cancelButton = saveProgress_->findChild<QPushButton*>();
+    if (cancelButton != nullptr && !cancelButton->isEnabled()) {
+        return;
+    }
     save_->Abandon();
     saveProgress_->setLabelText("Cancelling...");
-    // Disabled, not removed: the dialog would delete the button inside its own click.
+    DisableSaveCancel();
+}
+
+// The complete list is copied over an older file: stopping now could only lose that file.
+void MainWindow::EndCancellableSave() {
+    saveProgress_->setLabelText("Writing the file...");
+    DisableSaveCancel();
+}
+
+// Disabled, not removed: the dialog would delete the button inside its own click.
+void MainWindow::DisableSaveCancel() {
     if (auto* cancelButton = saveProgress_->findChild<QPushButton*>()) {
         cancelButton->setEnabled(false);
     }

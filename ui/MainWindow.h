@@ -87,6 +87,8 @@ class MainWindow : public QMainWindow, public core::RunView {
     void ToggleCount();
     void SaveList();
     void CancelSave();
+    void EndCancellableSave();
+    void DisableSaveCancel();
     void OpenOnlineHelp();
     void OpenFeedback();
     void OpenAbout();

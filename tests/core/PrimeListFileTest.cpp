@@ -76,7 +76,18 @@ std::vector<std::string> FolderListing(const fs::path& folder) {
 
 class PrimeListFileTest : public ::testing::Test {
   protected:
+    // Where a list whose folder takes no new file is written first: the user's cache folder, here
+    // one of the test's own that any user may write, as /tmp.
+    PrimeListFileTest() {
+        fs::permissions(cache.Path(), fs::perms::all | fs::perms::sticky_bit);
+        ::setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+    }
+    ~PrimeListFileTest() override { ::unsetenv("XDG_CACHE_HOME"); }
+
+    std::vector<std::string> CacheListing() const { return FolderListing(cache.Path()); }
+
     const test::TemporaryFolder folder;
+    const test::TemporaryFolder cache;
 };
 
 TEST_F(PrimeListFileTest, WritesTheExactBytes) {
@@ -152,11 +163,12 @@ TEST_F(PrimeListFileTest, AnUnfinishedSaveLeavesNoPartialList) {
     } saves[] = {
         {"cancelled",
          [&](const fs::path& path) {
-             EXPECT_FALSE(WritePrimeListFile(path.string(), primes,
-                                             [](std::size_t written, std::size_t total) {
-                                                 EXPECT_LT(written, total);
-                                                 return written < 2 * kSaveProgressStep;
-                                             }));
+             SaveControl control;
+             control.progress = [](std::size_t written, std::size_t total) {
+                 EXPECT_LT(written, total);
+                 return written < 2 * kSaveProgressStep;
+             };
+             EXPECT_FALSE(WritePrimeListFile(path.string(), primes, control));
          }},
         {"the disk filled up", [&](const fs::path& path) { saveWithSizeLimit(path, 1000); }},
         {"the disk was full from the start",
@@ -169,7 +181,7 @@ TEST_F(PrimeListFileTest, AnUnfinishedSaveLeavesNoPartialList) {
         std::optional<std::string> after;  // none: no file remains
     } targets[] = {
         {"replaced at the end", folder / "primes.txt", true, "the older list"},
-        {"written over in place", folder / LongName(), true, ""},
+        {"copied over in place", folder / LongName(), true, "the older list"},
         {"made in place", folder / LongName(), false, std::nullopt},
     };
     for (const auto& target : targets) {
@@ -185,6 +197,7 @@ TEST_F(PrimeListFileTest, AnUnfinishedSaveLeavesNoPartialList) {
             EXPECT_EQ(
                 std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()),
                 target.after ? 1 : 0);
+            EXPECT_EQ(CacheListing(), std::vector<std::string>{}) << "a temporary copy was left";
             fs::remove(target.path);
         }
     }
@@ -278,7 +291,50 @@ TEST_F(PrimeListFileTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
         EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not written in place";
         EXPECT_EQ(fs::status(c.path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1);
+        EXPECT_EQ(CacheListing(), std::vector<std::string>{}) << "a temporary copy was left";
     }
+}
+
+// Where the folder takes no new file, the older file keeps every byte until the new list is whole
+// and synced elsewhere; the copy over it is the save's last step, and the last chance to abandon
+// it.
+TEST_F(PrimeListFileTest, TheCopyOverAnOlderFileComesLastAndCanStillBeRefused) {
+    const auto path = folder / LongName();
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "copied" : "refused at the copy");
+        std::ofstream(path) << "the older list";
+        std::optional<std::string> olderAtTheCopy;
+        std::optional<std::size_t> temporaryCopies;
+        SaveControl control;
+        control.beginCopy = [&] {
+            olderAtTheCopy = ReadBytes(path);
+            temporaryCopies = CacheListing().size();
+            return copy;
+        };
+        const bool saved = WritePrimeListFile(path.string(), StoreOf({2, 3}), control);
+        EXPECT_EQ(saved, copy);
+        EXPECT_EQ(olderAtTheCopy, "the older list");
+        EXPECT_EQ(temporaryCopies, 1u) << "the list was not staged in the cache folder";
+        EXPECT_EQ(ReadBytes(path), copy ? std::string("\xEF\xBB\xBF"
+                                                      "2\r\n3\r\n")
+                                        : std::string("the older list"));
+        EXPECT_EQ(CacheListing(), std::vector<std::string>{}) << "a temporary copy was left";
+    }
+}
+
+// Without a place for the temporary copy, the save fails before it touches the older file, and
+// says why.
+TEST_F(PrimeListFileTest, NoPlaceForTheTemporaryCopyLeavesTheOlderFileUntouched) {
+    const auto path = folder / LongName();
+    std::ofstream(path) << "the older list";
+    ::setenv("XDG_CACHE_HOME", (folder / "no cache").c_str(), 1);
+    ::setenv("TMPDIR", (folder / "no temporary folder").c_str(), 1);
+    const auto failure = SaveFailure(path, StoreOf({2, 3}));
+    ::unsetenv("TMPDIR");
+    EXPECT_EQ(failure, "Cannot create file \"" + path.string() +
+                           "\". Its folder takes no new file, and no temporary copy of the list "
+                           "could be made elsewhere: No such file or directory");
+    EXPECT_EQ(ReadBytes(path), "the older list");
 }
 
 // A user who may replace files in a folder may still not write every file there: one made
@@ -392,10 +448,12 @@ TEST_F(PrimeListFileTest, APipeReceivesEveryLineAsItIsWritten) {
         }
     }
     std::string arrived;
-    EXPECT_FALSE(WritePrimeListFile(pipe.string(), primes, [&](std::size_t, std::size_t) {
+    SaveControl control;
+    control.progress = [&](std::size_t, std::size_t) {
         arrived = ReadWhatIsThere(reader);
         return false;
-    }));
+    };
+    EXPECT_FALSE(WritePrimeListFile(pipe.string(), primes, control));
     ::close(reader);
     EXPECT_EQ(arrived, expected);
 }
@@ -412,8 +470,10 @@ TEST_F(PrimeListFileTest, ACancelEndsASaveWaitingOnAPipeNobodyReads) {
         primes.push_back(prime);
     }
     platform::CancelFlag cancel;
+    SaveControl control;
+    control.cancel = &cancel;
     auto saved = std::async(std::launch::async,
-                            [&] { return WritePrimeListFile(pipe.string(), primes, {}, &cancel); });
+                            [&] { return WritePrimeListFile(pipe.string(), primes, control); });
     EXPECT_EQ(saved.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
         << "the save did not wait for the reader";
     cancel.Set();
@@ -515,6 +575,51 @@ TEST_F(PrimeListFileTest, AFullDiskLeavesTheOlderFileWhole) {
     }
 }
 
+// Where the list goes first to a temporary copy: a full cache fails the save with the older file
+// untouched and nothing left behind; a copy over the older file that fails keeps the whole list
+// in the temporary copy, and says where.
+TEST_F(PrimeListFileTest, AFullDiskAroundTheTemporaryCopyLosesNoList) {
+    PrimeStore primes;
+    std::string whole = "\xEF\xBB\xBF";
+    for (const std::uint64_t prime : test::PrimesUpTo(200'000)) {
+        primes.push_back(prime);
+        whole += std::to_string(prime) + "\r\n";
+    }
+    const fs::path disk = folder / "disk";
+    const SmallDisk mounted(disk, "size=64k");
+    if (!mounted.Mounted()) {
+        GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+    }
+    {
+        SCOPED_TRACE("the cache fills");
+        const auto path = folder / LongName();
+        std::ofstream(path) << "the older list";
+        ::setenv("XDG_CACHE_HOME", disk.c_str(), 1);
+        const auto failure = SaveFailure(path, primes);
+        ::setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+        ASSERT_TRUE(failure);
+        EXPECT_TRUE(failure->starts_with("Cannot write file \"" + path.string() +
+                                         "\". No space left on device in \"" + disk.string()))
+            << *failure;
+        EXPECT_EQ(ReadBytes(path), "the older list");
+        EXPECT_EQ(FolderListing(disk), std::vector<std::string>{});
+        fs::remove(path);
+    }
+    {
+        SCOPED_TRACE("the copy over the older file fills its disk");
+        const auto path = disk / LongName();
+        std::ofstream(path) << "the older list";
+        const auto failure = SaveFailure(path, primes);
+        const std::vector<std::string> kept = CacheListing();
+        ASSERT_EQ(kept.size(), 1u);
+        const auto copy = cache.Path() / kept[0];
+        EXPECT_EQ(failure, "Cannot write file \"" + path.string() +
+                               "\". No space left on device. The whole list is kept in \"" +
+                               copy.string() + "\".");
+        EXPECT_TRUE(ReadBytes(copy) == whole) << "the temporary copy is not the whole list";
+    }
+}
+
 std::vector<std::string> LinesOf(const fs::path& path) {
     std::ifstream file(path);
     std::vector<std::string> lines;
@@ -558,8 +663,8 @@ bool RunSaveInChild(const fs::path& target,
 }
 
 // The writes, syncs and renames a child run made while saving to `target`, in order, each run
-// of writes to one file as one line, with the target as "<target>", its folder as "<folder>" and
-// any other file in that folder as "<temporary>".
+// of writes to one file as one line, with the target as "<target>", its folder as "<folder>", any
+// other file in that folder as "<temporary>" and a temporary copy elsewhere as "<staged>".
 std::vector<std::string> CallsOfSave(const fs::path& target, const fs::path& log) {
     EXPECT_TRUE(RunSaveInChild(target, {{"ARVELON_SYNC_LOG", log.string()}}))
         << "the child run failed";
@@ -574,7 +679,9 @@ std::vector<std::string> CallsOfSave(const fs::path& target, const fs::path& log
             call += path == canonicalTarget                        ? " <target>"
                     : path == targetFolder                         ? " <folder>"
                     : fs::path(path).parent_path() == targetFolder ? " <temporary>"
-                                                                   : " " + path;
+                    : fs::path(path).filename().string().starts_with("arvelon-tally-list.")
+                        ? " <staged>"
+                        : " " + path;
         }
         if (calls.empty() || calls.back() != call) {
             calls.push_back(call);
@@ -604,7 +711,10 @@ TEST_F(PrimeListFileTest, TheFileIsSyncedBeforeItTakesItsNameAndTheFolderAfter) 
          folder / "primes.txt",
          true,
          {"write <temporary>", "sync <temporary>", "rename <temporary> <target>", "sync <folder>"}},
-        {"written over in place", folder / LongName(), true, {"write <target>", "sync <target>"}},
+        {"copied over in place",
+         folder / LongName(),
+         true,
+         {"write <staged>", "sync <staged>", "write <target>", "sync <target>"}},
         {"made in place",
          folder / LongName(),
          false,
