@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <memory>
 
 #include "platformqt/ApplicationTitle.h"
 
@@ -17,25 +18,45 @@ std::function<bool(const QuestionRequest&)> questionHandler;
 std::function<void()> beepHandler;
 std::function<std::optional<QString>(const SaveDialogRequest&)> saveDialogHandler;
 
+constexpr const char* kSaveDialogName = "saveFileDialog";
+
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent) {
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setObjectName(kSaveDialogName);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog->setSizeGripEnabled(true);
+    return dialog;
+}
+
+// One save dialog for each window, kept as long as the window: Qt writes a file dialog's state
+// (its folder, its history) into its own settings file, synced to the disk, whenever the dialog
+// is destroyed, and a disk whose syncs are slow would hold the window after every save. Kept, the
+// dialog writes once, as its window goes at the program's end, and remembers its folder meanwhile.
+QFileDialog* SaveDialogOf(QWidget& parent) {
+    if (auto* kept = parent.findChild<QFileDialog*>(kSaveDialogName, Qt::FindDirectChildrenOnly)) {
+        return kept;
+    }
+    return MakeSaveDialog(&parent).release();  // the window owns it
+}
+
 // The file dialog alone: the name as the user typed or picked it, without a default suffix and
 // without asking before a replacement.
 std::optional<QString> AskFileName(QWidget* parent, const SaveDialogRequest& request) {
     if (saveDialogHandler) {
         return saveDialogHandler(request);
     }
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(request.filter);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setSizeGripEnabled(true);
-    if (!request.fileName.isEmpty()) {
-        dialog.selectFile(request.fileName);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    // Without a window to keep it, a dialog lives for this question alone.
+    const std::unique_ptr<QFileDialog> ownDialog =
+        parent == nullptr ? MakeSaveDialog(nullptr) : nullptr;
+    QFileDialog* dialog = parent == nullptr ? ownDialog.get() : SaveDialogOf(*parent);
+    dialog->setNameFilter(request.filter);
+    dialog->selectFile(request.fileName);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return dialog.selectedFiles().constFirst();
+    return dialog->selectedFiles().constFirst();
 }
 
 // The suffix goes to a file name without a dot, as QFileDialog adds it.

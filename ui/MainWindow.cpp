@@ -24,6 +24,7 @@
 #include "core/CountingRun.h"
 #include "core/LimitText.h"
 #include "core/ListSaver.h"
+#include "online/SettingWriter.h"
 #include "platform/OsError.h"
 #include "platformqt/ApplicationTitle.h"
 #include "platformqt/AsciiText.h"
@@ -418,18 +419,24 @@ void MainWindow::ShowCheckOutcome(const online::CheckResult& check) {
     updateNotificationsAction_->setVisible(true);
     updateNotificationsAction_->setEnabled(true);
     updateNotificationsAction_->setChecked(check.ShowUpdate != 0);
+    showUpdateWriter_ = std::make_unique<online::SettingWriter>(
+        dispatcher_,
+        [settings = check.Settings](int on) mutable { online::SetShowUpdate(settings, on != 0); },
+        [this](const std::string& message) {
+            widgets::ShowErrorBox(this, QString::fromStdString(message));
+        });
     if (check.NewVersionAvailable && updateNotice_ == nullptr) {
         updateNotice_ = new ui::UpdateNotice(this, identity_, site_, check);
     }
 }
 
-// The item appears once the check has finished: the switch lives in the settings it opened.
+// The item appears once the check has finished: the switch lives in the settings it opened, and
+// is written beside the window, which shows the new state at once.
 void MainWindow::ToggleUpdateNotifications() {
     // The item is a check item: the click has already turned the mark over.
-    std::optional<online::SettingsFile> settings = updateCheck_->Result().Settings;
     try {
-        online::SetShowUpdate(settings, updateNotificationsAction_->isChecked());
-    } catch (const online::SettingsError& error) {
+        showUpdateWriter_->Set(updateNotificationsAction_->isChecked() ? 1 : 0);
+    } catch (const std::system_error& error) {
         widgets::ShowErrorBox(this, QString::fromUtf8(error.what()));
     }
 }

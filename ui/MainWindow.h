@@ -31,6 +31,9 @@ class PrimeStore;
 class ListSaver;
 struct SaveResult;
 }  // namespace arvelon::core
+namespace arvelon::online {
+class SettingWriter;
+}  // namespace arvelon::online
 namespace arvelon::widgets {
 class VerbatimSpinBox;
 }  // namespace arvelon::widgets
@@ -141,6 +144,8 @@ class MainWindow : public QMainWindow, public core::RunView {
     QTimer* updateCheckTimer_;
     // Created at most once, when the check found another release.
     ui::UpdateNotice* updateNotice_ = nullptr;
+    // Stores the "Update Notifications" switch off this thread; made once the check has ended.
+    std::unique_ptr<online::SettingWriter> showUpdateWriter_;
 
     QFrame* commandBar_;
     QPushButton* feedbackButton_;

@@ -25,8 +25,9 @@ import unittest
 import desktop
 from desktop import extents, has_state, labelled_by, text_of, wait_for
 from window import (COUNT, IDLE_POLL, STOP, TITLE, MainWindow, command_line, evidence, find_all,
-                    ink_height, popup, primes_up_to, private_desktop, program_windows, read_bytes,
-                    role, settled_data, slow_disk, thread_count, thread_states, SCHED_BATCH)
+                    ink_height, longest_read, popup, primes_up_to, private_desktop,
+                    program_windows, read_bytes, role, settled_data, slow_disk, thread_count,
+                    thread_states, SCHED_BATCH)
 
 SERVER_PORT = 18473
 
@@ -518,11 +519,42 @@ class Services(PathCase):
         threading.Thread(target=drain, daemon=True).start()
         return drained
 
+    def test_the_update_switch_on_a_slow_disk_leaves_the_window_answering(self):
+        """With every sync of the program taking 3 s, Help > "Update Notifications" shows its new
+        state at once, the window answers the screen reader within 200 ms while the switch is
+        written, and the settings file then holds it."""
+        window = self.open(extra_env=slow_disk(options.sync_shim))
+        config = os.path.join(window.app.home, "config")
+        elapsed = window.result("Elapsed Time:")
+        with self.evidence("slow-switch"):
+            # The start-up check counts the start and the server's answer, each write synced.
+            settings = wait_for("the settings file", lambda: glob.glob(
+                f"{config}/ServiceModules/*.ini"), seconds=60)[0]
+            session.click(window.app.wait(role("MENU_ITEM"), "Help"))
+            switch = window.app.wait(role("MENU_ITEM"), "Update Notifications", seconds=60)
+            wait_for("the switch to be offered",
+                     lambda: has_state(switch, desktop.pyatspi.STATE_ENABLED), seconds=60)
+            self.assertTrue(has_state(switch, desktop.pyatspi.STATE_CHECKED))
+            session.click(switch)
+            reading_until = time.monotonic() + 2.0
+            longest = longest_read(elapsed, lambda: time.monotonic() > reading_until)
+            self.assertLess(longest, 0.2, "the window did not answer while the switch was written")
+            session.click(window.app.wait(role("MENU_ITEM"), "Help"))
+            switch = window.app.wait(role("MENU_ITEM"), "Update Notifications")
+            self.assertFalse(has_state(switch, desktop.pyatspi.STATE_CHECKED))
+            session.key("Escape")
+
+            def stored():
+                values = configparser.ConfigParser()
+                values.read(settings)
+                return values["Settings"].get("ShowUpdate") == "0"
+            wait_for("the switch in the settings file", stored, seconds=30)
+
     def test_a_save_to_a_slow_disk_leaves_the_window_answering(self):
-        """With every sync in the save's folder taking 3 s, as on a USB stick, the window answers
-        the screen reader at once while the save reaches the disk; Cancel then leaves the older
-        file as it was, and SIGTERM ends the program with status 0 once the sync returns, with
-        nothing left beside the older file either way."""
+        """With every sync of the program taking 3 s, as on a slow home disk, the window answers
+        the screen reader within 200 ms from the file dialog's end until the save reaches the
+        disk; Cancel then leaves the older file as it was, and SIGTERM ends the program with
+        status 0 once the sync returns, with nothing left beside the older file either way."""
         folder = tempfile.mkdtemp(dir=session.home)
         path = os.path.join(folder, "primes.txt")
         older = b"the older list"
@@ -530,18 +562,20 @@ class Services(PathCase):
             with self.subTest(ending=ending), self.evidence(f"slow-disk-{ending}"):
                 with open(path, "wb") as file:
                     file.write(older)
-                window = self.open(extra_env=slow_disk(options.sync_shim, folder))
+                window = self.open(extra_env=slow_disk(options.sync_shim))
                 window.choose("Fastest")
                 window.count_to("1000000", "999983", "78498")
                 elapsed = window.result("Elapsed Time:")
-                window.save_as(path)
-                session.wait_window("Confirm Save As")
+                window.type_save_name(path)
+                session.key("Return")
+                longest = longest_read(elapsed, lambda: session.window_ids("Confirm Save As"))
                 session.click(window.app.wait(role("PUSH_BUTTON"), "Yes"))
-                window.app.wait(role("LABEL"), "Writing the file to the disk...")
-                started = time.monotonic()
-                text_of(elapsed)
-                self.assertLess(time.monotonic() - started, 0.2,
-                                "the window did not answer while the file was synced")
+                longest = max(longest, longest_read(elapsed, lambda: window.app.find(
+                    role("LABEL"), "Writing the file to the disk...")))
+                reading_until = time.monotonic() + 1.0  # and on through the file's sync
+                longest = max(longest,
+                              longest_read(elapsed, lambda: time.monotonic() > reading_until))
+                self.assertLess(longest, 0.2, "the window did not answer while the file was saved")
                 if ending == "Cancel":
                     session.click(window.app.wait(role("PUSH_BUTTON"), "Cancel"))
                     window.app.wait(role("LABEL"), "Cancelling...")

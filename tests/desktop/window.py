@@ -137,11 +137,25 @@ def evidence(session, label):
 
 # Reading the accessibility tree and the screen.
 
-def slow_disk(shim, folder, delay_ms=3000):
-    """The environment in which every sync in `folder` takes `delay_ms`, as on a USB stick:
-    the sync shim preloaded."""
-    return {"LD_PRELOAD": os.path.abspath(shim), "ARVELON_SYNC_DELAY_MS": str(delay_ms),
-            "ARVELON_SLOW_FOLDER": folder}
+def slow_disk(shim, folder=None, delay_ms=3000):
+    """The environment in which every sync in `folder` takes `delay_ms`, as on a USB stick, or
+    every sync of the program without a folder, as on a slow home disk: the sync shim preloaded."""
+    environment = {"LD_PRELOAD": os.path.abspath(shim), "ARVELON_SYNC_DELAY_MS": str(delay_ms)}
+    if folder is not None:
+        environment["ARVELON_SLOW_FOLDER"] = folder
+    return environment
+
+
+def longest_read(accessible, until, interval=0.05):
+    """Reads `accessible` as a screen reader does, every `interval` until `until()` holds;
+    gives the longest that a read took."""
+    longest = 0.0
+    while not until():
+        started = time.monotonic()
+        text_of(accessible)
+        longest = max(longest, time.monotonic() - started)
+        time.sleep(interval)
+    return longest
 
 
 def find_all(within, kind):

@@ -809,12 +809,15 @@ TEST_F(MainWindowTest, TheNotificationSwitchStoresZeroThenOne) {
     result.Settings = store;
     window.heldCheck->Publish(result);
     mainWindow->PollUpdateCheck();
+    const auto stored = [&store](const char* value) {
+        return test::ProcessEventsUntil([&] { return store.ReadString("ShowUpdate") == value; });
+    };
     UpdateNotificationsAction()->trigger();
-    EXPECT_FALSE(UpdateNotificationsAction()->isChecked());
-    EXPECT_EQ(store.ReadString("ShowUpdate"), "0");
+    EXPECT_FALSE(UpdateNotificationsAction()->isChecked()) << "the switch waits for the disk";
+    EXPECT_TRUE(stored("0"));
     UpdateNotificationsAction()->trigger();
     EXPECT_TRUE(UpdateNotificationsAction()->isChecked());
-    EXPECT_EQ(store.ReadString("ShowUpdate"), "1");
+    EXPECT_TRUE(stored("1"));
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -885,10 +888,15 @@ TEST_F(MainWindowTest, TheSwitchAfterACheckThatEndedEarly) {
 
         UpdateNotificationsAction()->trigger();
         EXPECT_FALSE(UpdateNotificationsAction()->isChecked());
-        EXPECT_EQ(dialogs.messages.size(), c.stored ? 0u : 1u);
         if (c.stored) {
-            EXPECT_EQ(online::SettingsFile(path).ReadInteger("ShowUpdate", -1), 0);
+            EXPECT_TRUE(test::ProcessEventsUntil(
+                [&] { return online::SettingsFile(path).ReadInteger("ShowUpdate", -1) == 0; }));
+        } else {
+            EXPECT_TRUE(test::ProcessEventsUntil([this] { return !dialogs.messages.empty(); }));
         }
+        EXPECT_TRUE(platform::WorkerThread::WaitForAll(10s));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.messages.size(), c.stored ? 0u : 1u);
     }
 }
 
