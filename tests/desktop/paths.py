@@ -438,31 +438,46 @@ class Services(PathCase):
             self.assertEqual(os.readlink(link), "missing.txt")
             self.assertEqual(sorted(os.listdir(folder)), ["missing.txt", "primes.txt"])
 
-    def test_a_copy_over_an_older_file_in_place_cannot_be_cancelled(self):
-        """A name with no room for a temporary suffix beside it: the list goes whole to the cache
-        folder first, and only then over the older file, which the dialog says and where it
-        offers Cancel no more; the file ends with the whole list and nothing is left behind."""
+    def test_a_save_in_place_keeps_the_older_file_until_the_copy_that_cannot_be_cancelled(self):
+        """A name with no room for a temporary suffix beside it, every sync taking 3 s: the list
+        goes whole to the cache folder first, where Cancel leaves the older file as it was and
+        nothing behind; otherwise it is copied over the older file, which the dialog says and
+        where it offers Cancel no more, and the file ends with the whole list."""
         folder = tempfile.mkdtemp(dir=session.home)
+        cache = tempfile.mkdtemp(dir=session.home)
         name = "p" * 246 + ".txt"
         path = os.path.join(folder, name)
-        with open(path, "wb") as file:
-            file.write(b"the older list")
-        window = self.open(extra_env=slow_disk(options.sync_shim, folder))
-        with self.evidence("copy-in-place"):
-            window.count_to("10", "7", "4")
-            window.save_as(path)
-            session.wait_window("Confirm Save As")
-            session.click(window.app.wait(role("PUSH_BUTTON"), "Yes"))
-            window.app.wait(role("LABEL"), "Writing the file...")
-            cancel = window.app.wait(role("PUSH_BUTTON"), "Cancel")
-            self.assertFalse(has_state(cancel, desktop.pyatspi.STATE_SENSITIVE),
-                             "Cancel is still offered while the older file is overwritten")
-            session.screenshot("copy-in-place-writing")
-            session.key("Escape")
-            wait_for("the save to end", lambda: not window.app.find(role("DIALOG")), seconds=30)
-            self.assertEqual(read_bytes(path),
-                             bytes.fromhex("EFBBBF 320D0A 330D0A 350D0A 370D0A"))
-            self.assertEqual(os.listdir(folder), [name])
+        older = b"the older list"
+        for ending in ("Cancel", "copy"):
+            with self.subTest(ending=ending), self.evidence(f"in-place-{ending}"):
+                with open(path, "wb") as file:
+                    file.write(older)
+                window = self.open(extra_env={**slow_disk(options.sync_shim),
+                                              "XDG_CACHE_HOME": cache})
+                window.count_to("10", "7", "4")
+                window.save_as(path)
+                session.wait_window("Confirm Save As")
+                session.click(window.app.wait(role("PUSH_BUTTON"), "Yes"))
+                window.app.wait(role("LABEL"), "Writing the file to the disk...")
+                cancel = window.app.wait(role("PUSH_BUTTON"), "Cancel")
+                if ending == "Cancel":
+                    session.click(cancel)
+                    wait_for("the save to end", lambda: not window.app.find(role("DIALOG")),
+                             seconds=30)
+                    self.assertEqual(read_bytes(path), older)
+                else:
+                    window.app.wait(role("LABEL"), "Writing the file...", seconds=30)
+                    self.assertFalse(has_state(cancel, desktop.pyatspi.STATE_SENSITIVE),
+                                     "Cancel is still offered while the older file is overwritten")
+                    session.screenshot("in-place-copying")
+                    session.key("Escape")
+                    wait_for("the save to end", lambda: not window.app.find(role("DIALOG")),
+                             seconds=30)
+                    self.assertEqual(read_bytes(path),
+                                     bytes.fromhex("EFBBBF 320D0A 330D0A 350D0A 370D0A"))
+                self.assertEqual(os.listdir(folder), [name])
+                self.assertEqual(glob.glob(f"{cache}/arvelon-tally-list.*"), [],
+                                 "a temporary copy was left")
 
     def test_a_save_to_a_pipe_nobody_reads_ends_at_cancel_and_at_sigterm(self):
         """A reader that opens the pipe and never reads: Cancel ends the save within a second; a
