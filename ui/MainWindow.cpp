@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -422,8 +423,11 @@ void MainWindow::ShowCheckOutcome(const online::CheckResult& check) {
     showUpdateWriter_ = std::make_unique<online::SettingWriter>(
         dispatcher_,
         [settings = check.Settings](int on) mutable { online::SetShowUpdate(settings, on != 0); },
-        [this](const std::string& message) {
-            widgets::ShowErrorBox(this, QString::fromStdString(message));
+        // A window destroyed before the write failed has nobody left to tell.
+        [window = QPointer<MainWindow>(this)](const std::string& message) {
+            if (window) {
+                widgets::ShowErrorBox(window, QString::fromStdString(message));
+            }
         });
     if (check.NewVersionAvailable && updateNotice_ == nullptr) {
         updateNotice_ = new ui::UpdateNotice(this, identity_, site_, check);
