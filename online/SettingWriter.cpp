@@ -18,6 +18,32 @@ struct SettingWriter::Queue {
           write(std::move(writeValue)),
           failed(std::move(reportFailure)) {}
 
+    // The next value to write, or none, and then the worker is no longer writing.
+    std::optional<int> Take() {
+        const std::lock_guard lock(mutex);
+        writing = pending.has_value();
+        return std::exchange(pending, std::nullopt);
+    }
+
+    // The worker's part: every value taken, until none is left.
+    void WriteAll() {
+        for (std::optional<int> next = Take(); next; next = Take()) {
+            try {
+                write(*next);
+            } catch (const SettingsError& error) {
+                Report(error.what());
+            }
+        }
+    }
+
+    // Once the window's hand-over has closed, as the program ends, nobody is left to tell.
+    void Report(const std::string& message) {
+        try {
+            dispatcher.RunOnUiThreadAndWait([&] { failed(message); });
+        } catch (const platform::DispatcherClosed&) {
+        }
+    }
+
     platform::Dispatcher& dispatcher;
     const std::function<void(int)> write;
     const std::function<void(const std::string&)> failed;
@@ -25,29 +51,18 @@ struct SettingWriter::Queue {
     // Guarded by mutex: the value waiting to be written, and whether a worker is writing.
     std::optional<int> pending;
     bool writing = false;
-
-    // The next value to write, or none, and then the worker is no longer writing.
-    std::optional<int> Take() {
-        const std::lock_guard lock(mutex);
-        writing = pending.has_value();
-        return std::exchange(pending, std::nullopt);
-    }
 };
 
-namespace {
-
-class Worker final : public platform::WorkerThread {
+class SettingWriter::Worker final : public platform::WorkerThread {
   public:
-    explicit Worker(std::function<void()> body) : body_(std::move(body)) {}
+    explicit Worker(std::shared_ptr<Queue> queue) : queue_(std::move(queue)) {}
 
   protected:
-    void Run() override { body_(); }
+    void Run() override { queue_->WriteAll(); }
 
   private:
-    std::function<void()> body_;
+    const std::shared_ptr<Queue> queue_;
 };
-
-}  // namespace
 
 SettingWriter::SettingWriter(platform::Dispatcher& dispatcher, std::function<void(int)> write,
                              std::function<void(const std::string&)> failed)
@@ -62,23 +77,8 @@ void SettingWriter::Set(int value) {
         }
         queue_->writing = true;
     }
-    // Raised by the end of the window's hand-over as the program ends: nothing to report then.
-    const auto report = [](Queue& queue, const std::string& message) {
-        try {
-            queue.dispatcher.RunOnUiThreadAndWait([&] { queue.failed(message); });
-        } catch (const platform::DispatcherClosed&) {
-        }
-    };
     try {
-        platform::WorkerThread::StartDetached(std::make_unique<Worker>([queue = queue_, report] {
-            for (std::optional<int> next = queue->Take(); next; next = queue->Take()) {
-                try {
-                    queue->write(*next);
-                } catch (const SettingsError& error) {
-                    report(*queue, error.what());
-                }
-            }
-        }));
+        platform::WorkerThread::StartDetached(std::make_unique<Worker>(queue_));
     } catch (...) {
         const std::lock_guard lock(queue_->mutex);
         queue_->writing = false;

@@ -28,6 +28,7 @@ class SettingWriter {
 
   private:
     struct Queue;
+    class Worker;
 
     std::shared_ptr<Queue> queue_;
 };

@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +105,21 @@ std::vector<std::filesystem::path> StagingFolders() {
     return folders;
 }
 
+// Writes `bytes` to `fd` until all are written or a write fails other than by an interruption;
+// gives that write's error (EAGAIN where a non-blocking descriptor takes no more), or 0. `bytes`
+// keeps what was not written.
+int WriteWhatFits(int fd, std::string_view& bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written >= 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
 // Copies the whole of `from` into `to` through `buffer`; gives the error, or 0.
 int CopyAll(int from, int to, std::vector<char>& buffer) {
     for (off_t offset = 0;;) {
@@ -116,13 +130,9 @@ int CopyAll(int from, int to, std::vector<char>& buffer) {
         if (got <= 0) {
             return got < 0 ? errno : 0;
         }
-        for (ssize_t put = 0; put < got;) {
-            const ssize_t written =
-                ::write(to, buffer.data() + put, static_cast<std::size_t>(got - put));
-            if (written < 0 && errno != EINTR) {
-                return errno;
-            }
-            put += std::max<ssize_t>(written, 0);
+        std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
+        if (const int error = WriteWhatFits(to, bytes); error != 0) {
+            return error;
         }
         offset += got;
     }
@@ -244,15 +254,11 @@ void Utf8TextWriter::WriteBlock() {
 }
 
 void Utf8TextWriter::WriteAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written >= 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (errno == EAGAIN && mode_ == Mode::Stream) {
-            AwaitRoom();
-        } else if (errno != EINTR) {
-            FailWrite(errno);
+    for (int error = WriteWhatFits(fd_, bytes); error != 0; error = WriteWhatFits(fd_, bytes)) {
+        if (error != EAGAIN || mode_ != Mode::Stream) {
+            FailWrite(error);
         }
+        AwaitRoom();
     }
 }
 

@@ -346,8 +346,8 @@ void MainWindow::ShowSaveProgress(std::size_t written, std::size_t total) {
 
 // Cancel and Escape alike; a save that is already cancelled, or can no longer be, is left alone.
 void MainWindow::CancelSave() {
-    auto* cancelButton = saveProgress_->findChild<QPushButton*>();
-    if (cancelButton != nullptr && !cancelButton->isEnabled()) {
+    if (QPushButton* cancelButton = SaveCancelButton();
+        cancelButton != nullptr && !cancelButton->isEnabled()) {
         return;
     }
     save_->Abandon();
@@ -363,9 +363,13 @@ void MainWindow::EndCancellableSave() {
 
 // Disabled, not removed: the dialog would delete the button inside its own click.
 void MainWindow::DisableSaveCancel() {
-    if (auto* cancelButton = saveProgress_->findChild<QPushButton*>()) {
+    if (QPushButton* cancelButton = SaveCancelButton()) {
         cancelButton->setEnabled(false);
     }
+}
+
+QPushButton* MainWindow::SaveCancelButton() const {
+    return saveProgress_->findChild<QPushButton*>();
 }
 
 void MainWindow::FinishSave(const core::SaveResult& result) {

@@ -92,6 +92,8 @@ class MainWindow : public QMainWindow, public core::RunView {
     void CancelSave();
     void EndCancellableSave();
     void DisableSaveCancel();
+    // The save dialog's Cancel, whose state says whether the save can still be cancelled.
+    QPushButton* SaveCancelButton() const;
     void OpenOnlineHelp();
     void OpenFeedback();
     void OpenAbout();
