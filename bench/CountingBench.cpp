@@ -29,6 +29,7 @@ class SilentView : public core::RunView {
     void SetElapsedText(std::string_view) override {}
     void SetSaveCommandsEnabled(bool) override {}
     void RepaintNow() override {}
+    void ShowRunEnd(const core::RunEnd&) override {}
     void ShowRunFailure(std::string_view) override {}
 
     std::string lastPrime;

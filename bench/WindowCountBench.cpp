@@ -48,6 +48,7 @@ class RepaintingView : public core::RunView {
     void SetElapsedText(std::string_view text) override { Show(elapsed, text); }
     void SetSaveCommandsEnabled(bool) override {}
     void RepaintNow() override {}
+    void ShowRunEnd(const core::RunEnd&) override {}
     void ShowRunFailure(std::string_view) override {}
 
   private:

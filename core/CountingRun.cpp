@@ -225,8 +225,19 @@ bool CountingRun::PressCountButton(const RunRequest& request) {
         return true;
     }
     ShowPrimeAndCount("2", "1");
+    progress_ = ProgressEstimate(settings_.method, settings_.countLimit);
+    reached_.store(3, std::memory_order_relaxed);
     StartRun();
     return true;
+}
+
+RunProgress CountingRun::ReadProgress() {
+    const std::int64_t elapsedMs = ElapsedMilliseconds(settings_.startTime);
+    const std::uint64_t reached = settings_.method == Method::Fastest
+                                      ? fastest_->Frontier()
+                                      : reached_.load(std::memory_order_relaxed);
+    progress_.Add(elapsedMs, reached);
+    return {elapsedMs, reached, progress_.Fraction(), progress_.MillisecondsLeft()};
 }
 
 bool CountingRun::SaveAvailable() const {
@@ -264,11 +275,24 @@ void CountingRun::FinishRun() {
         failure = result.failure.View();
     }
     saveAvailable_ = saveAvailable_ || settings_.saveList;
+    const RunEnd end = DescribeEnd(!failure.empty());
     Enter(RunState::Idle);
     ShowSaveCommands();
+    view_.ShowRunEnd(end);
     if (!failure.empty()) {
         view_.ShowRunFailure(failure);
     }
+}
+
+RunEnd CountingRun::DescribeEnd(bool failed) const {
+    RunEnd end;
+    end.ending =
+        failed ? RunEnding::Failed : (StopRequested() ? RunEnding::Stopped : RunEnding::Completed);
+    end.elapsedMs = ElapsedMilliseconds(settings_.startTime);
+    if (settings_.countLimit != kNoLimit) {
+        end.limit = settings_.countLimit - 1;
+    }
+    return end;
 }
 
 void CountingRun::RunSingle(const CountSettings& settings) {
@@ -305,6 +329,7 @@ void CountingRun::TestOneByOne(const CountSettings& settings, std::uint64_t& pri
         }
         dispatcher_.RunOnUiThreadAndWait([this] { ShowElapsed(); });
         candidate += slow ? 1 : 2;
+        reached_.store(candidate, std::memory_order_relaxed);
     } while ((slow ? candidate != settings.countLimit : candidate < settings.countLimit) &&
              !StopRequested());
 }

@@ -14,12 +14,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/FastestCount.h"
 #include "core/FixedText.h"
 #include "core/PrimeStore.h"
+#include "core/ProgressEstimate.h"
 #include "core/RunRequest.h"
 #include "core/RunView.h"
 #include "platform/Dispatcher.h"
@@ -33,6 +35,17 @@ inline constexpr std::string_view kLoadingText = "Loading...";
 struct ListMemory {
     platform::KernelSources sources;
     std::size_t blockBytes = PrimeStore::kBlockBytes;
+};
+
+// How far the running count has got, as the window reads it now and then.
+struct RunProgress {
+    std::int64_t elapsedMs = 0;
+    // The first candidate not yet done.
+    std::uint64_t reached = 0;
+    // The share of its work done, 0 to 1; none for a count without end.
+    std::optional<double> fraction;
+    // Once the estimate has settled.
+    std::optional<std::int64_t> msLeft;
 };
 
 // Shared ownership: the window holds the engine, and so does each worker it starts, so that a
@@ -63,6 +76,12 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     // Idle once the last run has ended: its closing step has run.
     RunState State() const { return state_; }
     bool StopRequested() const { return stopRequested_.load(); }
+
+    // Where the running count stands now, from the candidate its workers have reached: the last
+    // one a Slow or Fast worker tested, the top of the range Fastest has handed over in order.
+    // Call it on the user-interface thread a few times a second while the run is Running; each
+    // call is a reading that refines the estimate.
+    RunProgress ReadProgress();
 
     // The primes kept by the last run, ascending from 2; read it only while no worker runs.
     const PrimeStore& KeptPrimes() const { return primeList_; }
@@ -97,6 +116,7 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     // The last step of every run, on the user-interface thread: Fastest's texts, then the run
     // back to Idle, the save commands restored and a failure reported.
     void FinishRun();
+    RunEnd DescribeEnd(bool failed) const;
 
     // The Slow and Fast worker's part, on its thread: empties the list, keeps 2, tests the
     // candidates, and ends with FinishRun even when the count fails; ending allocates nothing, so
@@ -122,6 +142,9 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     std::atomic<bool> stopRequested_{false};
     // The current run, as its start step settled it; the decimal separator is the window's.
     CountSettings settings_;
+    // The first candidate a Slow or Fast worker has not yet tested, published after each one.
+    std::atomic<std::uint64_t> reached_{0};
+    ProgressEstimate progress_{Method::Fast, 0};
     // The Fastest run under way or last run; read by its end step.
     std::shared_ptr<FastestCount> fastest_;
     // Composed by a Slow or Fast worker when its run fails; read by the end step.

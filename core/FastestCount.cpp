@@ -56,6 +56,7 @@ bool FastestCount::Work(unsigned worker) {
         for (Segment segment; Take(segment);) {
             Slot& slot = slots_[segment.id % slots_.size()];
             const std::int64_t startMs = elapsed.Read();
+            slot.end = segment.end;
             Test(segment, slot, elapsed);
             if (sharing_.segmentEnded) {
                 sharing_.segmentEnded(worker, segment.id);
@@ -215,6 +216,9 @@ void FastestCount::Commit(Slot& slot) {
     }
     // A refused prime is missing from the list, so nothing above it may join.
     settled_ = !slot.complete || slot.refused != 0;
+    if (!settled_) {
+        frontier_.store(slot.end, std::memory_order_relaxed);
+    }
 }
 
 void FastestCount::Fail(const std::exception& error) {

@@ -91,6 +91,8 @@ class FastestCount {
 
     // Read once every worker has left.
     const Result& Outcome() const { return result_; }
+    // The first candidate above the range handed over so far; read at any time, from any thread.
+    std::uint64_t Frontier() const { return frontier_.load(std::memory_order_relaxed); }
 
     // Segments may be out this far ahead of the first one not handed over: one a worker in
     // progress and two a worker waiting.
@@ -106,6 +108,8 @@ class FastestCount {
     // A slot a cache line of its own, as every worker writes its own slot all the time.
     struct alignas(64) Slot {
         bool ended = false;
+        // One above the segment's last candidate.
+        std::uint64_t end = 0;
         // Every candidate was tested: no stop or failure came first.
         bool complete = false;
         std::uint64_t primes = 0;
@@ -138,6 +142,7 @@ class FastestCount {
     std::atomic<bool> halt_{false};
     // The list's bytes as the last hand-over left them, for the workers' own budget questions.
     std::atomic<std::size_t> listBytes_{0};
+    std::atomic<std::uint64_t> frontier_{3};
 
     std::mutex mutex_;
     std::condition_variable slotFreed_;

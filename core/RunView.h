@@ -2,6 +2,8 @@
 // comes on the user-interface thread.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace arvelon::core {
@@ -9,6 +11,17 @@ namespace arvelon::core {
 // Where a counting run stands. A stopped worker still finishes its last candidate: until it has,
 // the run is Stopping and no new run may start, so that two runs never overlap.
 enum class RunState { Idle, Running, Stopping };
+
+// How a count that started its workers ended: at its limit, by a stop (the count button, the
+// window closing), or failed.
+enum class RunEnding { Completed, Stopped, Failed };
+
+struct RunEnd {
+    RunEnding ending = RunEnding::Completed;
+    std::int64_t elapsedMs = 0;
+    // The last number the count was to test; none for a count without end.
+    std::optional<std::uint64_t> limit;
+};
 
 class RunView {
   public:
@@ -23,6 +36,9 @@ class RunView {
     virtual void SetSaveCommandsEnabled(bool enabled) = 0;
     // Lets the window repaint at once, before a long silent computation starts.
     virtual void RepaintNow() = 0;
+    // A count whose workers ran has ended; its results are shown and the run is Idle. Comes
+    // before ShowRunFailure, which may wait for the user.
+    virtual void ShowRunEnd(const RunEnd& end) = 0;
     virtual void ShowRunFailure(std::string_view message) = 0;
 };
 

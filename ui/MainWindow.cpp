@@ -35,6 +35,7 @@
 #include "platformwidgets/Placement.h"
 #include "platformwidgets/VerbatimSpinBox.h"
 #include "ui/AboutWindow.h"
+#include "ui/CountProgress.h"
 #include "ui/FeedbackWindow.h"
 #include "ui/UpdateNotice.h"
 
@@ -124,6 +125,8 @@ MainWindow::MainWindow(identity::Site site, platform::Dispatcher& dispatcher,
     const double framesPerSecond = screen != nullptr ? screen->refreshRate() : 60.0;
     frameTimer_->setInterval(static_cast<int>(1000.0 / std::max(framesPerSecond, 1.0)));
     connect(frameTimer_, &QTimer::timeout, this, &MainWindow::ShowResultTexts);
+    progress_ = new CountProgress(*this, *run_,
+                                  {lastPrimeValue_, primeCountValue_, elapsedValue_, countButton_});
     updateCheckTimer_ = new QTimer(this);
     updateCheckTimer_->setObjectName("updateCheckTimer");
     updateCheckTimer_->setInterval(1000);
@@ -482,6 +485,11 @@ void MainWindow::ShowRunState(core::RunState state) {
     // The button changes when a count starts, stops or ends: the labels catch up at once.
     ShowResultTexts();
     countButton_->setText(state == core::RunState::Running ? kStopCaption : kCountCaption);
+    if (state == core::RunState::Running) {
+        progress_->Start();
+    } else {
+        progress_->Stop();
+    }
     focusParking_.SetEnabled(countButton_, state != core::RunState::Stopping);
 }
 
@@ -510,6 +518,10 @@ void MainWindow::RepaintNow() {
     for (QLabel* label : {lastPrimeValue_, primeCountValue_, elapsedValue_}) {
         label->repaint();
     }
+}
+
+void MainWindow::ShowRunEnd(const core::RunEnd& end) {
+    progress_->Ended(end, results_.count, results_.lastPrime);
 }
 
 void MainWindow::ShowRunFailure(std::string_view message) {

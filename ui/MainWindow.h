@@ -38,8 +38,9 @@ namespace arvelon::widgets {
 class VerbatimSpinBox;
 }  // namespace arvelon::widgets
 namespace arvelon::ui {
+class CountProgress;
 class UpdateNotice;
-}
+}  // namespace arvelon::ui
 
 namespace arvelon::ui {
 
@@ -115,6 +116,7 @@ class MainWindow : public QMainWindow, public core::RunView {
     void SetElapsedText(std::string_view text) override;
     void SetSaveCommandsEnabled(bool enabled) override;
     void RepaintNow() override;
+    void ShowRunEnd(const core::RunEnd& end) override;
     void ShowRunFailure(std::string_view message) override;
 
     void SetResultText(QString ResultTexts::*text, std::string_view value);
@@ -136,6 +138,8 @@ class MainWindow : public QMainWindow, public core::RunView {
     std::shared_ptr<core::CountingRun> run_;
     ResultTexts results_;
     QTimer* frameTimer_;
+    // The running count's progress on the taskbar and in tooltips, and the notice of its end.
+    CountProgress* progress_;
     widgets::FocusParking focusParking_;
     // The latest save; its worker has ended, or ends once it has handed over its result.
     std::unique_ptr<core::ListSaver> save_;

@@ -367,6 +367,83 @@ TEST_F(CountingRunTest, FastestShowsTheTimeAtItsLastCandidate) {
     EXPECT_LT(seconds, 60.0) << view.elapsed;
 }
 
+// Readings of a running count follow the candidates its workers have reached: for Fastest the
+// range handed over in order, which stays below a segment held back (segment s holds 3 + 4s and
+// 5 + 4s, so ten segments end below 43); the estimate lies strictly between the ends meanwhile,
+// and reaches 1 at the limit.
+TEST_F(CountingRunTest, ProgressFollowsTheCandidatesReached) {
+    SegmentGate gate;
+    run = Engine({}, {3, 2, gate.Hook([](unsigned, std::uint64_t s) { return s == 10; })});
+    Press(Method::Fastest, "100000");
+    ASSERT_TRUE(Eventually([&] { return gate.Held() == 1; }));
+    std::this_thread::sleep_for(20ms);
+    for (int reading = 0; reading < 3; ++reading) {
+        const RunProgress held = run->ReadProgress();
+        EXPECT_EQ(held.reached, 43u);
+        ASSERT_TRUE(held.fraction.has_value());
+        EXPECT_GT(*held.fraction, 0.0);
+        EXPECT_LT(*held.fraction, 0.01);
+    }
+    gate.Open();
+    WaitForEnd();
+    EXPECT_GE(run->ReadProgress().reached, 100001u);
+    EXPECT_EQ(run->ReadProgress().fraction, 1.0);
+
+    for (const Method method : {Method::Slow, Method::Fast}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        Press(method, "100000");
+        std::uint64_t previous = 0;
+        for (const std::uint64_t primes : {100u, 1000u, 5000u}) {
+            PumpUntilCount(primes);
+            const RunProgress reading = run->ReadProgress();
+            EXPECT_GT(reading.reached, previous);
+            EXPECT_GE(reading.reached, test::PrimesUpTo(100000)[primes - 1]);
+            previous = reading.reached;
+        }
+        WaitForEnd();
+        EXPECT_EQ(run->ReadProgress().fraction, 1.0);
+    }
+}
+
+TEST_F(CountingRunTest, AnEndlessCountHasNoFraction) {
+    Press(Method::Fast, "", /*infinite=*/true);
+    PumpUntilCount(100);
+    const RunProgress reading = run->ReadProgress();
+    EXPECT_GT(reading.reached, 541u);  // the hundredth prime
+    EXPECT_FALSE(reading.fraction.has_value());
+    EXPECT_FALSE(reading.msLeft.has_value());
+    run->Stop();
+    WaitForEnd();
+}
+
+// The view learns how every count that started its workers ended, and with what limit; a limit
+// answered at once starts no count and ends none.
+TEST_F(CountingRunTest, TheViewLearnsHowEachCountEnded) {
+    Count(Method::Fast, "100");
+    Count(Method::Fastest, "1000");
+    Press(Method::Slow, "3");
+    Press(Method::Slow, "", /*infinite=*/true);
+    PumpUntilCount(10);
+    run->Stop();
+    WaitForEnd();
+    Press(Method::Fastest, "100000000");
+    run->Stop();
+    WaitForEnd();
+    ASSERT_EQ(view.ends.size(), 4u);
+    EXPECT_EQ(view.ends[0].ending, RunEnding::Completed);
+    EXPECT_EQ(view.ends[0].limit, 100u);
+    EXPECT_EQ(view.ends[1].ending, RunEnding::Completed);
+    EXPECT_EQ(view.ends[1].limit, 1000u);
+    EXPECT_EQ(view.ends[2].ending, RunEnding::Stopped);
+    EXPECT_FALSE(view.ends[2].limit.has_value());
+    EXPECT_EQ(view.ends[3].ending, RunEnding::Stopped);
+    EXPECT_EQ(view.ends[3].limit, 100000000u);
+    for (const RunEnd& end : view.ends) {
+        EXPECT_GE(end.elapsedMs, 0);
+        EXPECT_LT(end.elapsedMs, 60000);
+    }
+}
+
 TEST_F(CountingRunTest, APressWhileTheStoppedWorkerFinishesStartsNothing) {
     Press(Method::Slow, "", /*infinite=*/true);
     // The worker now waits for its first display step, which nobody serves yet.
@@ -555,6 +632,9 @@ TEST_F(ListBudgetTest, ARunStopsWhenTheKernelLeavesNoRoomForAnotherBlock) {
         WaitForEnd();
 
         ASSERT_EQ(budgetView.failures.size(), 1u);
+        ASSERT_EQ(budgetView.ends.size(), 1u);
+        EXPECT_EQ(budgetView.ends[0].ending, RunEnding::Failed);
+        budgetView.ends.clear();
         EXPECT_EQ(budgetView.state, RunState::Idle);
         EXPECT_TRUE(budgetView.saveEnabled);
         EXPECT_EQ(run->KeptPrimes().AllocatedBytes() / c.blockBytes, c.blocksThatFit);
@@ -642,7 +722,9 @@ TEST_F(ListBudgetTest, ASmallListGoesOnWhereLittleOfALargeMachineIsFree) {
 void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
     test::ScopedLoopDispatcher dispatcher;
     RecordingView view;
-    auto run = CountingRun::Create(view, dispatcher, ".");
+    // One worker, whatever the machine: the limit leaves room for the list alone, and a stack that
+    // the thread cache did not keep from the first run would take it.
+    auto run = CountingRun::Create(view, dispatcher, ".", {}, {1, 0, {}});
     const auto countUntilEnd = [&](const char* limit, bool infinite) {
         run->PressCountButton(RunRequest{Method::Fastest, infinite, limit, true});
         ASSERT_TRUE(dispatcher.PumpUntil([&] { return run->State() == RunState::Idle; }, 120s));

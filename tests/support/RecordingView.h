@@ -17,6 +17,7 @@ class RecordingView : public core::RunView {
     void SetElapsedText(std::string_view text) override;
     void SetSaveCommandsEnabled(bool enabled) override;
     void RepaintNow() override { ++repaints; }
+    void ShowRunEnd(const core::RunEnd& end) override { ends.push_back(end); }
     void ShowRunFailure(std::string_view message) override { failures.emplace_back(message); }
 
     core::RunState state = core::RunState::Idle;
@@ -30,6 +31,8 @@ class RecordingView : public core::RunView {
     std::vector<std::string> lastPrimeHistory;
     std::vector<std::string> countHistory;
     std::vector<std::string> elapsedHistory;
+    // How each run that started its workers ended, in order.
+    std::vector<core::RunEnd> ends;
     std::vector<std::string> failures;
     int repaints = 0;
     // Times the run returned to Idle: once at the end of every worker's run, and at every press

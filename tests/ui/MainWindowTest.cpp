@@ -21,6 +21,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -454,6 +455,41 @@ TEST_F(MainWindowTest, FastestShowsLoadingUntilTheResultsArrive) {
     EXPECT_EQ(ElapsedValue()->text(), "Loading...");
     WaitUntilIdle();
     EXPECT_EQ(Labels(), "99991 / 9592");
+}
+
+// While a count with a limit runs, its result labels and the count button say how far it has got
+// in their tooltips and accessible descriptions, and the labels keep their texts; the
+// descriptions go when it stops. A count without end describes nothing.
+TEST_F(MainWindowTest, ARunningCountDescribesHowFarItHasGot) {
+    const QList<QWidget*> described = {LastPrimeValue(), PrimeCountValue(), ElapsedValue(),
+                                       CountButton()};
+    const QRegularExpression progress("^\\d{1,2}% done(, about .+ left)?$");
+    Click(FastestRadio());
+    TypeLimit("1000000000");
+    Click(CountButton());
+    ASSERT_TRUE(test::ProcessEventsUntil([&] { return !LastPrimeValue()->toolTip().isEmpty(); }));
+    for (QWidget* widget : described) {
+        EXPECT_TRUE(progress.match(widget->toolTip()).hasMatch())
+            << widget->toolTip().toStdString();
+        EXPECT_EQ(widget->accessibleDescription(), widget->toolTip());
+    }
+    EXPECT_EQ(Labels(), "Loading... / Loading...");
+    EXPECT_EQ(ElapsedValue()->text(), "Loading...");
+    Click(CountButton());
+    WaitUntilIdle();
+    for (QWidget* widget : described) {
+        EXPECT_TRUE(widget->toolTip().isEmpty());
+        EXPECT_TRUE(widget->accessibleDescription().isEmpty());
+    }
+
+    Click(FastRadio());
+    Click(InfiniteRadio());
+    Click(CountButton());
+    QTest::qWait(1000);
+    EXPECT_TRUE(LastPrimeValue()->toolTip().isEmpty());
+    EXPECT_TRUE(CountButton()->accessibleDescription().isEmpty());
+    Click(CountButton());
+    WaitUntilIdle();
 }
 
 TEST_F(MainWindowTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards) {

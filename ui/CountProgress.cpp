@@ -1,0 +1,107 @@
+// CountProgress: the readings' timer, the tooltips, the taskbar entry and the end's notification.
+#include "ui/CountProgress.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QToolTip>
+#include <QWidget>
+#include <cmath>
+
+#include "core/CountingRun.h"
+#include "platformqt/ApplicationTitle.h"
+#include "ui/ProgressTexts.h"
+
+namespace arvelon::ui {
+
+namespace {
+
+constexpr int kReadingIntervalMs = 250;
+// The taskbar's bar appears once a count has run this long: a short one would only flicker.
+constexpr std::int64_t kLauncherAfterMs = 1000;
+// Descriptions change at most this often, so that a reader hovering over them can read them.
+constexpr std::int64_t kDescriptionIntervalMs = 1000;
+
+}  // namespace
+
+bool AnnouncesEnd(const core::RunEnd& end, bool windowActive) {
+    return end.ending != core::RunEnding::Stopped &&
+           end.elapsedMs >= CountProgress::kAnnouncedAfterMs && !windowActive;
+}
+
+CountProgress::CountProgress(QWidget& window, core::CountingRun& run, QList<QWidget*> described)
+    : QObject(&window),
+      window_(window),
+      run_(run),
+      described_(std::move(described)),
+      timer_(new QTimer(this)),
+      launcher_(QGuiApplication::desktopFileName()),
+      notifier_(this) {
+    timer_->setInterval(kReadingIntervalMs);
+    connect(timer_, &QTimer::timeout, this, &CountProgress::Read);
+}
+
+void CountProgress::Start() {
+    Stop();
+    timer_->start();
+}
+
+void CountProgress::Stop() {
+    timer_->stop();
+    if (shownPercent_ >= 0) {
+        launcher_.HideProgress();
+        shownPercent_ = -1;
+    }
+    if (describedAtMs_ >= 0) {
+        Describe({});
+        describedAtMs_ = -1;
+    }
+}
+
+void CountProgress::Read() {
+    const core::RunProgress progress = run_.ReadProgress();
+    if (!progress.fraction) {
+        timer_->stop();  // a count without end has no share to show
+        return;
+    }
+    const auto percent = static_cast<int>(std::floor(*progress.fraction * 100));
+    if (progress.elapsedMs >= kLauncherAfterMs && percent != shownPercent_) {
+        launcher_.ShowProgress(*progress.fraction);
+        shownPercent_ = percent;
+    }
+    if (describedAtMs_ < 0 || progress.elapsedMs - describedAtMs_ >= kDescriptionIntervalMs) {
+        Describe(ProgressDescription(*progress.fraction, progress.msLeft));
+        describedAtMs_ = progress.elapsedMs;
+    }
+}
+
+// A tooltip on show follows its widget's new text at once.
+void CountProgress::Describe(const QString& description) {
+    for (QWidget* widget : described_) {
+        widget->setToolTip(description);
+        widget->setAccessibleDescription(description);
+        if (QToolTip::isVisible() && widget->underMouse()) {
+            QToolTip::showText(QCursor::pos(), description, widget);
+        }
+    }
+}
+
+void CountProgress::Ended(const core::RunEnd& end, const QString& count, const QString& lastPrime) {
+    Stop();
+    if (!AnnouncesEnd(end, window_.isActiveWindow())) {
+        return;
+    }
+    const QString desktopEntry = QGuiApplication::desktopFileName();
+    notifier_.Post({platformqt::ApplicationTitle(), desktopEntry, desktopEntry,
+                    EndSummary(end.ending), EndBody(count, end.limit, lastPrime, end.elapsedMs)},
+                   [this] { BringWindowBack(); });
+}
+
+void CountProgress::BringWindowBack() {
+    window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
+    window_.show();
+    window_.raise();
+    window_.activateWindow();
+}
+
+}  // namespace arvelon::ui

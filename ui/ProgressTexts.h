@@ -1,0 +1,29 @@
+// ProgressTexts: what a long count tells outside the window's fixed texts: how far it has got, and
+// how it ended. Numbers as the result labels write them, durations as a person reads them.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "core/RunView.h"
+
+namespace arvelon::ui {
+
+// "37% done", or "37% done, about 2 min left" once the time left is known. The percentage is
+// rounded down, so that 100% means done.
+QString ProgressDescription(double fraction, std::optional<std::int64_t> msLeft);
+
+// A time still to come, rounded as an estimate deserves: "45 s" (to 5 s), "2 min", "1 h 5 min".
+QString RoughDuration(std::int64_t ms);
+// A time gone by, to the second: "12 s", "3 min 12 s", "1 h 0 min 5 s".
+QString ExactDuration(std::int64_t ms);
+
+// The notice of a count that ended: "Count finished", or "Count stopped" when it failed.
+QString EndSummary(core::RunEnding ending);
+// "50847534 primes up to 1000000000; the last is 999999937. Time: 3 min 12 s.", the limit left out
+// for a count without end.
+QString EndBody(const QString& count, std::optional<std::uint64_t> limit, const QString& lastPrime,
+                std::int64_t elapsedMs);
+
+}  // namespace arvelon::ui
