@@ -27,7 +27,7 @@ QString ProgressDescription(double fraction, std::optional<std::int64_t> msLeft)
 
 QString RoughDuration(std::int64_t ms) {
     const std::int64_t seconds = (std::max<std::int64_t>(ms, 0) + 500) / 1000;
-    const std::int64_t fives = std::max<std::int64_t>(5, (seconds + 4) / 5 * 5);
+    const std::int64_t fives = std::max<std::int64_t>(5, (seconds + 2) / 5 * 5);
     if (fives < kMinute) {
         return Translate("%1 s").arg(fives);
     }

@@ -14,7 +14,7 @@ namespace arvelon::ui {
 // rounded down, so that 100% means done.
 QString ProgressDescription(double fraction, std::optional<std::int64_t> msLeft);
 
-// A time still to come, rounded as an estimate deserves: "45 s" (to 5 s), "2 min", "1 h 5 min".
+// A time still to come, rounded as an estimate deserves: "45 s" (to the nearest 5 s), "2 min", "1 h 5 min".
 QString RoughDuration(std::int64_t ms);
 // A time gone by, to the second: "12 s", "3 min 12 s", "1 h 0 min 5 s".
 QString ExactDuration(std::int64_t ms);

@@ -71,14 +71,34 @@ def _start_with_fd(command, env, name):
     return process, line
 
 
+# A session bus like the desktop's, which starts no service on demand: a service is there only
+# while a test runs it.
+BUS_WITHOUT_ACTIVATION = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
 class Session:
     """A private desktop: Xvfb, openbox, a session bus and the accessibility bus.
 
-    One per process: the accessibility client binds to the first bus it meets."""
+    One per process: the accessibility client binds to the first bus it meets. Its session bus
+    starts services on demand unless `activation` is False."""
 
-    def __init__(self, artefacts, name):
+    def __init__(self, artefacts, name, activation=True):
         self.artefacts = artefacts
         self.name = name
+        self.activation = activation
         self.processes = []
         self.home = tempfile.mkdtemp(prefix="arvelon-desk-")
         self.env = {}
@@ -94,7 +114,8 @@ class Session:
         self.processes.append(xvfb)
         base["DISPLAY"] = ":" + number
         bus, address = _start_with_fd(
-            ["dbus-daemon", "--session", "--nofork", "--print-address"], base, "dbus-daemon")
+            ["dbus-daemon", *self._bus_configuration(), "--nofork", "--print-address"], base,
+            "dbus-daemon")
         self.processes.append(bus)
         base["DBUS_SESSION_BUS_ADDRESS"] = address
         for folder in ("config", "runtime", "cache", "data"):
@@ -123,6 +144,14 @@ class Session:
                     process.kill()
                     process.wait()
         shutil.rmtree(self.home, ignore_errors=True)
+
+    def _bus_configuration(self):
+        if self.activation:
+            return ["--session"]
+        path = os.path.join(self.home, "session-bus.conf")
+        with open(path, "w") as configuration:
+            configuration.write(BUS_WITHOUT_ACTIVATION)
+        return [f"--config-file={path}"]
 
     def _start_window_manager(self, attempts=3):
         """Starts openbox; on a loaded machine it now and then gives up at start, so it gets

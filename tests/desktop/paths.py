@@ -22,6 +22,7 @@ import threading
 import time
 import unittest
 
+import bus
 import desktop
 from desktop import extents, has_state, labelled_by, text_of, wait_for
 from window import (COUNT, IDLE_POLL, STOP, TITLE, MainWindow, command_line, evidence, find_all,
@@ -702,6 +703,137 @@ class Services(PathCase):
 
 
 
+class LongCounts(PathCase):
+    """A long count's progress on the taskbar and in its labels' descriptions, and the desktop
+    notification of its end, against a real notification daemon (dunst), a service that never
+    answers and none at all, on a bus that starts no service by itself. The counts run on one
+    processor, long enough to be announced (10 s) on the fastest one."""
+
+    without_activation = True
+    LIMIT = "250000000"
+    SECONDS = 600  # what a count here may take on a slow, busy machine
+
+    def open_counting(self):
+        window = self.open(launcher=("taskset", "-c", str(min(os.sched_getaffinity(0)))))
+        window.choose("Fastest")
+        window.set_limit(self.LIMIT)
+        return window
+
+    def record(self):
+        monitor = bus.BusMonitor(session)
+        self.addCleanup(monitor.close)
+        return monitor
+
+    def run_service(self, start):
+        process = start(session)
+        self.addCleanup(bus.stop, session, process)
+
+    def other_window_active(self):
+        other = desktop.spawn(["xmessage", "-title", "Other window", "other"], env=session.env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (other.terminate(), other.wait()))
+        session.activate(session.wait_window("Other window"))
+
+    def assert_progress_shown_in_order(self, monitor):
+        updates = monitor.launcher_updates()
+        shown = [progress for _, progress, visible in updates if visible]
+        self.assertGreaterEqual(len(set(shown)), 3, updates)
+        self.assertEqual(shown, sorted(shown), updates)
+        self.assertTrue(all(0 <= p <= 1 for p in shown), updates)
+        self.assertIs(updates[-1][2], False, updates)
+        self.assertEqual([visible for _, _, visible in updates].count(False), 1, updates)
+        times = [t for t, _, _ in updates]
+        busiest = max(sum(1 for u in times if t <= u < t + 1) for t in times)
+        self.assertLessEqual(busiest, 10, updates)
+
+    def assert_announced_once(self, monitor, window):
+        last, count, _ = window.results()
+        notices = monitor.notifications()
+        self.assertEqual(len(notices), 1, notices)
+        app, _, icon, summary, body = notices[0][:5]
+        self.assertEqual((app, icon, summary), ("Arvelon Tally", "example.quindel.ArvelonTally",
+                                                "Count finished"))
+        self.assertRegex(body, rf"^{count} primes up to {self.LIMIT}; the last is {last}\. "
+                               r"Time: (\d+ min )?\d+ s\.$")
+        self.assertEqual(notices[0][5:], ["default", "Count finished", "desktop-entry",
+                                          "example.quindel.ArvelonTally", -1])
+
+    def test_a_long_count_shows_its_progress_and_announces_its_end_while_the_user_is_away(self):
+        self.run_service(bus.start_dunst)
+        monitor = self.record()
+        window = self.open_counting()
+        with self.evidence("long-count-away"):
+            session.key("Return")
+            time.sleep(3)  # nothing reads the window meanwhile
+            label = window.result("Last Prime Number:")
+            self.assertRegex(label.description, r"^\d+% done")
+            self.assertEqual(text_of(label), "Loading...")
+            x, y, _, height = extents(label)
+            session.x("xdotool", "mousemove", str(x + 20), str(y + height // 2))
+            time.sleep(2)
+            session.screenshot("tooltip-over-loading")
+            self.other_window_active()
+            monitor.wait_for_progress_hidden(self.SECONDS)
+            window.wait_caption(COUNT)
+            self.assertEqual(label.description, "")
+            self.assert_progress_shown_in_order(monitor)
+            desktop.wait_for("the notice", monitor.notifications)
+            self.assert_announced_once(monitor, window)
+            session.screenshot("notice-of-the-end")
+            session.x("dunstctl", "action", "0")
+            wait_for("the window back in front",
+                     lambda: session.x("xdotool", "getactivewindow") == window.window)
+
+    def test_nothing_is_announced_while_the_window_is_active_or_after_a_stop(self):
+        self.run_service(bus.start_dunst)
+        monitor = self.record()
+        window = self.open_counting()
+        with self.evidence("long-count-active"):
+            session.key("Return")
+            monitor.wait_for_progress_hidden(self.SECONDS)
+            window.wait_caption(COUNT)
+            self.assert_progress_shown_in_order(monitor)
+            session.key("Return")
+            time.sleep(11)
+            session.key("Return")  # stop
+            window.wait_caption(COUNT)
+            time.sleep(2)
+            self.assertEqual(monitor.notifications(), [])
+
+    def assert_an_unanswered_notice_changes_nothing(self, label):
+        """The count ends while the user is away and its notice goes nowhere: the results are
+        shown, no box opens and the window answers a screen reader throughout."""
+        monitor = self.record()
+        window = self.open_counting()
+        with self.evidence(label):
+            session.key("Return")
+            self.other_window_active()
+            monitor.wait_for_progress(0.9, self.SECONDS)
+            ended_at = []
+
+            def three_seconds_after_the_end():
+                if not ended_at and monitor.progress_hidden():
+                    ended_at.append(time.monotonic())
+                return bool(ended_at) and time.monotonic() > ended_at[0] + 3
+
+            longest = longest_read(window.result("Elapsed Time:"), three_seconds_after_the_end,
+                                   interval=0.1)
+            self.assertLess(longest, 1.0)
+            self.assertEqual(window.caption(), COUNT)
+            self.assertRegex(window.results()[1], r"^\d+$")
+            self.assertEqual(len(monitor.notifications()), 1)
+            self.assertIsNone(window.app.find(role("DIALOG")))
+            self.assertEqual(len(program_windows(window)), 1, program_windows(window))
+
+    def test_a_notification_service_that_never_answers_changes_nothing(self):
+        self.run_service(bus.start_silent_notifications)
+        self.assert_an_unanswered_notice_changes_nothing("silent-service")
+
+    def test_no_notification_service_at_all_changes_nothing(self):
+        self.assertFalse(bus.name_owned(session, bus.NOTIFICATIONS))
+        self.assert_an_unanswered_notice_changes_nothing("no-service")
+
+
 def main():
     global session
     parser = command_line(__doc__.splitlines()[0])
@@ -709,7 +841,10 @@ def main():
     parser.add_argument("--server", help="the maker-server program")
     parser.add_argument("--sync-shim", help="the library that slows down or records syncs")
     known, rest = parser.parse_known_args(namespace=options)
-    with private_desktop(known.artefacts, "-".join(rest) or "all") as session:
+    # A group that needs a bus without service activation gets one for its whole desktop.
+    activation = not any(getattr(globals().get(group.split(".")[0]), "without_activation", False)
+                         for group in rest)
+    with private_desktop(known.artefacts, "-".join(rest) or "all", activation) as session:
         result = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False).result
         return 0 if result.wasSuccessful() else 1
 

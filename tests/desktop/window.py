@@ -263,8 +263,8 @@ def command_line(description):
     return parser
 
 
-def private_desktop(artefacts, name):
+def private_desktop(artefacts, name, activation=True):
     """The run's own desktop, named `name` in its screenshots. A terminated run still takes it
     down (Session.__exit__)."""
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    return desktop.Session(artefacts, name)
+    return desktop.Session(artefacts, name, activation)
