@@ -233,9 +233,9 @@ bool CountingRun::PressCountButton(const RunRequest& request) {
 
 RunProgress CountingRun::ReadProgress() {
     const std::int64_t elapsedMs = ElapsedMilliseconds(settings_.startTime);
-    const std::uint64_t reached = settings_.method == Method::Fastest
-                                      ? fastest_->Frontier()
-                                      : reached_.load(std::memory_order_relaxed);
+    const std::uint64_t reached = settings_.method != Method::Fastest
+                                      ? reached_.load(std::memory_order_relaxed)
+                                      : (fastest_ != nullptr ? fastest_->Frontier() : 3);
     progress_.Add(elapsedMs, reached);
     return {elapsedMs, reached, progress_.Fraction(), progress_.MillisecondsLeft()};
 }
