@@ -69,6 +69,7 @@ void ProgressEstimate::Add(std::int64_t elapsedMs, std::uint64_t reached) {
     lastN_ = n;
     lastD_ = d;
     fit_ = Solve();
+    fraction_ = std::max(fraction_, FittedShare());
     CheckStability(elapsedMs);
 }
 
@@ -115,8 +116,14 @@ std::optional<double> ProgressEstimate::Fraction() const {
     if (endless_) {
         return std::nullopt;
     }
+    return fraction_;
+}
+
+// The share the fit gives the last reading. A fit of the first few readings may swing, and the
+// share shown never goes back: a bar that shrinks tells the user nothing true.
+double ProgressEstimate::FittedShare() const {
     const double total = fit_.candidatesMs + fit_.divisionsMs;
-    if (readings_ == 0 || !(total > 0)) {
+    if (!(total > 0)) {
         return lastN_;
     }
     return std::clamp((fit_.candidatesMs * lastN_ + fit_.divisionsMs * lastD_) / total, 0.0, 1.0);

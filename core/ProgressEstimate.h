@@ -30,7 +30,8 @@ class ProgressEstimate {
     // its start. Readings come in the order they were taken.
     void Add(std::int64_t elapsedMs, std::uint64_t reached);
 
-    // The share of the run's work done by the last reading, 0 to 1; none without a limit.
+    // The share of the run's work done by the last reading, 0 to 1, never less than an earlier
+    // one; none without a limit.
     std::optional<double> Fraction() const;
     // The milliseconds the rest of the run should take, once a few seconds of readings agree on
     // the run's whole length within a tenth; none before that and without a limit.
@@ -48,6 +49,7 @@ class ProgressEstimate {
         double divisionsMs = 0;
     };
     Fit Solve() const;
+    double FittedShare() const;
     void CheckStability(std::int64_t elapsedMs);
 
     Method method_;
@@ -63,6 +65,7 @@ class ProgressEstimate {
     Fit fit_;
     double lastN_ = 0;
     double lastD_ = 0;
+    double fraction_ = 0;
     // The whole run's length as estimated about a second before, to see the estimate settle.
     std::int64_t checkedAtMs_ = 0;
     double checkedTotalMs_ = 0;

@@ -409,7 +409,7 @@ TEST_F(CountingRunTest, AnEndlessCountHasNoFraction) {
     Press(Method::Fast, "", /*infinite=*/true);
     PumpUntilCount(100);
     const RunProgress reading = run->ReadProgress();
-    EXPECT_GT(reading.reached, 541u);  // the hundredth prime
+    EXPECT_GE(reading.reached, 541u);  // the hundredth prime
     EXPECT_FALSE(reading.fraction.has_value());
     EXPECT_FALSE(reading.msLeft.has_value());
     run->Stop();

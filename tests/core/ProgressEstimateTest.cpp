@@ -142,7 +142,7 @@ TEST_P(ProgressEstimateTraceTest, FractionMovesEvenlyInTime) {
             EXPECT_GE(fraction, 0.4);
             EXPECT_LE(fraction, 0.6);
         }
-        EXPECT_GE(fraction, previous - 0.02) << "at reading " << reading;
+        EXPECT_GE(fraction, previous) << "at reading " << reading;
         previous = fraction;
         ++reading;
     });

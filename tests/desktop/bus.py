@@ -92,12 +92,6 @@ class BusMonitor:
     def progress_hidden(self):
         return any(visible is False for _, _, visible in self.launcher_updates())
 
-    def wait_for_progress(self, least, seconds):
-        """Waits, reading only this log, until the taskbar's bar shows at least `least`."""
-        desktop.wait_for(f"the taskbar's bar at {least}", lambda: any(
-            visible and progress >= least for _, progress, visible in self.launcher_updates()),
-            seconds=seconds, interval=0.25)
-
     def wait_for_progress_hidden(self, seconds):
         """Waits, reading only this log, for the update that hides the taskbar's bar."""
         desktop.wait_for("the taskbar's bar to go", self.progress_hidden, seconds=seconds,

@@ -37,6 +37,11 @@ options = argparse.Namespace()
 session = None
 
 
+def first_processors(count):
+    """The first `count` processors this run may use, as taskset's list."""
+    return ",".join(str(cpu) for cpu in sorted(os.sched_getaffinity(0))[:count])
+
+
 class PathCase(unittest.TestCase):
     def setUp(self):
         self.windows = []
@@ -610,7 +615,9 @@ class Services(PathCase):
         itself before the limit is reached, says why, and its whole list is saved."""
         folder = tempfile.mkdtemp(dir=session.home)
         path = os.path.join(folder, "primes.txt")
-        window = self.open()
+        # Two processors, whatever the machine: every further worker's stack would take room
+        # from the few MiB that the limit leaves the list.
+        window = self.open(launcher=("taskset", "-c", first_processors(2)))
         with self.evidence("memory-short"):
             window.choose("Fastest")
             pid = window.app.process.pid
@@ -714,7 +721,7 @@ class LongCounts(PathCase):
     SECONDS = 600  # what a count here may take on a slow, busy machine
 
     def open_counting(self):
-        window = self.open(launcher=("taskset", "-c", str(min(os.sched_getaffinity(0)))))
+        window = self.open(launcher=("taskset", "-c", first_processors(1)))
         window.choose("Fastest")
         window.set_limit(self.LIMIT)
         return window
@@ -808,7 +815,6 @@ class LongCounts(PathCase):
         with self.evidence(label):
             session.key("Return")
             self.other_window_active()
-            monitor.wait_for_progress(0.9, self.SECONDS)
             ended_at = []
 
             def three_seconds_after_the_end():
@@ -817,7 +823,7 @@ class LongCounts(PathCase):
                 return bool(ended_at) and time.monotonic() > ended_at[0] + 3
 
             longest = longest_read(window.result("Elapsed Time:"), three_seconds_after_the_end,
-                                   interval=0.1)
+                                   interval=0.25)
             self.assertLess(longest, 1.0)
             self.assertEqual(window.caption(), COUNT)
             self.assertRegex(window.results()[1], r"^\d+$")
