@@ -43,4 +43,9 @@ bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last);
 bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last);
 }  // namespace avx512
 
+// The wide odd-part kernels (WideOddDivisors.h).
+namespace avx512ifma {
+bool WideOddPartsHaveDivisor(std::uint64_t n, std::uint32_t last);
+}  // namespace avx512ifma
+
 }  // namespace arvelon::primality

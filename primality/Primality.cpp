@@ -6,6 +6,7 @@
 
 #include "primality/DivisorKernels.h"
 #include "primality/OddDivisors.h"
+#include "primality/WideOddDivisors.h"
 
 namespace arvelon::primality {
 namespace {
@@ -68,6 +69,9 @@ bool IsPrimeFast(std::uint64_t n, InstructionSet set) {
     if (set != InstructionSet::kPortable && n < kOddPartNumberBound) {
         return !OddPartsHaveDivisor(set, static_cast<std::uint32_t>(n),
                                     static_cast<std::uint32_t>(last));
+    }
+    if (n < kWideOddPartNumberBound && HasWideOddParts(set)) {
+        return !WideOddPartsHaveDivisor(set, n, static_cast<std::uint32_t>(last));
     }
     return !HasDivisor(set, n, 2, last);
 }

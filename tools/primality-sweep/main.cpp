@@ -1,6 +1,6 @@
 // primality-sweep: every odd number of a range through IsPrimeFast, checked against a sieve.
 //
-//   primality-sweep [--from N] [--to N] [--threads N] [--set Portable|Avx2Fma|Avx512]
+//   primality-sweep [--from N] [--to N] [--threads N] [--set Portable|Avx2Fma|Avx512|Avx512Ifma]
 //
 // The default range is every odd number from 3 below 2^32, the whole domain of the odd-part
 // kernels, on every processor of the machine with the fastest set it runs. Prints the progress,
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: primality-sweep [--from N>=3] [--to N] [--threads N] "
-                     "[--set Portable|Avx2Fma|Avx512 (supported)]\n");
+                     "[--set Portable|Avx2Fma|Avx512|Avx512Ifma (supported)]\n");
         return 2;
     }
     const std::vector<std::uint64_t> primes = arvelon::test::PrimesBelowTheRootOf(options.to);
