@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -598,6 +599,34 @@ TEST_P(WideOnEachSet, FindsTheDivisorsNearTheRoot) {
             EXPECT_FALSE(IsPrimeFast(OraclePrimeBelow(TwoTo(exponent - k)) << k, set))
                 << "2^" << k << " * p below 2^" << exponent;
         }
+    }
+}
+
+// The wide kernels read their tables and nothing else that is shared: threads that test the
+// same numbers at once, as a Fastest count's workers do, each give the answers one thread gives
+// (ThreadSanitizer watches the reads).
+TEST_P(WideOnEachSet, ThreadsTestingAtOnceAgreeWithOne) {
+    const InstructionSet set = GetParam();
+    constexpr std::uint64_t kFirst = TwoTo(36) + 1;
+    constexpr int kCount = kSanitized ? 64 : 512;
+    const auto primes = [set] {
+        std::vector<bool> answers;
+        for (int i = 0; i < kCount; ++i) {
+            answers.push_back(IsPrimeFast(kFirst + 2 * static_cast<std::uint64_t>(i), set));
+        }
+        return answers;
+    };
+    const std::vector<bool> alone = primes();
+    std::vector<std::vector<bool>> together(4);
+    std::vector<std::thread> threads;
+    for (std::vector<bool>& answers : together) {
+        threads.emplace_back([&answers, &primes] { answers = primes(); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const std::vector<bool>& answers : together) {
+        EXPECT_EQ(answers, alone);
     }
 }
 
