@@ -17,6 +17,8 @@
 #include "primality/OddDivisorTable.h"
 #include "primality/OddDivisors.h"
 #include "primality/Primality.h"
+#include "primality/ReducedDivisorTable.h"
+#include "primality/ReducedDivisors.h"
 #include "primality/WideOddDivisorTable.h"
 #include "primality/WideOddDivisors.h"
 
@@ -463,6 +465,12 @@ INSTANTIATE_TEST_SUITE_P(VectorSets, OddDivisorsOnEachSet,
                          testing::Values(InstructionSet::kAvx2Fma, InstructionSet::kAvx512),
                          ParamSetName);
 
+// The table a count up to 2^40 makes, shared by the tests below as a count's workers share it.
+const ReducedDivisorTable& TableBelowTwoTo40() {
+    static const ReducedDivisorTable table(kReducedNumberBound);
+    return table;
+}
+
 // The portable set has no odd-part kernels: asked anyway, the dispatch refuses rather than answer
 // from some other set's code.
 TEST(OddDivisorsTest, TheSetWithoutOddPartKernelsIsRefused) {
@@ -475,11 +483,17 @@ TEST(OddDivisorsTest, TheSetWithoutOddPartKernelsIsRefused) {
             EXPECT_THROW(WideOddPartsHaveDivisor(set, TwoTo(40) + 1, 1000), std::invalid_argument)
                 << SetName(set);
         }
+        if (!HasReducedOddParts(set)) {
+            EXPECT_THROW(ReducedOddPartsHaveDivisor(set, TableBelowTwoTo40(), TwoTo(36) + 1, 1000),
+                         std::invalid_argument)
+                << SetName(set);
+        }
     }
 }
 
-// The wide odd parts, from 2^32 to 2^48, on each vector set: the sets without them run the
-// division kernels there, which must give the same answers.
+// The wide odd parts, from 2^32 to 2^48, and the reduced ones below 2^40, on each vector set,
+// with the table: the sets without wide ones run the division kernels above 2^40, which must
+// give the same answers.
 class WideOnEachSet : public testing::TestWithParam<InstructionSet> {
   protected:
     void SetUp() override {
@@ -493,9 +507,9 @@ class WideOnEachSet : public testing::TestWithParam<InstructionSet> {
     }
 };
 
-// Windows of 10^4 consecutive numbers, odd and even, from 2^32, 2^33, 2^36, 2^40 and 2^44 and
-// up to 2^48, where the wide odd parts hand back to the division kernels, against a sieve; a
-// tenth of each under the sanitizers.
+// Windows of 10^4 consecutive numbers, odd and even, from 2^32, 2^33, 2^36, 2^40 and 2^44, up
+// to 2^40, where the reduced odd parts hand over to the division kernels, and up to 2^48, where
+// the wide ones do, against a sieve; a tenth of each under the sanitizers.
 struct Window {
     const char* name;
     std::uint64_t first;
@@ -504,8 +518,13 @@ struct Window {
 constexpr std::uint64_t kWindowWidth = kSanitized ? 1000 : 10000;
 
 constexpr Window kWideWindows[] = {
-    {"From2to32", TwoTo(32)}, {"From2to33", TwoTo(33)}, {"From2to36", TwoTo(36)},
-    {"From2to40", TwoTo(40)}, {"From2to44", TwoTo(44)}, {"Below2to48", TwoTo(48) - kWindowWidth},
+    {"From2to32", TwoTo(32)},
+    {"From2to33", TwoTo(33)},
+    {"From2to36", TwoTo(36)},
+    {"Below2to40", TwoTo(40) - kWindowWidth},
+    {"From2to40", TwoTo(40)},
+    {"From2to44", TwoTo(44)},
+    {"Below2to48", TwoTo(48) - kWindowWidth},
 };
 
 class WideWindowOnEachSet : public testing::TestWithParam<std::tuple<InstructionSet, Window>> {
@@ -526,7 +545,7 @@ TEST_P(WideWindowOnEachSet, FastAgreesWithASieve) {
     const auto [set, window] = GetParam();
     const std::vector<bool> composite = test::SieveWindow(window.first, kWindowWidth);
     for (std::uint64_t n = window.first; n < window.first + kWindowWidth; ++n) {
-        ASSERT_EQ(IsPrimeFast(n, set), !composite[n - window.first]) << n;
+        ASSERT_EQ(IsPrimeFast(n, set, &TableBelowTwoTo40()), !composite[n - window.first]) << n;
     }
 }
 
@@ -537,46 +556,56 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(SetName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
     });
 
-// Primes next to every edge of the wide odd parts: the first entries, decided by their own limits
-// (3 to 17); the table's blocks (127, 129, 4095, 4097); the 32-bit table's end, where the levels
-// below 2^32 leave the wide kernel (2^16); the bases' end (2^13); the table's end and the walk's
-// first stretch (2^17); the end of the walk's first block of stretches (2^17 + 8 * 2^13); the
-// last stretch (2^24).
+// Primes next to every edge of the wide and reduced odd parts: the first entries, decided by
+// their own limits (3 to 17); the tables' blocks (127, 129, 4095, 4097); the 32-bit table's end,
+// where the levels below 2^32 leave the other kernels (2^16); the bases' end (2^13); the wide
+// table's end and the walk's first stretch (2^17); the end of the walk's first block of
+// stretches (2^17 + 8 * 2^13); the reduced table's end (2^20); the last stretch (2^24).
 std::vector<std::uint64_t> PrimesAtTheWideEdges() {
     std::vector<std::uint64_t> primes = {3, 5, 7, 11, 13, 17};
     for (const std::uint64_t edge :
          {std::uint64_t{128}, std::uint64_t{4096}, TwoTo(13), TwoTo(16), TwoTo(17),
-          TwoTo(17) + 8 * TwoTo(13), TwoTo(20), TwoTo(24) - 2}) {
+          TwoTo(17) + 8 * TwoTo(13), TwoTo(20) - 2, TwoTo(24) - 2}) {
         primes.push_back(OraclePrimeBelow(edge));
         primes.push_back(OraclePrimeFrom(edge + 1));
     }
     return primes;
 }
 
+// The range question "does some j from 2 to `last` divide n" on every kernel of `set` that
+// takes n.
+void ExpectEachOddPartKernel(InstructionSet set, std::uint64_t n, std::uint32_t last,
+                             bool expected) {
+    if (HasWideOddParts(set) && n < kWideOddPartNumberBound) {
+        EXPECT_EQ(WideOddPartsHaveDivisor(set, n, last), expected) << n << " up to " << last;
+    }
+    if (HasReducedOddParts(set) && n < kReducedNumberBound) {
+        EXPECT_EQ(ReducedOddPartsHaveDivisor(set, TableBelowTwoTo40(), n, last), expected)
+            << n << " up to " << last << ", reduced";
+    }
+}
+
 // n = p * q for each such prime p and the least prime q >= p that puts n past 2^32, and the
-// largest that keeps it below 2^48, whose quotient m / p is the largest a threshold meets: the
-// Fast test finds p, and the range question "does some j from 2 to L divide n" is false for
-// L = p - 1 and true for L = p and p + 1. n + 2 is answered too.
+// largest that keeps it below 2^40 and 2^48, whose quotient m / p is the largest a threshold or
+// a reduction meets: the Fast test finds p, and the range question is false for L = p - 1 and
+// true for L = p and p + 1. n + 2 is answered too.
 TEST_P(WideOnEachSet, FindsTheLeastFactorAtEachEdge) {
     const InstructionSet set = GetParam();
     for (const std::uint64_t p : PrimesAtTheWideEdges()) {
         const std::uint64_t pastWord = std::max(p, TwoTo(32) / p + 1);
         for (const std::uint64_t q :
-             {OraclePrimeFrom(pastWord), OraclePrimeBelow(TwoTo(48) / p + 1)}) {
-            if (q < p) {
+             {OraclePrimeFrom(pastWord), OraclePrimeBelow(TwoTo(40) / p + 1),
+              OraclePrimeBelow(TwoTo(48) / p + 1)}) {
+            if (q < p || p * q < TwoTo(32)) {
                 continue;
             }
             const std::uint64_t n = p * q;
-            ASSERT_FALSE(IsPrimeFast(n, set)) << p << " * " << q;
-            EXPECT_EQ(IsPrimeFast(n + 2, set), IsPrimeBelowTwoTo48(n + 2)) << n + 2;
-            if (!HasWideOddParts(set) || n >= kWideOddPartNumberBound) {
-                continue;
-            }
+            ASSERT_FALSE(IsPrimeFast(n, set, &TableBelowTwoTo40())) << p << " * " << q;
+            EXPECT_EQ(IsPrimeFast(n + 2, set, &TableBelowTwoTo40()), IsPrimeBelowTwoTo48(n + 2))
+                << n + 2;
             for (const std::uint64_t last : {p - 1, p, p + 1}) {
                 if (last >= 2 && last <= LastFastDivisor(n)) {
-                    EXPECT_EQ(WideOddPartsHaveDivisor(set, n, static_cast<std::uint32_t>(last)),
-                              last >= p)
-                        << p << " * " << q << " up to " << last;
+                    ExpectEachOddPartKernel(set, n, static_cast<std::uint32_t>(last), last >= p);
                 }
             }
         }
@@ -592,11 +621,12 @@ TEST_P(WideOnEachSet, FindsTheDivisorsNearTheRoot) {
         const std::uint64_t root = LastFastDivisor(TwoTo(exponent) - 1);
         const std::uint64_t p = OraclePrimeBelow(root + 1);
         const std::uint64_t r = OraclePrimeBelow(p);
-        EXPECT_FALSE(IsPrimeFast(p * p, set)) << p << "^2";
-        EXPECT_FALSE(IsPrimeFast(r * p, set)) << r << " * " << p;
-        EXPECT_TRUE(IsPrimeFast(OraclePrimeBelow(TwoTo(exponent)), set)) << exponent;
+        const ReducedDivisorTable* table = &TableBelowTwoTo40();
+        EXPECT_FALSE(IsPrimeFast(p * p, set, table)) << p << "^2";
+        EXPECT_FALSE(IsPrimeFast(r * p, set, table)) << r << " * " << p;
+        EXPECT_TRUE(IsPrimeFast(OraclePrimeBelow(TwoTo(exponent)), set, table)) << exponent;
         for (int k = 1; k < exponent - 32; k += 5) {
-            EXPECT_FALSE(IsPrimeFast(OraclePrimeBelow(TwoTo(exponent - k)) << k, set))
+            EXPECT_FALSE(IsPrimeFast(OraclePrimeBelow(TwoTo(exponent - k)) << k, set, table))
                 << "2^" << k << " * p below 2^" << exponent;
         }
     }
@@ -612,7 +642,8 @@ TEST_P(WideOnEachSet, ThreadsTestingAtOnceAgreeWithOne) {
     const auto primes = [set] {
         std::vector<bool> answers;
         for (int i = 0; i < kCount; ++i) {
-            answers.push_back(IsPrimeFast(kFirst + 2 * static_cast<std::uint64_t>(i), set));
+            answers.push_back(
+                IsPrimeFast(kFirst + 2 * static_cast<std::uint64_t>(i), set, &TableBelowTwoTo40()));
         }
         return answers;
     };
@@ -631,6 +662,37 @@ TEST_P(WideOnEachSet, ThreadsTestingAtOnceAgreeWithOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, WideOnEachSet, testing::ValuesIn(kInstructionSets), ParamSetName);
+
+// A table holds the odd numbers up to the last divisor of its bound, a few megabytes at most, and
+// is made for no bound outside the reduced kernels' reach.
+TEST(ReducedDivisorTableTest, HoldsTheDivisorsOfItsBoundAlone) {
+    const ReducedDivisorTable small(TwoTo(36));
+    EXPECT_EQ(small.NumberBound(), TwoTo(36));
+    // 2^17 entries of 8 bytes, and a threshold for each block of 64.
+    EXPECT_EQ(small.Bytes(), TwoTo(17) * 8 + TwoTo(17) / 64 * 4);
+    EXPECT_EQ(TableBelowTwoTo40().Bytes(), TwoTo(19) * 8 + TwoTo(19) / 64 * 4);
+    EXPECT_THROW(ReducedDivisorTable(TwoTo(32)), std::invalid_argument);
+    EXPECT_THROW(ReducedDivisorTable(TwoTo(40) + 1), std::invalid_argument);
+    // Past its bound the Fast test does not use it: the square of the prime after 2^18 has its
+    // divisor beyond the table.
+    const std::uint64_t p = OraclePrimeFrom(TwoTo(18));
+    for (const InstructionSet set : kInstructionSets) {
+        if (IsSupported(set) && set != InstructionSet::kPortable) {
+            EXPECT_FALSE(IsPrimeFast(p * p, set, &small)) << SetName(set);
+            EXPECT_TRUE(IsPrimeFast(OraclePrimeBelow(TwoTo(36)), set, &small)) << SetName(set);
+        }
+    }
+}
+
+// The fastest set asks for a table only where its other kernels leave numbers to it.
+TEST(ReducedDivisorTableTest, TheFastTestAsksForATableWhereItUsesOne) {
+    EXPECT_EQ(FastTestTableBound(TwoTo(32)), 0u);
+    const InstructionSet set = FastestSupportedSet();
+    const bool wide = HasWideOddParts(set);
+    const bool reduced = HasReducedOddParts(set);
+    EXPECT_EQ(FastTestTableBound(TwoTo(36)), reduced && !wide ? TwoTo(36) : 0);
+    EXPECT_EQ(FastTestTableBound(kLargest), reduced ? kReducedNumberBound : 0);
+}
 
 // Each kernel alone, inside its domain, on ranges of every length from one divisor to several
 // rounds, around its hardest places: the smallest
