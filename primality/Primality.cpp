@@ -90,8 +90,7 @@ bool IsPrimeFast(std::uint64_t n, InstructionSet set, const ReducedDivisorTable*
 
 std::uint64_t FastTestTableBound(std::uint64_t countLimit) {
     const InstructionSet set = FastestSupportedSet();
-    if (countLimit <= kOddPartNumberBound + 1 || !HasReducedOddParts(set) ||
-        (HasWideOddParts(set) && countLimit <= kWideOddPartNumberBound)) {
+    if (countLimit <= kOddPartNumberBound + 1 || !HasReducedOddParts(set) || HasWideOddParts(set)) {
         return 0;
     }
     return std::min(countLimit, kReducedNumberBound);

@@ -691,7 +691,7 @@ TEST(ReducedDivisorTableTest, TheFastTestAsksForATableWhereItUsesOne) {
     const bool wide = HasWideOddParts(set);
     const bool reduced = HasReducedOddParts(set);
     EXPECT_EQ(FastTestTableBound(TwoTo(36)), reduced && !wide ? TwoTo(36) : 0);
-    EXPECT_EQ(FastTestTableBound(kLargest), reduced ? kReducedNumberBound : 0);
+    EXPECT_EQ(FastTestTableBound(kLargest), reduced && !wide ? kReducedNumberBound : 0);
 }
 
 // Each kernel alone, inside its domain, on ranges of every length from one divisor to several
