@@ -89,78 +89,152 @@ __mmask8 TabledHaveDivisor(__m512i m, std::uint32_t first, std::uint32_t last) {
     return found;
 }
 
-// The eight bases of `group` at every stretch from the first to lastStretch, the lanes outside
-// `lastLanes` dropped at the last one. Each block of stretches shares one comparison with its
-// threshold; the walk adds the differences after every product (WideOddDivisorTable.h).
-__mmask8 SteppedHaveDivisor(__m512i m, std::uint32_t group, std::uint32_t lastStretch,
-                            __mmask8 lastLanes) {
-    const std::uint32_t index = group * kWidth;
-    __m512i inverse = Load(&kWideOddDivisors.stepped[index]);
-    __m512i first = Load(&kWideOddDivisors.firstDifference[index]);
-    __m512i second = Load(&kWideOddDivisors.secondDifference[index]);
-    const __m512i third = Load(&kWideOddDivisors.thirdDifference[index]);
-    __m512i least = NoneYet();
-    const auto tryStretch = [m, &inverse, &first, &second, third, &least] {
-        least = _mm512_min_epu64(least, Products(m, inverse));
+// The walk of one group of eight bases through the stretches (WideOddDivisorTable.h): at each
+// stretch, the inverses of its eight odd numbers.
+struct Walk {
+    explicit Walk(std::uint32_t group)
+        : inverse(Load(&kWideOddDivisors.stepped[group * kWidth])),
+          first(Load(&kWideOddDivisors.firstDifference[group * kWidth])),
+          second(Load(&kWideOddDivisors.secondDifference[group * kWidth])),
+          third(Load(&kWideOddDivisors.thirdDifference[group * kWidth])) {}
+    void Advance() {
         inverse = _mm512_add_epi64(inverse, first);
         first = _mm512_add_epi64(first, second);
         second = _mm512_add_epi64(second, third);
-    };
-    const auto atThreshold = [&least](std::uint32_t blockStart) {
-        const __mmask8 found = AtThreshold(least, kWideOddDivisors.threshold[blockStart]);
-        least = NoneYet();
-        return found;
-    };
-    __mmask8 found = 0;
+        ++stretch;
+    }
+    __m512i inverse;
+    __m512i first;
+    __m512i second;
+    __m512i third;
     std::uint32_t stretch = kWideFirstStretch;
-    for (; stretch + kWideThresholdBlock <= lastStretch; stretch += kWideThresholdBlock) {
-#pragma GCC unroll 8
-        for (std::uint32_t i = 0; i < kWideThresholdBlock; ++i) {
-            tryStretch();
+};
+
+// The first stretch of the threshold block that holds `stretch`.
+constexpr std::uint32_t BlockStartOf(std::uint32_t stretch) {
+    return stretch - (stretch - kWideFirstStretch) % kWideThresholdBlock;
+}
+
+// One level's number along the walks, the least product of its block so far, and what its blocks
+// have found.
+struct SteppedLevel {
+    void Take(__m512i inverse) { least = _mm512_min_epu64(least, Products(m, inverse)); }
+    void Close(std::uint32_t blockStart) {
+        found |= AtThreshold(least, kWideOddDivisors.threshold[blockStart]);
+        least = NoneYet();
+    }
+    // The level's last stretch, with the lanes up to `lanes`: its last block closes.
+    void End(const Walk& walk, __mmask8 lanes) {
+        least = _mm512_mask_min_epu64(least, lanes, least, Products(m, walk.inverse));
+        Close(BlockStartOf(walk.stretch));
+    }
+    __m512i m;
+    __m512i least = NoneYet();
+    __mmask8 found = 0;
+};
+
+// The stretches from the walk's up to, not including, `end`, for the first kCount of `levels`,
+// whose blocks close as they end: whole blocks unrolled, the others a stretch at a time.
+template <int kCount>
+[[gnu::always_inline]] inline void WalkTo(Walk& walk, SteppedLevel* levels, std::uint32_t end) {
+    const auto take = [&walk, levels] {
+        for (int level = 0; level < kCount; ++level) {
+            levels[level].Take(walk.inverse);
         }
-        found |= atThreshold(stretch);
+        walk.Advance();
+    };
+    while (walk.stretch < end) {
+        const std::uint32_t blockStart = BlockStartOf(walk.stretch);
+        const std::uint32_t blockEnd = blockStart + kWideThresholdBlock;
+        if (walk.stretch == blockStart && blockEnd <= end) {
+#pragma GCC unroll 8
+            for (std::uint32_t i = 0; i < kWideThresholdBlock; ++i) {
+                take();
+            }
+        } else {
+            while (walk.stretch < end && walk.stretch < blockEnd) {
+                take();
+            }
+        }
+        if (walk.stretch == blockEnd) {
+            for (int level = 0; level < kCount; ++level) {
+                levels[level].Close(blockStart);
+            }
+        }
     }
-    // The last block: fewer than kWideThresholdBlock whole stretches, then the last one.
-    const std::uint32_t lastBlock = stretch;
-    for (; stretch < lastStretch; ++stretch) {
-        tryStretch();
+}
+
+// The lanes of a group's last stretch for a level whose last odd number is `lastOdd`: the bases
+// up to lastOdd's place in its stretch.
+__mmask8 LastLanes(std::uint32_t group, std::uint32_t lastOdd) {
+    const std::uint32_t rest = lastOdd & (kWideBaseBound - 1);
+    const std::uint32_t groupFirst = OddAt(group * kWidth);
+    const std::uint32_t lanes = rest < groupFirst ? 0 : (rest - groupFirst) / 2 + 1;
+    return Lanes(0, lanes < kWidth ? lanes : kWidth);
+}
+
+// The odd numbers from 2^17 up to lastOdd of one level, or of two whose last odd numbers are
+// lastOdd and at most it (levels[1]'s): one walk of each group serves both, which costs the
+// second level a product and a minimum a stretch, and the first its own walk beyond.
+template <int kCount>
+[[gnu::always_inline]] inline void SteppedHaveDivisor(SteppedLevel* levels, const std::uint32_t* lastOdd) {
+    const std::uint32_t lastStretch = lastOdd[0] >> kWideBaseBits;
+    const std::uint32_t sharedLast = lastOdd[kCount - 1] >> kWideBaseBits;
+    for (std::uint32_t group = 0; group < kGroups; ++group) {
+        Walk walk(group);
+        if constexpr (kCount == 2) {
+            WalkTo<2>(walk, levels, sharedLast);
+            levels[1].End(walk, LastLanes(group, lastOdd[1]));
+            if (sharedLast < lastStretch) {
+                WalkTo<1>(walk, levels, walk.stretch + 1);
+            }
+        }
+        WalkTo<1>(walk, levels, lastStretch);
+        levels[0].End(walk, LastLanes(group, lastOdd[0]));
     }
-    least = _mm512_mask_min_epu64(least, lastLanes, least, Products(m, inverse));
-    return found | atThreshold(lastBlock);
 }
 
 // True when some odd o from firstOdd to lastOdd divides m, for m < 2^48 and 1 <= firstOdd <=
-// lastOdd < 2^24, firstOdd below 2^17: the table's first, then every group of eight bases through
-// the stretches up to lastOdd's. Every odd number of the range is tried.
-bool OddRangeHasDivisor(std::uint64_t m, std::uint32_t firstOdd, std::uint32_t lastOdd) {
-    const __m512i multiplier = _mm512_set1_epi64(static_cast<long long>(m));
-    const std::uint32_t lastTabled = lastOdd < kWideTabledBound ? lastOdd : kWideTabledBound - 1;
-    __mmask8 found = TabledHaveDivisor(multiplier, OddIndex(firstOdd), OddIndex(lastTabled));
-    const std::uint32_t lastStretch = lastOdd >> kWideBaseBits;
-    if (lastStretch >= kWideFirstStretch) {
-        // The last stretch holds b + 2^13 * lastStretch for the bases b up to `rest`.
-        const std::uint32_t rest = lastOdd & (kWideBaseBound - 1);
-        for (std::uint32_t group = 0; group < kGroups; ++group) {
-            const std::uint32_t groupFirst = OddAt(group * kWidth);
-            const std::uint32_t lanes = rest < groupFirst ? 0 : (rest - groupFirst) / 2 + 1;
-            found |= SteppedHaveDivisor(multiplier, group, lastStretch,
-                                        Lanes(0, lanes < kWidth ? lanes : kWidth));
-        }
+// lastOdd < 2^17, by the table; where m and the odd numbers fit 32 bits, by the 32-bit table's
+// kernel, sixteen lanes at a time.
+bool TabledRangeHasDivisor(std::uint64_t m, std::uint32_t firstOdd, std::uint32_t lastOdd) {
+    if (m < kOddPartNumberBound && lastOdd < kOddDivisorBound) {
+        return avx512::OddRangeHasDivisor(static_cast<std::uint32_t>(m), OddIndex(firstOdd),
+                                          OddIndex(lastOdd));
     }
-    return found != 0;
+    const __m512i multiplier = _mm512_set1_epi64(static_cast<long long>(m));
+    return TabledHaveDivisor(multiplier, OddIndex(firstOdd), OddIndex(lastOdd)) != 0;
 }
 
-// The level walk. The levels whose number and odd divisors the 32-bit table holds take its
-// kernel, sixteen lanes at a time.
+// The levels' odd numbers below 2^17 by the level walk; those from 2^17 on, which only levels 0
+// to 4 have, by the stretches, levels 0 and 1 sharing one walk; each level's answer masked by its
+// low bits, as the level walk does, once every level has run.
 bool LevelsHaveDivisor(std::uint64_t n, std::uint32_t last) {
-    return scan::LevelsHaveDivisor(
-        n, last, [](std::uint64_t m, std::uint32_t firstOdd, std::uint32_t lastOdd) {
-            if (m < kOddPartNumberBound && lastOdd < kOddDivisorBound) {
-                return avx512::OddRangeHasDivisor(static_cast<std::uint32_t>(m), OddIndex(firstOdd),
-                                                  OddIndex(lastOdd));
-            }
-            return OddRangeHasDivisor(m, firstOdd, lastOdd);
+    const auto lastOdd = [](std::uint32_t x) { return (x - 1) | 1; };
+    constexpr std::uint32_t kLastTabled = kWideTabledBound - 1;
+    bool found = scan::LevelsHaveDivisor(
+        n, last, [](std::uint64_t m, std::uint32_t firstOdd, std::uint32_t lastOddOfLevel) {
+            return TabledRangeHasDivisor(
+                m, firstOdd, lastOddOfLevel < kLastTabled ? lastOddOfLevel : kLastTabled);
         });
+    for (std::uint32_t level = 0; lastOdd(last >> level) > kWideTabledBound; ++level) {
+        std::uint32_t lastOdds[2] = {lastOdd(last >> level), lastOdd(last >> (level + 1))};
+        SteppedLevel levels[2] = {{_mm512_set1_epi64(static_cast<long long>(n >> level))},
+                                  {_mm512_set1_epi64(static_cast<long long>(n >> (level + 1)))}};
+        const bool pair = level == 0 && lastOdds[1] > kWideTabledBound;
+        if (pair) {
+            SteppedHaveDivisor<2>(levels, lastOdds);
+        } else {
+            SteppedHaveDivisor<1>(levels, lastOdds);
+        }
+        for (int k = 0; k <= (pair ? 1 : 0); ++k) {
+            const std::uint32_t shift = level + static_cast<std::uint32_t>(k);
+            const bool lowBitsClear = (n & ((std::uint64_t{1} << shift) - 1)) == 0;
+            found = found | (levels[k].found != 0 && lowBitsClear);
+        }
+        level += pair ? 1 : 0;
+    }
+    return found;
 }
 
 }  // namespace
