@@ -7,6 +7,7 @@
 #include <string>
 
 #include "primality/Primality.h"
+#include "primality/ReducedDivisorTable.h"
 
 namespace {
 
@@ -97,10 +98,17 @@ std::uint64_t CountPrimes(Test test, std::uint64_t first, int count) {
     return primes;
 }
 
-// The Fast test on one set fixed when compiled, which FastTestOn picks.
+// The table a count up to 2^40 or beyond makes, for the sets that use one.
+const arvelon::primality::ReducedDivisorTable& TableOfACount() {
+    static const arvelon::primality::ReducedDivisorTable table(
+        arvelon::primality::kReducedNumberBound);
+    return table;
+}
+
+// The Fast test on one set fixed when compiled, which FastTestOn picks, as a count runs it.
 template <InstructionSet kSet>
 bool FastOn(std::uint64_t n) {
-    return IsPrimeFast(n, kSet);
+    return IsPrimeFast(n, kSet, &TableOfACount());
 }
 
 // `count` odd candidates from `base` (made odd), with the fastest set this processor runs.
@@ -278,8 +286,9 @@ const bool kEachSetRegistered = [] {
     return true;
 }();
 
-// Each vector set this processor runs, from 2^32 to 2^44, against its own cost just below 2^32:
-// as many candidates as make some 2^24 divisors, a millisecond or more, best of 5.
+// Each vector set this processor runs, from 2^32 to 2^44, against its own cost just below 2^32
+// (near 2^40 just below it, the last numbers of the reduced kernels): as many candidates as make
+// some 2^24 divisors, a millisecond or more, best of 5.
 const bool kPerDivisorRegistered = [] {
     const struct {
         const char* name;
@@ -288,7 +297,7 @@ const bool kPerDivisorRegistered = [] {
     } places[] = {{"2to32_plus_1", kTwoTo32 + 1, 256},
                   {"near_2to34", kTwoTo32 * 4, 128},
                   {"near_2to36", kTwoTo32 * 16, 64},
-                  {"near_2to40", kTwoTo40, 16},
+                  {"below_2to40", kTwoTo40 - 2 * 16 - 1, 16},
                   {"near_2to44", kTwoTo40 * 16, 4}};
     for (const InstructionSet set :
          {InstructionSet::kAvx2Fma, InstructionSet::kAvx512, InstructionSet::kAvx512Ifma}) {
