@@ -6,6 +6,7 @@
 
 #include "primality/KernelDispatch.h"
 #include "primality/OddDivisorTable.h"
+#include "primality/OddDivisors.h"
 #include "primality/ReducedDivisorTable.h"
 
 // AVX2 code under the rules of KernelDispatch.h; the scan comes after the switch, so that its
@@ -58,14 +59,17 @@ struct Lanes {
 // The same lanes with the products of the reduced scan, and the lanes outside a range made the
 // largest signed number, which no threshold reaches.
 struct ReducedLanes : Lanes {
-    static Vector Products(Vector a, Vector b, const ReducedDivisorTable& table,
-                           std::uint32_t index) {
-        const Vector t = _mm256_add_epi32(
-            _mm256_mullo_epi32(
-                a, _mm256_load_si256(reinterpret_cast<const __m256i*>(table.ResiduesAt(index)))),
-            b);
-        return _mm256_mullo_epi32(
-            t, _mm256_load_si256(reinterpret_cast<const __m256i*>(table.InversesAt(index))));
+    struct Entries {
+        Vector residue;
+        Vector inverse;
+    };
+    static Entries Load(const ReducedDivisorTable& table, std::uint32_t index) {
+        return {_mm256_load_si256(reinterpret_cast<const __m256i*>(table.ResiduesAt(index))),
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(table.InversesAt(index)))};
+    }
+    static Vector Products(Vector a, Vector b, const Entries& entries) {
+        const Vector t = _mm256_add_epi32(_mm256_mullo_epi32(a, entries.residue), b);
+        return _mm256_mullo_epi32(t, entries.inverse);
     }
     static Vector NoneLeast() { return Splat(0x7FFFFFFF); }
     // Entries are below 2^31, so signed comparisons order them.

@@ -6,6 +6,7 @@
 
 #include "primality/KernelDispatch.h"
 #include "primality/OddDivisorTable.h"
+#include "primality/OddDivisors.h"
 #include "primality/ReducedDivisorTable.h"
 
 // AVX-512 F code under the rules of KernelDispatch.h; the scan comes after the switch, so that its
@@ -60,10 +61,16 @@ struct Lanes {
 
 // The same lanes with the products of the reduced scan.
 struct ReducedLanes : Lanes {
-    static Vector Products(Vector a, Vector b, const ReducedDivisorTable& table,
-                           std::uint32_t index) {
-        const Vector t = _mm512_add_epi32(_mm512_mullo_epi32(a, Load(table.ResiduesAt(index))), b);
-        return _mm512_mullo_epi32(t, Load(table.InversesAt(index)));
+    struct Entries {
+        Vector residue;
+        Vector inverse;
+    };
+    static Entries Load(const ReducedDivisorTable& table, std::uint32_t index) {
+        return {Lanes::Load(table.ResiduesAt(index)), Lanes::Load(table.InversesAt(index))};
+    }
+    static Vector Products(Vector a, Vector b, const Entries& entries) {
+        return _mm512_mullo_epi32(_mm512_add_epi32(_mm512_mullo_epi32(a, entries.residue), b),
+                                  entries.inverse);
     }
     static Vector NoneLeast() { return Splat(0x7FFFFFFF); }
     static Vector LeastInside(Vector least, Vector products, std::uint32_t index,

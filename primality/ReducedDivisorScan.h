@@ -7,14 +7,15 @@
 
 #include "primality/OddDivisorScan.h"
 #include "primality/OddDivisorTable.h"
+#include "primality/OddDivisors.h"
 #include "primality/ReducedDivisorTable.h"
 
 namespace arvelon::primality::scan {
 
 // `Lanes` brings the vector operations of one instruction set on 32-bit lanes:
 // - Vector, Found, kWidth (a divisor of the table's block) and Splat(x);
-// - Products(a, b, table, index): for the kWidth entries from `index`, t = a * residue + b, then
-//   t * inverse, modulo 2^32;
+// - Entries and Load(table, index): the residues and inverses of the kWidth entries from `index`;
+// - Products(a, b, entries): for each lane, t = a * residue + b, then t * inverse, modulo 2^32;
 // - Least(a, b), None(), Any(found) and AtThreshold(found, least, threshold), as in
 //   OddDivisorScan.h;
 // - NoneLeast(): a least that no product has undercut yet;
@@ -23,12 +24,35 @@ namespace arvelon::primality::scan {
 // - AtLimitInside(found, products, index, first, end), as in OddDivisorScan.h, for entries of the
 //   32-bit table's first block.
 
-// The least of the products of kCount vectors from `index`, as a tree.
+// One level's number m = a * 2^30 + b, with b in signed order, which makes each t and its
+// product signed-ordered too (OddDivisorTable.h); the entries it tries, [first, end); and what
+// it has found.
+template <class Lanes>
+struct ReducedLevel {
+    ReducedLevel(std::uint64_t m, std::uint32_t firstEntry, std::uint32_t lastEntry)
+        : a(Lanes::Splat(static_cast<std::uint32_t>(m >> kReducedLowBits))),
+          b(Lanes::Splat(
+              static_cast<std::uint32_t>(m & ((std::uint64_t{1} << kReducedLowBits) - 1)) ^
+              kSignedOrder)),
+          first(firstEntry),
+          end(lastEntry + 1) {}
+    typename Lanes::Vector Products(const typename Lanes::Entries& entries) const {
+        return Lanes::Products(a, b, entries);
+    }
+    typename Lanes::Vector a;
+    typename Lanes::Vector b;
+    std::uint32_t first;
+    std::uint32_t end;
+    typename Lanes::Found found = Lanes::None();
+};
+
+// The least of the products of kCount vectors from `index` for the number a * 2^30 + b, as a
+// tree: the minima do not wait on each other.
 template <class Lanes, std::uint32_t kCount>
 typename Lanes::Vector LeastReduced(typename Lanes::Vector a, typename Lanes::Vector b,
                                     const ReducedDivisorTable& table, std::uint32_t index) {
     if constexpr (kCount == 1) {
-        return Lanes::Products(a, b, table, index);
+        return Lanes::Products(a, b, Lanes::Load(table, index));
     } else {
         constexpr std::uint32_t kHalf = kCount / 2;
         return Lanes::Least(
@@ -37,62 +61,120 @@ typename Lanes::Vector LeastReduced(typename Lanes::Vector a, typename Lanes::Ve
     }
 }
 
-// True when some odd o with entries from `first` to `last` divides m, for m < table.NumberBound()
-// and first <= last inside the table (ReducedDivisorTable.h): the first block's entries by their
-// limits, every other block by its threshold, the lanes of a block cut by the range dropped. Every
-// entry of the range is tried, whatever the answer.
+// The level's entries of the first block, each by its limit.
 template <class Lanes>
-[[gnu::always_inline]] inline bool ReducedRangeHasDivisor(const ReducedDivisorTable& table,
-                                                          std::uint64_t m, std::uint32_t first,
-                                                          std::uint32_t last) {
-    using Vector = typename Lanes::Vector;
+[[gnu::always_inline]] inline void FirstBlockByLimits(const ReducedDivisorTable& table,
+                                                      ReducedLevel<Lanes>& level) {
+    constexpr std::uint32_t kWidth = Lanes::kWidth;
+    for (std::uint32_t index = level.first - level.first % kWidth;
+         index < ReducedDivisorTable::kBlockEntries && index < level.end; index += kWidth) {
+        level.found = Lanes::AtLimitInside(level.found, level.Products(Lanes::Load(table, index)),
+                                           index, level.first, level.end);
+    }
+}
+
+// The level's blocks from `block` on, which lies past its first entry, each by its threshold:
+// the whole ones as a tree, the last one with the lanes past the level's end dropped.
+template <class Lanes>
+[[gnu::always_inline]] inline void BlocksFrom(const ReducedDivisorTable& table,
+                                              ReducedLevel<Lanes>& level, std::uint32_t block) {
     constexpr std::uint32_t kWidth = Lanes::kWidth;
     constexpr std::uint32_t kBlock = ReducedDivisorTable::kBlockEntries;
-    const Vector a = Lanes::Splat(static_cast<std::uint32_t>(m >> kReducedLowBits));
-    // b in signed order makes each t and its product signed-ordered too (OddDivisorTable.h).
-    const Vector b = Lanes::Splat(
-        static_cast<std::uint32_t>(m & ((std::uint64_t{1} << kReducedLowBits) - 1)) ^ kSignedOrder);
-    const std::uint32_t end = last + 1;
-    typename Lanes::Found found = Lanes::None();
-    for (std::uint32_t index = first - first % kWidth; index < kBlock && index < end;
-         index += kWidth) {
-        found = Lanes::AtLimitInside(found, Lanes::Products(a, b, table, index), index, first, end);
+    const typename Lanes::Vector a = level.a;
+    const typename Lanes::Vector b = level.b;
+    for (; (block + 1) * kBlock <= level.end; ++block) {
+        level.found = Lanes::AtThreshold(
+            level.found, LeastReduced<Lanes, kBlock / kWidth>(a, b, table, block * kBlock),
+            table.Threshold(block));
     }
-    for (std::uint32_t block = first < kBlock ? 1 : first / kBlock; block * kBlock < end; ++block) {
-        const std::uint32_t blockStart = block * kBlock;
-        const std::uint32_t blockEnd = blockStart + kBlock;
-        Vector least;
-        if (first <= blockStart && blockEnd <= end) {
-            least = LeastReduced<Lanes, kBlock / kWidth>(a, b, table, blockStart);
-        } else {
-            const std::uint32_t from = first > blockStart ? first : blockStart;
-            const std::uint32_t to = end < blockEnd ? end : blockEnd;
-            least = Lanes::NoneLeast();
-            for (std::uint32_t index = from - from % kWidth; index < to; index += kWidth) {
-                least =
-                    Lanes::LeastInside(least, Lanes::Products(a, b, table, index), index, from, to);
+    if (block * kBlock < level.end) {
+        typename Lanes::Vector least = Lanes::NoneLeast();
+        for (std::uint32_t index = block * kBlock; index < level.end; index += kWidth) {
+            least = Lanes::LeastInside(least, Lanes::Products(a, b, Lanes::Load(table, index)),
+                                       index, block * kBlock, level.end);
+        }
+        level.found = Lanes::AtThreshold(level.found, least, table.Threshold(block));
+    }
+}
+
+// kCount levels whose first entries lie in the first block, levels[kCount - 1] ending first:
+// the blocks that all of them take whole are loaded once for all, with a least and a comparison
+// for each level; every level then goes on alone. Every entry of each level is tried.
+template <class Lanes, int kCount>
+[[gnu::always_inline]] inline void ReducedLevelsHaveDivisor(const ReducedDivisorTable& table,
+                                                            ReducedLevel<Lanes>* levels) {
+    constexpr std::uint32_t kWidth = Lanes::kWidth;
+    constexpr std::uint32_t kBlock = ReducedDivisorTable::kBlockEntries;
+    for (int level = 0; level < kCount; ++level) {
+        FirstBlockByLimits(table, levels[level]);
+    }
+    // The numbers' halves as values of their own, which the compiler keeps in registers.
+    typename Lanes::Vector a[kCount];
+    typename Lanes::Vector b[kCount];
+    for (int level = 0; level < kCount; ++level) {
+        a[level] = levels[level].a;
+        b[level] = levels[level].b;
+    }
+    std::uint32_t block = 1;
+    for (; kCount > 1 && (block + 1) * kBlock <= levels[kCount - 1].end; ++block) {
+        typename Lanes::Vector least[kCount];
+        for (int level = 0; level < kCount; ++level) {
+            least[level] = Lanes::NoneLeast();
+        }
+#pragma GCC unroll 8
+        for (std::uint32_t index = block * kBlock; index < (block + 1) * kBlock; index += kWidth) {
+            const typename Lanes::Entries entries = Lanes::Load(table, index);
+            for (int level = 0; level < kCount; ++level) {
+                least[level] =
+                    Lanes::Least(least[level], Lanes::Products(a[level], b[level], entries));
             }
         }
-        found = Lanes::AtThreshold(found, least, table.Threshold(block));
+        for (int level = 0; level < kCount; ++level) {
+            levels[level].found =
+                Lanes::AtThreshold(levels[level].found, least[level], table.Threshold(block));
+        }
     }
-    return Lanes::Any(found);
+    for (int level = 0; level < kCount; ++level) {
+        BlocksFrom(table, levels[level], block);
+    }
 }
 
 // The Fast test's divisors for 2^32 <= n < table.NumberBound() and last = LastFastDivisor(n), by
-// levels: those whose number and odd divisors the 32-bit table holds by its scan, the others
-// reduced.
+// levels (as LevelsHaveDivisor in OddDivisorScan.h): those of numbers from 2^32 reduced, two
+// levels at a time, the level after each pair taking half its odd numbers; the others, whose
+// numbers and odd divisors the 32-bit table holds, by its scan. Each level's answer is masked by
+// its low bits once it has run.
 template <class Lanes, class ReducedLanes>
 bool ReducedOddPartsHaveDivisor(const ReducedDivisorTable& table, std::uint64_t n,
                                 std::uint32_t last) {
-    return LevelsHaveDivisor(
-        n, last, [&table](std::uint64_t m, std::uint32_t firstOdd, std::uint32_t lastOdd) {
-            if (m < (std::uint64_t{1} << 32) && lastOdd < kOddDivisorBound) {
-                return OddRangeHasDivisor<Lanes>(static_cast<std::uint32_t>(m), OddIndex(firstOdd),
-                                                 OddIndex(lastOdd));
-            }
-            return ReducedRangeHasDivisor<ReducedLanes>(table, m, OddIndex(firstOdd),
-                                                        OddIndex(lastOdd));
-        });
+    const auto lastOdd = [](std::uint32_t x) { return (x - 1) | 1; };
+    const auto lowBitsClear = [n](std::uint32_t level) {
+        return (n & ((std::uint64_t{1} << level) - 1)) == 0;
+    };
+    bool found = false;
+    std::uint32_t level = 0;
+    for (; (std::uint32_t{1} << level) <= last && (n >> level) >= kOddPartNumberBound;) {
+        ReducedLevel<ReducedLanes> levels[2] = {
+            {n >> level, OddIndex(level == 0 ? 3 : 1), OddIndex(lastOdd(last >> level))},
+            {n >> (level + 1), 0, OddIndex(lastOdd(last >> (level + 1)))}};
+        const bool pair =
+            (std::uint32_t{2} << level) <= last && (n >> (level + 1)) >= kOddPartNumberBound;
+        if (pair) {
+            ReducedLevelsHaveDivisor<ReducedLanes, 2>(table, levels);
+        } else {
+            ReducedLevelsHaveDivisor<ReducedLanes, 1>(table, levels);
+        }
+        for (std::uint32_t k = 0; k <= (pair ? 1u : 0u); ++k, ++level) {
+            found = found | (ReducedLanes::Any(levels[k].found) && lowBitsClear(level));
+        }
+    }
+    for (; (std::uint32_t{1} << level) <= last; ++level) {
+        const bool levelFound = OddRangeHasDivisor<Lanes>(static_cast<std::uint32_t>(n >> level),
+                                                          OddIndex(level == 0 ? 3 : 1),
+                                                          OddIndex(lastOdd(last >> level)));
+        found = found | (levelFound && lowBitsClear(level));
+    }
+    return found;
 }
 
 }  // namespace arvelon::primality::scan

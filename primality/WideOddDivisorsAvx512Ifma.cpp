@@ -177,7 +177,8 @@ __mmask8 LastLanes(std::uint32_t group, std::uint32_t lastOdd) {
 // lastOdd and at most it (levels[1]'s): one walk of each group serves both, which costs the
 // second level a product and a minimum a stretch, and the first its own walk beyond.
 template <int kCount>
-[[gnu::always_inline]] inline void SteppedHaveDivisor(SteppedLevel* levels, const std::uint32_t* lastOdd) {
+[[gnu::always_inline]] inline void SteppedHaveDivisor(SteppedLevel* levels,
+                                                      const std::uint32_t* lastOdd) {
     const std::uint32_t lastStretch = lastOdd[0] >> kWideBaseBits;
     const std::uint32_t sharedLast = lastOdd[kCount - 1] >> kWideBaseBits;
     for (std::uint32_t group = 0; group < kGroups; ++group) {
