@@ -207,8 +207,8 @@ bool TabledRangeHasDivisor(std::uint64_t m, std::uint32_t firstOdd, std::uint32_
     return TabledHaveDivisor(multiplier, OddIndex(firstOdd), OddIndex(lastOdd)) != 0;
 }
 
-// The levels' odd numbers below 2^17 by the level walk; those from 2^17 on, which only levels 0
-// to 4 have, by the stretches, levels 0 and 1 sharing one walk; each level's answer masked by its
+// The levels' odd numbers below 2^17 by the level walk; those from 2^17 on, which only the lowest
+// levels have, by the stretches, two levels sharing each walk; each level's answer masked by its
 // low bits, as the level walk does, once every level has run.
 bool LevelsHaveDivisor(std::uint64_t n, std::uint32_t last) {
     const auto lastOdd = [](std::uint32_t x) { return (x - 1) | 1; };
@@ -219,10 +219,10 @@ bool LevelsHaveDivisor(std::uint64_t n, std::uint32_t last) {
                 m, firstOdd, lastOddOfLevel < kLastTabled ? lastOddOfLevel : kLastTabled);
         });
     for (std::uint32_t level = 0; lastOdd(last >> level) > kWideTabledBound; ++level) {
-        std::uint32_t lastOdds[2] = {lastOdd(last >> level), lastOdd(last >> (level + 1))};
+        const std::uint32_t lastOdds[2] = {lastOdd(last >> level), lastOdd(last >> (level + 1))};
         SteppedLevel levels[2] = {{_mm512_set1_epi64(static_cast<long long>(n >> level))},
                                   {_mm512_set1_epi64(static_cast<long long>(n >> (level + 1)))}};
-        const bool pair = level == 0 && lastOdds[1] > kWideTabledBound;
+        const bool pair = lastOdds[1] > kWideTabledBound;
         if (pair) {
             SteppedHaveDivisor<2>(levels, lastOdds);
         } else {
