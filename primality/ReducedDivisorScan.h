@@ -97,51 +97,64 @@ template <class Lanes>
     }
 }
 
-// kCount levels whose first entries lie in the first block, levels[kCount - 1] ending first:
-// the blocks that all of them take whole are loaded once for all, with a least and a comparison
-// for each level; every level then goes on alone. Every entry of each level is tried.
+// From `block` on, the blocks that the first kCount levels all take whole, each loaded once for
+// all of them, with a least and a comparison for each level; then the last of them, which ends
+// first, ends alone, and the others go on with one level fewer.
+template <class Lanes, int kCount>
+[[gnu::always_inline]] inline void SharedBlocksFrom(const ReducedDivisorTable& table,
+                                                    ReducedLevel<Lanes>* levels,
+                                                    const typename Lanes::Vector* a,
+                                                    const typename Lanes::Vector* b,
+                                                    std::uint32_t block) {
+    constexpr std::uint32_t kWidth = Lanes::kWidth;
+    constexpr std::uint32_t kBlock = ReducedDivisorTable::kBlockEntries;
+    if constexpr (kCount == 1) {
+        BlocksFrom(table, levels[0], block);
+    } else {
+        for (; (block + 1) * kBlock <= levels[kCount - 1].end; ++block) {
+            typename Lanes::Vector least[kCount];
+            for (int level = 0; level < kCount; ++level) {
+                least[level] = Lanes::NoneLeast();
+            }
+#pragma GCC unroll 8
+            for (std::uint32_t index = block * kBlock; index < (block + 1) * kBlock;
+                 index += kWidth) {
+                const typename Lanes::Entries entries = Lanes::Load(table, index);
+                for (int level = 0; level < kCount; ++level) {
+                    least[level] =
+                        Lanes::Least(least[level], Lanes::Products(a[level], b[level], entries));
+                }
+            }
+            for (int level = 0; level < kCount; ++level) {
+                levels[level].found =
+                    Lanes::AtThreshold(levels[level].found, least[level], table.Threshold(block));
+            }
+        }
+        BlocksFrom(table, levels[kCount - 1], block);
+        SharedBlocksFrom<Lanes, kCount - 1>(table, levels, a, b, block);
+    }
+}
+
+// kCount consecutive levels, each ending before the one before it: the first block's entries by
+// their limits, then the blocks after it shared as far as the levels go together. Every entry of
+// each level is tried.
 template <class Lanes, int kCount>
 [[gnu::always_inline]] inline void ReducedLevelsHaveDivisor(const ReducedDivisorTable& table,
                                                             ReducedLevel<Lanes>* levels) {
-    constexpr std::uint32_t kWidth = Lanes::kWidth;
-    constexpr std::uint32_t kBlock = ReducedDivisorTable::kBlockEntries;
-    for (int level = 0; level < kCount; ++level) {
-        FirstBlockByLimits(table, levels[level]);
-    }
     // The numbers' halves as values of their own, which the compiler keeps in registers.
     typename Lanes::Vector a[kCount];
     typename Lanes::Vector b[kCount];
     for (int level = 0; level < kCount; ++level) {
+        FirstBlockByLimits(table, levels[level]);
         a[level] = levels[level].a;
         b[level] = levels[level].b;
     }
-    std::uint32_t block = 1;
-    for (; kCount > 1 && (block + 1) * kBlock <= levels[kCount - 1].end; ++block) {
-        typename Lanes::Vector least[kCount];
-        for (int level = 0; level < kCount; ++level) {
-            least[level] = Lanes::NoneLeast();
-        }
-#pragma GCC unroll 8
-        for (std::uint32_t index = block * kBlock; index < (block + 1) * kBlock; index += kWidth) {
-            const typename Lanes::Entries entries = Lanes::Load(table, index);
-            for (int level = 0; level < kCount; ++level) {
-                least[level] =
-                    Lanes::Least(least[level], Lanes::Products(a[level], b[level], entries));
-            }
-        }
-        for (int level = 0; level < kCount; ++level) {
-            levels[level].found =
-                Lanes::AtThreshold(levels[level].found, least[level], table.Threshold(block));
-        }
-    }
-    for (int level = 0; level < kCount; ++level) {
-        BlocksFrom(table, levels[level], block);
-    }
+    SharedBlocksFrom<Lanes, kCount>(table, levels, a, b, 1);
 }
 
 // The Fast test's divisors for 2^32 <= n < table.NumberBound() and last = LastFastDivisor(n), by
-// levels (as LevelsHaveDivisor in OddDivisorScan.h): those of numbers from 2^32 reduced, two
-// levels at a time, the level after each pair taking half its odd numbers; the others, whose
+// levels (as LevelsHaveDivisor in OddDivisorScan.h): those of numbers from 2^32 reduced, up to
+// three levels at a time, each taking half the odd numbers of the one before; the others, whose
 // numbers and odd divisors the 32-bit table holds, by its scan. Each level's answer is masked by
 // its low bits once it has run.
 template <class Lanes, class ReducedLanes>
@@ -153,18 +166,28 @@ bool ReducedOddPartsHaveDivisor(const ReducedDivisorTable& table, std::uint64_t 
     };
     bool found = false;
     std::uint32_t level = 0;
-    for (; (std::uint32_t{1} << level) <= last && (n >> level) >= kOddPartNumberBound;) {
-        ReducedLevel<ReducedLanes> levels[2] = {
+    // A level is reduced while its number is 2^32 or more.
+    const auto reduced = [n, last](std::uint32_t k) {
+        return (std::uint32_t{1} << k) <= last && (n >> k) >= kOddPartNumberBound;
+    };
+    constexpr std::uint32_t kShared = 3;
+    for (; reduced(level);) {
+        ReducedLevel<ReducedLanes> levels[kShared] = {
             {n >> level, OddIndex(level == 0 ? 3 : 1), OddIndex(lastOdd(last >> level))},
-            {n >> (level + 1), 0, OddIndex(lastOdd(last >> (level + 1)))}};
-        const bool pair =
-            (std::uint32_t{2} << level) <= last && (n >> (level + 1)) >= kOddPartNumberBound;
-        if (pair) {
+            {n >> (level + 1), 0, OddIndex(lastOdd(last >> (level + 1)))},
+            {n >> (level + 2), 0, OddIndex(lastOdd(last >> (level + 2)))}};
+        std::uint32_t count = 1;
+        while (count < kShared && reduced(level + count)) {
+            ++count;
+        }
+        if (count == 3) {
+            ReducedLevelsHaveDivisor<ReducedLanes, 3>(table, levels);
+        } else if (count == 2) {
             ReducedLevelsHaveDivisor<ReducedLanes, 2>(table, levels);
         } else {
             ReducedLevelsHaveDivisor<ReducedLanes, 1>(table, levels);
         }
-        for (std::uint32_t k = 0; k <= (pair ? 1u : 0u); ++k, ++level) {
+        for (std::uint32_t k = 0; k < count; ++k, ++level) {
             found = found | (ReducedLanes::Any(levels[k].found) && lowBitsClear(level));
         }
     }
