@@ -152,11 +152,11 @@ template <class Lanes, int kCount>
     SharedBlocksFrom<Lanes, kCount>(table, levels, a, b, 1);
 }
 
-// The Fast test's divisors for 2^32 <= n < table.NumberBound() and last = LastFastDivisor(n), by
-// levels (as LevelsHaveDivisor in OddDivisorScan.h): those of numbers from 2^32 reduced, up to
-// three levels at a time, each taking half the odd numbers of the one before; the others, whose
-// numbers and odd divisors the 32-bit table holds, by its scan. Each level's answer is masked by
-// its low bits once it has run.
+// The Fast test's divisors up to `last`, for 2^32 <= n < table.NumberBound() and 2 <= last <=
+// LastFastDivisor(n), by levels (as LevelsHaveDivisor in OddDivisorScan.h): those of numbers from
+// 2^32 reduced, up to three levels at a time, each taking half the odd numbers of the one before;
+// the others, whose numbers and odd divisors the 32-bit table holds, by its scan. Each level's
+// answer is masked by its low bits once it has run.
 template <class Lanes, class ReducedLanes>
 bool ReducedOddPartsHaveDivisor(const ReducedDivisorTable& table, std::uint64_t n,
                                 std::uint32_t last) {

@@ -15,7 +15,7 @@ inline constexpr std::uint64_t kWideOddPartNumberBound = std::uint64_t{1} << 48;
 // True when this build holds wide odd-part kernels for `set`.
 bool HasWideOddParts(InstructionSet set);
 
-// True when some j from 2 to `last` divides n, for 2^32 <= n < 2^48 and last =
+// True when some j from 2 to `last` divides n, for 2^32 <= n < 2^48 and 2 <= last <=
 // LastFastDivisor(n). Every j is tried once, as j = 2^k * o with o odd, and the cost depends on
 // n's size alone. Requires `set` supported and HasWideOddParts(set): throws
 // std::invalid_argument for a set without them.
