@@ -7,6 +7,7 @@
 #include <string>
 
 #include "primality/Primality.h"
+#include "primality/ReducedDivisorTable.h"
 
 namespace {
 
@@ -97,10 +98,17 @@ std::uint64_t CountPrimes(Test test, std::uint64_t first, int count) {
     return primes;
 }
 
-// The Fast test on one set fixed when compiled, which FastTestOn picks.
+// The table a count up to 2^40 or beyond makes, for the sets that use one.
+const arvelon::primality::ReducedDivisorTable& TableOfACount() {
+    static const arvelon::primality::ReducedDivisorTable table(
+        arvelon::primality::kReducedNumberBound);
+    return table;
+}
+
+// The Fast test on one set fixed when compiled, which FastTestOn picks, as a count runs it.
 template <InstructionSet kSet>
 bool FastOn(std::uint64_t n) {
-    return IsPrimeFast(n, kSet);
+    return IsPrimeFast(n, kSet, &TableOfACount());
 }
 
 // `count` odd candidates from `base` (made odd), with the fastest set this processor runs.
@@ -112,8 +120,14 @@ void FastPerCandidate(benchmark::State& state, std::uint64_t base, int count) {
 
 // The Fast test on a vector set, as a plain function that Compare can time.
 Test FastTestOn(InstructionSet set) {
-    return set == InstructionSet::kAvx512 ? FastOn<InstructionSet::kAvx512>
-                                          : FastOn<InstructionSet::kAvx2Fma>;
+    switch (set) {
+        case InstructionSet::kAvx512Ifma:
+            return FastOn<InstructionSet::kAvx512Ifma>;
+        case InstructionSet::kAvx512:
+            return FastOn<InstructionSet::kAvx512>;
+        default:
+            return FastOn<InstructionSet::kAvx2Fma>;
+    }
 }
 
 // The same with one vector set, where this processor runs it.
@@ -156,6 +170,56 @@ void FastEvenAgainstOdd(benchmark::State& state, InstructionSet set, std::uint64
         evenFirst = !evenFirst;
     }
     state.counters["even_over_odd"] = oddBest > 0 ? evenBest / oddBest : 0;
+}
+
+// The divisors the Fast test tries for `count` numbers from `first`, two apart.
+double DivisorsTried(std::uint64_t first, int count) {
+    double divisors = 0;
+    for (int i = 0; i < count; ++i) {
+        divisors += static_cast<double>(
+            arvelon::primality::LastFastDivisor(first + 2 * static_cast<std::uint64_t>(i)) - 1);
+    }
+    return divisors;
+}
+
+// Where a divisor's cost above 2^32 is compared: the odd numbers just below it.
+constexpr int kBelowTwoTo32Count = 256;
+constexpr std::uint64_t kBelowTwoTo32 = (std::uint64_t{1} << 32) - 2 * kBelowTwoTo32Count - 1;
+
+// The cost of a divisor tried on `set`, in nanoseconds, for `count` odd numbers from `base` (made
+// odd), for the even number after each, and for the odd numbers just below 2^32, each the best of
+// the iterations, timed in turn in every iteration and each first in one of every three:
+// `ns_per_divisor` (the odd numbers'), `over_below_2to32` (that over the cost below 2^32, which is
+// `below_2to32_ns`) and `even_over_odd`.
+void FastPerDivisor(benchmark::State& state, InstructionSet set, std::uint64_t base, int count) {
+    if (!IsSupported(set)) {
+        state.SkipWithError("not supported by this processor");
+        return;
+    }
+    const struct {
+        std::uint64_t first;
+        int count;
+    } runs[] = {{base | 1, count}, {(base | 1) + 1, count}, {kBelowTwoTo32, kBelowTwoTo32Count}};
+    double best[3] = {0, 0, 0};
+    int firstRun = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            const int r = (firstRun + i) % 3;
+            const auto& run = runs[r];
+            const Timed timed = TimeAfterWarmUp(FastTestOn(set), run.first, [&run](Test test) {
+                return CountPrimes(test, run.first, run.count);
+            });
+            if (r == 0) {
+                state.SetIterationTime(timed.seconds);
+            }
+            best[r] = Best(best[r], timed.seconds * 1e9 / DivisorsTried(run.first, run.count));
+        }
+        firstRun = (firstRun + 1) % 3;
+    }
+    state.counters["ns_per_divisor"] = best[0];
+    state.counters["below_2to32_ns"] = best[2];
+    state.counters["over_below_2to32"] = best[2] > 0 ? best[0] / best[2] : 0;
+    state.counters["even_over_odd"] = best[0] > 0 ? best[1] / best[0] : 0;
 }
 
 // The Slow method's work up to `limit`: every integer from 3.
@@ -206,7 +270,8 @@ const bool kEachSetRegistered = [] {
         int count;
     } benches[] = {{"FastOnSet", FastOnSet, 256}, {"FastEvenAgainstOdd", FastEvenAgainstOdd, 1024}};
     for (const auto& bench : benches) {
-        for (const InstructionSet set : {InstructionSet::kAvx2Fma, InstructionSet::kAvx512}) {
+        for (const InstructionSet set :
+             {InstructionSet::kAvx2Fma, InstructionSet::kAvx512, InstructionSet::kAvx512Ifma}) {
             for (const auto& place : places) {
                 const std::string name =
                     std::string(bench.name) + "/" + SetName(set) + "/" + place.name;
@@ -216,6 +281,33 @@ const bool kEachSetRegistered = [] {
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(5);
             }
+        }
+    }
+    return true;
+}();
+
+// Each vector set this processor runs, from 2^32 to 2^44, against its own cost just below 2^32
+// (near 2^40 just below it, the last numbers of the reduced kernels): as many candidates as make
+// some 2^24 divisors, a millisecond or more, best of 5.
+const bool kPerDivisorRegistered = [] {
+    const struct {
+        const char* name;
+        std::uint64_t base;
+        int count;
+    } places[] = {{"2to32_plus_1", kTwoTo32 + 1, 256},
+                  {"near_2to34", kTwoTo32 * 4, 128},
+                  {"near_2to36", kTwoTo32 * 16, 64},
+                  {"below_2to40", kTwoTo40 - 2 * 16 - 1, 16},
+                  {"near_2to44", kTwoTo40 * 16, 4}};
+    for (const InstructionSet set :
+         {InstructionSet::kAvx2Fma, InstructionSet::kAvx512, InstructionSet::kAvx512Ifma}) {
+        for (const auto& place : places) {
+            const std::string name =
+                std::string("FastPerDivisor/") + SetName(set) + "/" + place.name;
+            benchmark::RegisterBenchmark(name.c_str(), FastPerDivisor, set, place.base, place.count)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5);
         }
     }
     return true;

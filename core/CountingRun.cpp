@@ -165,9 +165,10 @@ void CountingRun::StartFastest() {
     if (sharing.workers == 0) {
         sharing.workers = platform::UsableProcessors();
     }
-    fastest_ =
-        std::make_shared<FastestCount>(settings_, sharing, stopRequested_,
-                                       FastestCount::Keeping{primeList_, budget_, bufferBytes_});
+    PrepareFastTable();
+    fastest_ = std::make_shared<FastestCount>(
+        settings_, sharing, stopRequested_,
+        FastestCount::Keeping{primeList_, budget_, bufferBytes_, fastTable_.get()});
     unsigned started = 0;
     for (unsigned worker = 0; worker < sharing.workers; ++worker) {
         liveWorkers_.fetch_add(1, std::memory_order_relaxed);
@@ -185,6 +186,29 @@ void CountingRun::StartFastest() {
     }
     if (fastest_->StartsEnded(started)) {
         FinishRun();
+    }
+}
+
+// The table the Fast test of the run's numbers uses, made before any worker starts, shared by
+// them read-only and counted against the memory budget with the list. Where the budget or the
+// allocator refuses it, the workers run the kernels that need none: a run never fails for it.
+void CountingRun::PrepareFastTable() {
+    if (fastTable_) {
+        bufferBytes_.fetch_sub(fastTable_->Bytes());
+        fastTable_.reset();
+    }
+    const std::uint64_t bound = primality::FastTestTableBound(settings_.countLimit);
+    if (bound == 0) {
+        return;
+    }
+    const std::size_t bytes = primality::ReducedDivisorTable::BytesFor(bound);
+    if (!budget_.Allows(bytes, primeList_.AllocatedBytes() + bufferBytes_.load())) {
+        return;
+    }
+    try {
+        fastTable_ = std::make_unique<const primality::ReducedDivisorTable>(bound);
+        bufferBytes_.fetch_add(bytes);
+    } catch (const std::bad_alloc&) {
     }
 }
 

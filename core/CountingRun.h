@@ -26,6 +26,7 @@
 #include "core/RunView.h"
 #include "platform/Dispatcher.h"
 #include "platform/MemoryBudget.h"
+#include "primality/ReducedDivisorTable.h"
 
 namespace arvelon::core {
 
@@ -111,6 +112,7 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     void StartRun();
     void StartSingle();
     void StartFastest();
+    void PrepareFastTable();
     void WaitForThePreviousWorkers() const;
     void UndoStart();
     // The last step of every run, on the user-interface thread: Fastest's texts, then the run
@@ -136,8 +138,11 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     platform::Dispatcher& dispatcher_;
     const platform::MemoryBudget budget_;
     const FastestSharing sharing_;
-    // Bytes that Fastest's waiting segments hold, counted against the budget with the list.
+    // Bytes that Fastest's waiting segments and its table hold, counted against the budget with
+    // the list.
     std::atomic<std::size_t> bufferBytes_{0};
+    // The Fast test's table for the Fastest run under way or last run, made by its start step.
+    std::unique_ptr<const primality::ReducedDivisorTable> fastTable_;
     PrimeStore primeList_;
     std::atomic<bool> stopRequested_{false};
     // The current run, as its start step settled it; the decimal separator is the window's.

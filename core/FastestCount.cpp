@@ -35,6 +35,7 @@ FastestCount::FastestCount(CountSettings settings, FastestSharing sharing,
       stop_(stop),
       keeping_(keeping),
       slots_(SlotsFor(sharing_.workers)),
+      nextFirst_(sharing_.firstCandidate),
       segmentCandidates_(sharing_.segmentCandidates != 0 ? sharing_.segmentCandidates
                                                          : kFirstSegment),
       present_(sharing_.workers + 1) {
@@ -111,7 +112,7 @@ void FastestCount::Test(const Segment& segment, Slot& slot, ElapsedMillisecondsR
     slot.kept.clear();
     slot.refused = 0;
     for (std::uint64_t candidate = segment.first;;) {
-        if (primality::IsPrimeFast(candidate)) {
+        if (primality::IsPrimeFast(candidate, keeping_.fastTable)) {
             ++slot.primes;
             Put(slot.lastPrimeText, candidate);
             if (settings_.saveList) {

@@ -24,6 +24,7 @@
 #include "core/PrimeStore.h"
 #include "core/RunRequest.h"
 #include "platform/MemoryBudget.h"
+#include "primality/ReducedDivisorTable.h"
 
 namespace arvelon::core {
 
@@ -37,6 +38,8 @@ struct FastestSharing {
     // Runs on a worker when it has ended a segment, done or stopped, before the segment is handed
     // over: tests stop the run or hold a worker back here.
     std::function<void(unsigned worker, std::uint64_t segment)> segmentEnded;
+    // The first candidate after 2, odd: 3 for a count; tests of the numbers far out start there.
+    std::uint64_t firstCandidate = 3;
 };
 
 class FastestCount {
@@ -47,6 +50,8 @@ class FastestCount {
         PrimeStore& list;
         const platform::MemoryBudget& budget;
         std::atomic<std::size_t>& bufferBytes;
+        // The Fast test's table for the run's numbers, shared read-only; null for none.
+        const primality::ReducedDivisorTable* fastTable = nullptr;
     };
 
     // What the run shows when its last worker leaves.
@@ -150,7 +155,7 @@ class FastestCount {
     std::vector<Slot> slots_;
     bool listStarted_ = false;
     std::uint64_t nextId_ = 0;
-    std::uint64_t nextFirst_ = 3;
+    std::uint64_t nextFirst_;
     std::uint64_t segmentCandidates_;
     // Segments handed over to the list, all of them below every segment still out.
     std::uint64_t committed_ = 0;

@@ -7,14 +7,16 @@ namespace arvelon::primality {
 // sets are used only where the processor reports them at run time; other processors have the
 // portable set alone.
 enum class InstructionSet {
-    kPortable,  // plain C++, any processor
-    kAvx2Fma,   // 256-bit integer and floating-point vectors with fused multiply-add
-    kAvx512,    // the above, and 512-bit integer vectors with mask registers (AVX-512 F)
+    kPortable,    // plain C++, any processor
+    kAvx2Fma,     // 256-bit integer and floating-point vectors with fused multiply-add
+    kAvx512,      // the above, and 512-bit integer vectors with mask registers (AVX-512 F)
+    kAvx512Ifma,  // the above, and the 52-bit integer multiply-add (AVX-512 IFMA)
 };
 
 // Every set, slowest first.
 inline constexpr InstructionSet kInstructionSets[] = {
-    InstructionSet::kPortable, InstructionSet::kAvx2Fma, InstructionSet::kAvx512};
+    InstructionSet::kPortable, InstructionSet::kAvx2Fma, InstructionSet::kAvx512,
+    InstructionSet::kAvx512Ifma};
 
 // True when this processor and its operating system run `set`.
 bool IsSupported(InstructionSet set);
@@ -31,6 +33,8 @@ constexpr const char* SetName(InstructionSet set) {
             return "Avx2Fma";
         case InstructionSet::kAvx512:
             return "Avx512";
+        case InstructionSet::kAvx512Ifma:
+            return "Avx512Ifma";
     }
     return "Unknown";
 }

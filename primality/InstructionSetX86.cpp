@@ -15,6 +15,7 @@ constexpr unsigned kOsSavesState = 1u << 27;  // OSXSAVE: XGETBV may be asked
 constexpr unsigned kAvx = 1u << 28;
 constexpr unsigned kAvx2 = 1u << 5;
 constexpr unsigned kAvx512F = 1u << 16;
+constexpr unsigned kAvx512Ifma = 1u << 21;
 
 // The register state the operating system saves on a thread switch (XCR0): SSE and AVX for the
 // 256-bit registers, and the mask registers with both halves of the 512-bit ones.
@@ -24,6 +25,7 @@ constexpr std::uint64_t kZmmState = kYmmState | 0xE0;
 struct Features {
     bool avx2Fma = false;
     bool avx512 = false;
+    bool avx512Ifma = false;
 };
 
 std::uint64_t SavedRegisterState() {
@@ -50,6 +52,7 @@ Features ReadFeatures() {
     }
     features.avx2Fma = fma && (ebx & kAvx2) != 0 && (state & kYmmState) == kYmmState;
     features.avx512 = features.avx2Fma && (ebx & kAvx512F) != 0 && (state & kZmmState) == kZmmState;
+    features.avx512Ifma = features.avx512 && (ebx & kAvx512Ifma) != 0;
     return features;
 }
 
@@ -68,15 +71,18 @@ bool IsSupported(InstructionSet set) {
             return ProcessorFeatures().avx2Fma;
         case InstructionSet::kAvx512:
             return ProcessorFeatures().avx512;
+        case InstructionSet::kAvx512Ifma:
+            return ProcessorFeatures().avx512Ifma;
     }
     return false;
 }
 
 InstructionSet FastestSupportedSet() {
     static const InstructionSet fastest =
-        IsSupported(InstructionSet::kAvx512)    ? InstructionSet::kAvx512
-        : IsSupported(InstructionSet::kAvx2Fma) ? InstructionSet::kAvx2Fma
-                                                : InstructionSet::kPortable;
+        IsSupported(InstructionSet::kAvx512Ifma) ? InstructionSet::kAvx512Ifma
+        : IsSupported(InstructionSet::kAvx512)   ? InstructionSet::kAvx512
+        : IsSupported(InstructionSet::kAvx2Fma)  ? InstructionSet::kAvx2Fma
+                                                 : InstructionSet::kPortable;
     return fastest;
 }
 

@@ -8,6 +8,8 @@
 #include "primality/DivisorKernels.h"
 #include "primality/OddDivisorTable.h"
 #include "primality/OddDivisors.h"
+#include "primality/ReducedDivisors.h"
+#include "primality/WideOddDivisors.h"
 
 namespace arvelon::primality {
 namespace {
@@ -51,6 +53,7 @@ bool OddPartsHaveDivisor(InstructionSet set, [[maybe_unused]] std::uint32_t n,
         case InstructionSet::kAvx2Fma:
             return avx2::OddPartsHaveDivisor(n, last);
         case InstructionSet::kAvx512:
+        case InstructionSet::kAvx512Ifma:
             return avx512::OddPartsHaveDivisor(n, last);
 #endif
         default:
@@ -67,12 +70,63 @@ bool HasOddDivisor(InstructionSet set, [[maybe_unused]] std::uint32_t m,
         case InstructionSet::kAvx2Fma:
             return avx2::OddRangeHasDivisor(m, OddIndex(firstOdd), OddIndex(lastOdd));
         case InstructionSet::kAvx512:
+        case InstructionSet::kAvx512Ifma:
             return avx512::OddRangeHasDivisor(m, OddIndex(firstOdd), OddIndex(lastOdd));
 #endif
         default:
             break;
     }
     RejectSetWithoutOddParts(set);
+}
+
+bool HasWideOddParts([[maybe_unused]] InstructionSet set) {
+#ifdef ARVELON_X86_KERNELS
+    return set == InstructionSet::kAvx512Ifma;
+#else
+    return false;
+#endif
+}
+
+bool WideOddPartsHaveDivisor(InstructionSet set, [[maybe_unused]] std::uint64_t n,
+                             [[maybe_unused]] std::uint32_t last) {
+    switch (set) {
+#ifdef ARVELON_X86_KERNELS
+        case InstructionSet::kAvx512Ifma:
+            return avx512ifma::WideOddPartsHaveDivisor(n, last);
+#endif
+        default:
+            break;
+    }
+    throw std::invalid_argument(std::string("no wide odd-part kernels for the set ") +
+                                SetName(set));
+}
+
+bool HasReducedOddParts([[maybe_unused]] InstructionSet set) {
+#ifdef ARVELON_X86_KERNELS
+    return set == InstructionSet::kAvx2Fma || set == InstructionSet::kAvx512 ||
+           set == InstructionSet::kAvx512Ifma;
+#else
+    return false;
+#endif
+}
+
+bool ReducedOddPartsHaveDivisor(InstructionSet set,
+                                [[maybe_unused]] const ReducedDivisorTable& table,
+                                [[maybe_unused]] std::uint64_t n,
+                                [[maybe_unused]] std::uint32_t last) {
+    switch (set) {
+#ifdef ARVELON_X86_KERNELS
+        case InstructionSet::kAvx2Fma:
+            return avx2::ReducedOddPartsHaveDivisor(table, n, last);
+        case InstructionSet::kAvx512:
+        case InstructionSet::kAvx512Ifma:
+            return avx512::ReducedOddPartsHaveDivisor(table, n, last);
+#endif
+        default:
+            break;
+    }
+    throw std::invalid_argument(std::string("no reduced odd-part kernels for the set ") +
+                                SetName(set));
 }
 
 }  // namespace arvelon::primality

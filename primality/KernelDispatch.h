@@ -16,6 +16,8 @@
 
 namespace arvelon::primality {
 
+class ReducedDivisorTable;
+
 // The divisor kernels (DivisorKernels.h): each answers "does some j with first <= j <= last
 // divide n" inside the domain of its DivisorKernel, trying every j.
 namespace portable {
@@ -33,14 +35,25 @@ bool ChainedReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint
 
 // The odd-part kernels (OddDivisors.h). OddRangeHasDivisor takes entries of the odd-divisor
 // table (OddIndex), not the odd numbers themselves.
+// ReducedOddPartsHaveDivisor is the Fast test below table.NumberBound() by the reduced scan
+// (ReducedDivisors.h).
 namespace avx2 {
 bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last);
 bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last);
+bool ReducedOddPartsHaveDivisor(const ReducedDivisorTable& table, std::uint64_t n,
+                                std::uint32_t last);
 }  // namespace avx2
 
 namespace avx512 {
 bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last);
 bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last);
+bool ReducedOddPartsHaveDivisor(const ReducedDivisorTable& table, std::uint64_t n,
+                                std::uint32_t last);
 }  // namespace avx512
+
+// The wide odd-part kernels (WideOddDivisors.h).
+namespace avx512ifma {
+bool WideOddPartsHaveDivisor(std::uint64_t n, std::uint32_t last);
+}  // namespace avx512ifma
 
 }  // namespace arvelon::primality

@@ -93,25 +93,34 @@ template <class Lanes>
     return Lanes::Any(found);
 }
 
-// True when some j from 2 to `last` divides n, for n < 2^32 and 2 <= last < 2^16 (last*last <=
-// n, as in the Fast test). Each j = 2^k * o, o odd, divides n exactly when the low k bits of n
-// are zero and o divides n >> k; level k tries the odd o with 2^k * o from 2 to `last` (o from 3
-// at level 0, from 1 above it), so every j is tried exactly once. Every level runs, and only then
-// is its answer masked by the low bits: an odd n costs what an even one of its size does.
-template <class Lanes>
-bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last) {
+// True when some j from 2 to `last` divides n, for last*last <= n (as in the Fast test), given
+// `range(m, firstOdd, lastOdd)`, true when some odd o from firstOdd to lastOdd divides m. Each
+// j = 2^k * o, o odd, divides n exactly when the low k bits of n are zero and o divides n >> k;
+// level k tries the odd o with 2^k * o from 2 to `last` (o from 3 at level 0, from 1 above it),
+// so every j is tried exactly once. Every level runs, and only then is its answer masked by the
+// low bits: an odd n costs what an even one of its size does. Level 0 runs on its own, so that
+// the levels above, which start at 1, are compiled for that start.
+template <class Number, class Range>
+[[gnu::always_inline]] inline bool LevelsHaveDivisor(Number n, std::uint32_t last,
+                                                     const Range& range) {
     // The largest odd number up to x, for x >= 1.
     const auto lastOdd = [](std::uint32_t x) { return (x - 1) | 1; };
-    // Level 0 runs on its own, so that the levels above, which start at the table's first entry,
-    // are compiled for that start.
-    bool found = last >= 3 && OddRangeHasDivisor<Lanes>(n, OddIndex(3), OddIndex(lastOdd(last)));
+    bool found = last >= 3 && range(n, 3, lastOdd(last));
     for (std::uint32_t level = 1; (std::uint32_t{1} << level) <= last; ++level) {
-        const bool levelFound =
-            OddRangeHasDivisor<Lanes>(n >> level, 0, OddIndex(lastOdd(last >> level)));
-        const bool lowBitsClear = (n & ((std::uint32_t{1} << level) - 1)) == 0;
+        const bool levelFound = range(n >> level, 1, lastOdd(last >> level));
+        const bool lowBitsClear = (n & ((Number{1} << level) - 1)) == 0;
         found = found | (levelFound & lowBitsClear);
     }
     return found;
+}
+
+// The Fast test's divisors for n < 2^32 and 2 <= last < 2^16, by the odd-divisor table.
+template <class Lanes>
+bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last) {
+    return LevelsHaveDivisor(
+        n, last, [](std::uint32_t m, std::uint32_t firstOdd, std::uint32_t lastOdd) {
+            return OddRangeHasDivisor<Lanes>(m, OddIndex(firstOdd), OddIndex(lastOdd));
+        });
 }
 
 }  // namespace arvelon::primality::scan

@@ -1,10 +1,13 @@
-// The odd-part kernels on AVX2: eight odd divisors at a time.
+// The odd-part kernels on AVX2: eight odd divisors at a time, below 2^32 and, reduced to 32 bits,
+// below 2^40.
 #include <immintrin.h>
 
 #include <cstdint>
 
 #include "primality/KernelDispatch.h"
 #include "primality/OddDivisorTable.h"
+#include "primality/OddDivisors.h"
+#include "primality/ReducedDivisorTable.h"
 
 // AVX2 code under the rules of KernelDispatch.h; the scan comes after the switch, so that its
 // instantiation with these lanes is AVX2 code too.
@@ -12,6 +15,7 @@
 #pragma GCC target("avx2")
 
 #include "primality/OddDivisorScan.h"
+#include "primality/ReducedDivisorScan.h"
 
 namespace arvelon::primality::avx2 {
 namespace {
@@ -52,10 +56,42 @@ struct Lanes {
     }
 };
 
+// The same lanes with the products of the reduced scan, and the lanes outside a range made the
+// largest signed number, which no threshold reaches.
+struct ReducedLanes : Lanes {
+    struct Entries {
+        Vector residue;
+        Vector inverse;
+    };
+    static Entries Load(const ReducedDivisorTable& table, std::uint32_t index) {
+        return {_mm256_load_si256(reinterpret_cast<const __m256i*>(table.ResiduesAt(index))),
+                _mm256_load_si256(reinterpret_cast<const __m256i*>(table.InversesAt(index)))};
+    }
+    static Vector Products(Vector a, Vector b, const Entries& entries) {
+        const Vector t = _mm256_add_epi32(_mm256_mullo_epi32(a, entries.residue), b);
+        return _mm256_mullo_epi32(t, entries.inverse);
+    }
+    static Vector NoneLeast() { return Splat(0x7FFFFFFF); }
+    // Entries are below 2^31, so signed comparisons order them.
+    static Vector LeastInside(Vector least, Vector products, std::uint32_t index,
+                              std::uint32_t first, std::uint32_t end) {
+        const Vector entries =
+            _mm256_add_epi32(Splat(index), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const Vector outside = _mm256_or_si256(_mm256_cmpgt_epi32(Splat(first), entries),
+                                               _mm256_cmpgt_epi32(entries, Splat(end - 1)));
+        return Least(least, _mm256_blendv_epi8(products, NoneLeast(), outside));
+    }
+};
+
 }  // namespace
 
 bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last) {
     return scan::OddPartsHaveDivisor<Lanes>(n, last);
+}
+
+bool ReducedOddPartsHaveDivisor(const ReducedDivisorTable& table, std::uint64_t n,
+                                std::uint32_t last) {
+    return scan::ReducedOddPartsHaveDivisor<Lanes, ReducedLanes>(table, n, last);
 }
 
 bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last) {

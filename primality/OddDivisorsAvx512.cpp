@@ -1,10 +1,13 @@
-// The odd-part kernels on AVX-512: sixteen odd divisors at a time, compared into mask registers.
+// The odd-part kernels on AVX-512: sixteen odd divisors at a time, compared into mask registers,
+// below 2^32 and, reduced to 32 bits, below 2^40.
 #include <immintrin.h>
 
 #include <cstdint>
 
 #include "primality/KernelDispatch.h"
 #include "primality/OddDivisorTable.h"
+#include "primality/OddDivisors.h"
+#include "primality/ReducedDivisorTable.h"
 
 // AVX-512 F code under the rules of KernelDispatch.h; the scan comes after the switch, so that its
 // instantiation with these lanes is AVX-512 code too.
@@ -14,8 +17,10 @@
 // uninitialised variable.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 #include "primality/OddDivisorScan.h"
+#include "primality/ReducedDivisorScan.h"
 
 namespace arvelon::primality::avx512 {
 namespace {
@@ -37,13 +42,16 @@ struct Lanes {
         return _kor_mask16(found,
                            _mm512_cmple_epi32_mask(products, Load(&kOddDivisors.limit[index])));
     }
+    // The lanes whose entries lie in [first, end).
+    static Found Inside(std::uint32_t index, std::uint32_t first, std::uint32_t end) {
+        const std::uint32_t from = first > index ? first - index : 0;
+        const std::uint32_t to = end - index < kWidth ? end - index : kWidth;
+        return static_cast<Found>(((1u << to) - 1) & ~((1u << from) - 1));
+    }
     // Only the lanes of [first, end) are compared.
     static Found AtLimitInside(Found found, Vector products, std::uint32_t index,
                                std::uint32_t first, std::uint32_t end) {
-        const std::uint32_t from = first > index ? first - index : 0;
-        const std::uint32_t to = end - index < kWidth ? end - index : kWidth;
-        const auto inside = static_cast<Found>(((1u << to) - 1) & ~((1u << from) - 1));
-        return _kor_mask16(found, _mm512_mask_cmple_epi32_mask(inside, products,
+        return _kor_mask16(found, _mm512_mask_cmple_epi32_mask(Inside(index, first, end), products,
                                                                Load(&kOddDivisors.limit[index])));
     }
     static Found AtThreshold(Found found, Vector least, std::uint32_t threshold) {
@@ -51,10 +59,35 @@ struct Lanes {
     }
 };
 
+// The same lanes with the products of the reduced scan.
+struct ReducedLanes : Lanes {
+    struct Entries {
+        Vector residue;
+        Vector inverse;
+    };
+    static Entries Load(const ReducedDivisorTable& table, std::uint32_t index) {
+        return {Lanes::Load(table.ResiduesAt(index)), Lanes::Load(table.InversesAt(index))};
+    }
+    static Vector Products(Vector a, Vector b, const Entries& entries) {
+        return _mm512_mullo_epi32(_mm512_add_epi32(_mm512_mullo_epi32(a, entries.residue), b),
+                                  entries.inverse);
+    }
+    static Vector NoneLeast() { return Splat(0x7FFFFFFF); }
+    static Vector LeastInside(Vector least, Vector products, std::uint32_t index,
+                              std::uint32_t first, std::uint32_t end) {
+        return _mm512_mask_min_epi32(least, Inside(index, first, end), least, products);
+    }
+};
+
 }  // namespace
 
 bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last) {
     return scan::OddPartsHaveDivisor<Lanes>(n, last);
+}
+
+bool ReducedOddPartsHaveDivisor(const ReducedDivisorTable& table, std::uint64_t n,
+                                std::uint32_t last) {
+    return scan::ReducedOddPartsHaveDivisor<Lanes, ReducedLanes>(table, n, last);
 }
 
 bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last) {

@@ -6,6 +6,8 @@
 
 #include "primality/DivisorKernels.h"
 #include "primality/OddDivisors.h"
+#include "primality/ReducedDivisors.h"
+#include "primality/WideOddDivisors.h"
 
 namespace arvelon::primality {
 namespace {
@@ -60,6 +62,14 @@ bool IsPrimeSlow(std::uint64_t m, InstructionSet set) {
 }
 
 bool IsPrimeFast(std::uint64_t n, InstructionSet set) {
+    return IsPrimeFast(n, set, nullptr);
+}
+
+bool IsPrimeFast(std::uint64_t n, const ReducedDivisorTable* table) {
+    return IsPrimeFast(n, FastestSupportedSet(), table);
+}
+
+bool IsPrimeFast(std::uint64_t n, InstructionSet set, const ReducedDivisorTable* table) {
     // 2 and 3 have no divisor to try.
     const std::uint64_t last = LastFastDivisor(n);
     if (last < 2) {
@@ -69,7 +79,21 @@ bool IsPrimeFast(std::uint64_t n, InstructionSet set) {
         return !OddPartsHaveDivisor(set, static_cast<std::uint32_t>(n),
                                     static_cast<std::uint32_t>(last));
     }
+    if (n < kWideOddPartNumberBound && HasWideOddParts(set)) {
+        return !WideOddPartsHaveDivisor(set, n, static_cast<std::uint32_t>(last));
+    }
+    if (table != nullptr && n < table->NumberBound() && HasReducedOddParts(set)) {
+        return !ReducedOddPartsHaveDivisor(set, *table, n, static_cast<std::uint32_t>(last));
+    }
     return !HasDivisor(set, n, 2, last);
+}
+
+std::uint64_t FastTestTableBound(std::uint64_t countLimit) {
+    const InstructionSet set = FastestSupportedSet();
+    if (countLimit <= kOddPartNumberBound + 1 || !HasReducedOddParts(set) || HasWideOddParts(set)) {
+        return 0;
+    }
+    return std::min(countLimit, kReducedNumberBound);
 }
 
 std::uint64_t LastFastDivisor(std::uint64_t n) {

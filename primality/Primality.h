@@ -7,6 +7,8 @@
 
 namespace arvelon::primality {
 
+class ReducedDivisorTable;
+
 // Slow method: divides m by 2, 3, ... until a divisor is found or the divisor reaches m.
 bool IsPrimeSlow(std::uint64_t m);
 
@@ -18,6 +20,17 @@ bool IsPrimeFast(std::uint64_t n);
 // fastest this processor runs.
 bool IsPrimeSlow(std::uint64_t m, InstructionSet set);
 bool IsPrimeFast(std::uint64_t n, InstructionSet set);
+
+// The Fast test with the table a count made ahead for its numbers (null for none), which the
+// kernels of some sets use where it holds n's divisors (ReducedDivisorTable.h): the same
+// answers, sooner. The table is only read.
+bool IsPrimeFast(std::uint64_t n, const ReducedDivisorTable* table);
+bool IsPrimeFast(std::uint64_t n, InstructionSet set, const ReducedDivisorTable* table);
+
+// The bound to make the table for, for a count whose candidates stay below countLimit, on the
+// fastest set: 0 where that set needs none (its wide odd parts take the numbers the table would,
+// or every candidate is below 2^32); past the table's reach, its largest.
+std::uint64_t FastTestTableBound(std::uint64_t countLimit);
 
 // The last divisor of the Fast test: the largest j with j*j <= n, below 2^32 for every n.
 std::uint64_t LastFastDivisor(std::uint64_t n);

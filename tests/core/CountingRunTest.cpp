@@ -255,6 +255,26 @@ TEST_P(FastestWorkersTest, CountWhatASieveFinds) {
     }
 }
 
+// Across 2^32, where the Fast test's kernels change, the workers still give what a sieve finds:
+// 2, then the primes of a window that a run started below 2^32 reaches.
+TEST_P(FastestWorkersTest, AcrossTwoTo32CountWhatASieveFinds) {
+    constexpr std::uint64_t kFirst = (std::uint64_t{1} << 32) - 4001;
+    constexpr std::uint64_t kWidth = 12000;
+    run = Engine({}, {GetParam(), 0, {}, kFirst});
+    Count(Method::Fastest, std::to_string(kFirst + kWidth - 1));
+    const std::vector<bool> composite = test::SieveWindow(kFirst, kWidth);
+    std::vector<std::uint64_t> expected = {2};
+    for (std::uint64_t n = kFirst; n < kFirst + kWidth; n += 2) {
+        if (!composite[n - kFirst]) {
+            expected.push_back(n);
+        }
+    }
+    EXPECT_EQ(view.count, std::to_string(expected.size()));
+    EXPECT_EQ(view.lastPrime, std::to_string(expected.back()));
+    EXPECT_TRUE(std::equal(run->KeptPrimes().begin(), run->KeptPrimes().end(), expected.begin(),
+                           expected.end()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, FastestWorkersTest, testing::Values(1u, 2u, 3u, 8u),
                          [](const testing::TestParamInfo<unsigned>& info) {
                              return std::to_string(info.param);

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,10 @@
 #include "primality/OddDivisorTable.h"
 #include "primality/OddDivisors.h"
 #include "primality/Primality.h"
+#include "primality/ReducedDivisorTable.h"
+#include "primality/ReducedDivisors.h"
+#include "primality/WideOddDivisorTable.h"
+#include "primality/WideOddDivisors.h"
 
 namespace arvelon::primality {
 namespace {
@@ -24,6 +30,14 @@ constexpr std::uint64_t TwoTo(int exponent) {
 }
 
 constexpr std::uint64_t kLargest = ~std::uint64_t{0};
+
+// Under the sanitizers the long sweeps take a tenth of their numbers.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    true;
+#else
+    false;
+#endif
 
 using test::SieveUpTo;
 
@@ -64,22 +78,27 @@ std::string ParamSetName(const testing::TestParamInfo<InstructionSet>& info) {
     return SetName(info.param);
 }
 
-// Miller and Rabin's test with the bases 2, 7 and 61, exact below 2^32: a reference that does
-// not divide at all, for finding primes quickly.
-bool IsPrimeBelowTwoTo32(std::uint64_t n) {
+// Miller and Rabin's test with the bases 2 to 17, exact below 3.4 * 10^14, past 2^48: a reference
+// that does not divide at all, for finding primes quickly.
+bool IsPrimeBelowTwoTo48(std::uint64_t n) {
     if (n < 2) {
         return false;
     }
-    for (const std::uint64_t p : {2, 3, 5, 7, 61}) {
+    constexpr std::uint64_t kBases[] = {2, 3, 5, 7, 11, 13, 17};
+    for (const std::uint64_t p : kBases) {
         if (n % p == 0) {
             return n == p;
         }
     }
-    const auto power = [n](std::uint64_t base, std::uint64_t exponent) {
+    __extension__ using Wide = unsigned __int128;
+    const auto times = [n](std::uint64_t a, std::uint64_t b) {
+        return static_cast<std::uint64_t>(Wide{a} * b % n);
+    };
+    const auto power = [n, times](std::uint64_t base, std::uint64_t exponent) {
         std::uint64_t result = 1;
-        for (base %= n; exponent > 0; exponent >>= 1, base = base * base % n) {
+        for (base %= n; exponent > 0; exponent >>= 1, base = times(base, base)) {
             if (exponent & 1) {
-                result = result * base % n;
+                result = times(result, base);
             }
         }
         return result;
@@ -89,11 +108,11 @@ bool IsPrimeBelowTwoTo32(std::uint64_t n) {
     for (; odd % 2 == 0; odd /= 2) {
         ++twos;
     }
-    for (const std::uint64_t base : {2, 7, 61}) {
+    for (const std::uint64_t base : kBases) {
         std::uint64_t x = power(base, odd);
         bool witness = x != 1 && x != n - 1;
         for (int i = 1; i < twos && witness; ++i) {
-            x = x * x % n;
+            x = times(x, x);
             witness = x != n - 1;
         }
         if (witness) {
@@ -103,10 +122,25 @@ bool IsPrimeBelowTwoTo32(std::uint64_t n) {
     return true;
 }
 
+// The first prime from n and the last below it, for n below 2^48.
+std::uint64_t OraclePrimeFrom(std::uint64_t n) {
+    while (!IsPrimeBelowTwoTo48(n)) {
+        ++n;
+    }
+    return n;
+}
+
+std::uint64_t OraclePrimeBelow(std::uint64_t n) {
+    do {
+        --n;
+    } while (!IsPrimeBelowTwoTo48(n));
+    return n;
+}
+
 // The largest prime q with o * q < bound, for bound <= 2^32 and o < bound / 2.
 std::uint64_t LargestPrimeKeepingTheProductBelow(std::uint64_t bound, std::uint64_t o) {
     std::uint64_t q = (bound - 1) / o;
-    while (!IsPrimeBelowTwoTo32(q)) {
+    while (!IsPrimeBelowTwoTo48(q)) {
         --q;
     }
     return q;
@@ -234,7 +268,7 @@ TEST_P(PrimalityOnEachSet, FastFindsTheDivisorOfSquaresAndOfProductsAtTheBounds)
         GTEST_SKIP() << "the portable set is the plain loop, which these cases would take minutes";
     }
     for (std::uint64_t p = 3; p < kOddDivisorBound; p += 2) {
-        if (IsPrimeBelowTwoTo32(p)) {
+        if (IsPrimeBelowTwoTo48(p)) {
             ASSERT_FALSE(IsPrimeFast(p * p, GetParam())) << p << "^2";
         }
     }
@@ -431,6 +465,12 @@ INSTANTIATE_TEST_SUITE_P(VectorSets, OddDivisorsOnEachSet,
                          testing::Values(InstructionSet::kAvx2Fma, InstructionSet::kAvx512),
                          ParamSetName);
 
+// The table a count up to 2^40 makes, shared by the tests below as a count's workers share it.
+const ReducedDivisorTable& TableBelowTwoTo40() {
+    static const ReducedDivisorTable table(kReducedNumberBound);
+    return table;
+}
+
 // The portable set has no odd-part kernels: asked anyway, the dispatch refuses rather than answer
 // from some other set's code.
 TEST(OddDivisorsTest, TheSetWithoutOddPartKernelsIsRefused) {
@@ -438,6 +478,220 @@ TEST(OddDivisorsTest, TheSetWithoutOddPartKernelsIsRefused) {
                  std::invalid_argument);
     EXPECT_THROW(HasOddDivisor(InstructionSet::kPortable, 1'000'003, 3, 999),
                  std::invalid_argument);
+    for (const InstructionSet set : kInstructionSets) {
+        if (!HasWideOddParts(set)) {
+            EXPECT_THROW(WideOddPartsHaveDivisor(set, TwoTo(40) + 1, 1000), std::invalid_argument)
+                << SetName(set);
+        }
+        if (!HasReducedOddParts(set)) {
+            EXPECT_THROW(ReducedOddPartsHaveDivisor(set, TableBelowTwoTo40(), TwoTo(36) + 1, 1000),
+                         std::invalid_argument)
+                << SetName(set);
+        }
+    }
+}
+
+// The wide odd parts, from 2^32 to 2^48, and the reduced ones below 2^40, on each vector set,
+// with the table: the sets without wide ones run the division kernels above 2^40, which must
+// give the same answers.
+class WideOnEachSet : public testing::TestWithParam<InstructionSet> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == InstructionSet::kPortable) {
+            GTEST_SKIP() << "the portable set is the plain loop, which these numbers would take "
+                            "hours";
+        }
+        if (!IsSupported(GetParam())) {
+            GTEST_SKIP() << "not supported by this processor";
+        }
+    }
+};
+
+// Windows of 10^4 consecutive numbers, odd and even, from 2^32, 2^33, 2^36, 2^40 and 2^44, up
+// to 2^40, where the reduced odd parts hand over to the division kernels, and up to 2^48, where
+// the wide ones do, against a sieve; a tenth of each under the sanitizers.
+struct Window {
+    const char* name;
+    std::uint64_t first;
+};
+
+constexpr std::uint64_t kWindowWidth = kSanitized ? 1000 : 10000;
+
+constexpr Window kWideWindows[] = {
+    {"From2to32", TwoTo(32)},
+    {"From2to33", TwoTo(33)},
+    {"From2to36", TwoTo(36)},
+    {"Below2to40", TwoTo(40) - kWindowWidth},
+    {"From2to40", TwoTo(40)},
+    {"From2to44", TwoTo(44)},
+    {"Below2to48", TwoTo(48) - kWindowWidth},
+};
+
+class WideWindowOnEachSet : public testing::TestWithParam<std::tuple<InstructionSet, Window>> {
+  protected:
+    void SetUp() override {
+        const InstructionSet set = std::get<0>(GetParam());
+        if (set == InstructionSet::kPortable) {
+            GTEST_SKIP() << "the portable set is the plain loop, which these windows would take "
+                            "hours";
+        }
+        if (!IsSupported(set)) {
+            GTEST_SKIP() << "not supported by this processor";
+        }
+    }
+};
+
+TEST_P(WideWindowOnEachSet, FastAgreesWithASieve) {
+    const auto [set, window] = GetParam();
+    const std::vector<bool> composite = test::SieveWindow(window.first, kWindowWidth);
+    for (std::uint64_t n = window.first; n < window.first + kWindowWidth; ++n) {
+        ASSERT_EQ(IsPrimeFast(n, set, &TableBelowTwoTo40()), !composite[n - window.first]) << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetsAndWindows, WideWindowOnEachSet,
+    testing::Combine(testing::ValuesIn(kInstructionSets), testing::ValuesIn(kWideWindows)),
+    [](const testing::TestParamInfo<std::tuple<InstructionSet, Window>>& info) {
+        return std::string(SetName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
+    });
+
+// Primes next to every edge of the wide and reduced odd parts: the first entries, decided by
+// their own limits (3 to 17); the tables' blocks (127, 129, 4095, 4097); the 32-bit table's end,
+// where the levels below 2^32 leave the other kernels (2^16); the bases' end (2^13); the wide
+// table's end and the walk's first stretch (2^17); the end of the walk's first block of
+// stretches (2^17 + 8 * 2^13); the reduced table's end (2^20); the last stretch (2^24).
+std::vector<std::uint64_t> PrimesAtTheWideEdges() {
+    std::vector<std::uint64_t> primes = {3, 5, 7, 11, 13, 17};
+    for (const std::uint64_t edge :
+         {std::uint64_t{128}, std::uint64_t{4096}, TwoTo(13), TwoTo(16), TwoTo(17),
+          TwoTo(17) + 8 * TwoTo(13), TwoTo(20) - 2, TwoTo(24) - 2}) {
+        primes.push_back(OraclePrimeBelow(edge));
+        primes.push_back(OraclePrimeFrom(edge + 1));
+    }
+    return primes;
+}
+
+// The range question "does some j from 2 to `last` divide n" on every kernel of `set` that
+// takes n.
+void ExpectEachOddPartKernel(InstructionSet set, std::uint64_t n, std::uint32_t last,
+                             bool expected) {
+    if (HasWideOddParts(set) && n < kWideOddPartNumberBound) {
+        EXPECT_EQ(WideOddPartsHaveDivisor(set, n, last), expected) << n << " up to " << last;
+    }
+    if (HasReducedOddParts(set) && n < kReducedNumberBound) {
+        EXPECT_EQ(ReducedOddPartsHaveDivisor(set, TableBelowTwoTo40(), n, last), expected)
+            << n << " up to " << last << ", reduced";
+    }
+}
+
+// n = p * q for each such prime p and the least prime q >= p that puts n past 2^32, and the
+// largest that keeps it below 2^40 and 2^48, whose quotient m / p is the largest a threshold or
+// a reduction meets: the Fast test finds p, and the range question is false for L = p - 1 and
+// true for L = p and p + 1. n + 2 is answered too.
+TEST_P(WideOnEachSet, FindsTheLeastFactorAtEachEdge) {
+    const InstructionSet set = GetParam();
+    for (const std::uint64_t p : PrimesAtTheWideEdges()) {
+        const std::uint64_t pastWord = std::max(p, TwoTo(32) / p + 1);
+        for (const std::uint64_t q :
+             {OraclePrimeFrom(pastWord), OraclePrimeBelow(TwoTo(40) / p + 1),
+              OraclePrimeBelow(TwoTo(48) / p + 1)}) {
+            if (q < p || p * q < TwoTo(32)) {
+                continue;
+            }
+            const std::uint64_t n = p * q;
+            ASSERT_FALSE(IsPrimeFast(n, set, &TableBelowTwoTo40())) << p << " * " << q;
+            EXPECT_EQ(IsPrimeFast(n + 2, set, &TableBelowTwoTo40()), IsPrimeBelowTwoTo48(n + 2))
+                << n + 2;
+            for (const std::uint64_t last : {p - 1, p, p + 1}) {
+                if (last >= 2 && last <= LastFastDivisor(n)) {
+                    ExpectEachOddPartKernel(set, n, static_cast<std::uint32_t>(last), last >= p);
+                }
+            }
+        }
+    }
+}
+
+// At each size, the numbers whose only divisor below the root is the last one or near it:
+// squares of the primes around the root and products of two of them; and 2^k * p, whose odd
+// part is prime, at every level k the size has.
+TEST_P(WideOnEachSet, FindsTheDivisorsNearTheRoot) {
+    const InstructionSet set = GetParam();
+    for (const int exponent : {33, 34, 36, 40, 44, 48}) {
+        const std::uint64_t root = LastFastDivisor(TwoTo(exponent) - 1);
+        const std::uint64_t p = OraclePrimeBelow(root + 1);
+        const std::uint64_t r = OraclePrimeBelow(p);
+        const ReducedDivisorTable* table = &TableBelowTwoTo40();
+        EXPECT_FALSE(IsPrimeFast(p * p, set, table)) << p << "^2";
+        EXPECT_FALSE(IsPrimeFast(r * p, set, table)) << r << " * " << p;
+        EXPECT_TRUE(IsPrimeFast(OraclePrimeBelow(TwoTo(exponent)), set, table)) << exponent;
+        for (int k = 1; k < exponent - 32; k += 5) {
+            EXPECT_FALSE(IsPrimeFast(OraclePrimeBelow(TwoTo(exponent - k)) << k, set, table))
+                << "2^" << k << " * p below 2^" << exponent;
+        }
+    }
+}
+
+// The wide kernels read their tables and nothing else that is shared: threads that test the
+// same numbers at once, as a Fastest count's workers do, each give the answers one thread gives
+// (ThreadSanitizer watches the reads).
+TEST_P(WideOnEachSet, ThreadsTestingAtOnceAgreeWithOne) {
+    const InstructionSet set = GetParam();
+    constexpr std::uint64_t kFirst = TwoTo(36) + 1;
+    constexpr int kCount = kSanitized ? 64 : 512;
+    const auto primes = [set] {
+        std::vector<bool> answers;
+        for (int i = 0; i < kCount; ++i) {
+            answers.push_back(
+                IsPrimeFast(kFirst + 2 * static_cast<std::uint64_t>(i), set, &TableBelowTwoTo40()));
+        }
+        return answers;
+    };
+    const std::vector<bool> alone = primes();
+    std::vector<std::vector<bool>> together(4);
+    std::vector<std::thread> threads;
+    for (std::vector<bool>& answers : together) {
+        threads.emplace_back([&answers, &primes] { answers = primes(); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const std::vector<bool>& answers : together) {
+        EXPECT_EQ(answers, alone);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, WideOnEachSet, testing::ValuesIn(kInstructionSets), ParamSetName);
+
+// A table holds the odd numbers up to the last divisor of its bound, a few megabytes at most, and
+// is made for no bound outside the reduced kernels' reach.
+TEST(ReducedDivisorTableTest, HoldsTheDivisorsOfItsBoundAlone) {
+    const ReducedDivisorTable small(TwoTo(36));
+    EXPECT_EQ(small.NumberBound(), TwoTo(36));
+    // 2^17 entries of 8 bytes, and a threshold for each block of 64.
+    EXPECT_EQ(small.Bytes(), TwoTo(17) * 8 + TwoTo(17) / 64 * 4);
+    EXPECT_EQ(TableBelowTwoTo40().Bytes(), TwoTo(19) * 8 + TwoTo(19) / 64 * 4);
+    EXPECT_THROW(ReducedDivisorTable(TwoTo(32)), std::invalid_argument);
+    EXPECT_THROW(ReducedDivisorTable(TwoTo(40) + 1), std::invalid_argument);
+    // Past its bound the Fast test does not use it: the square of the prime after 2^18 has its
+    // divisor beyond the table.
+    const std::uint64_t p = OraclePrimeFrom(TwoTo(18));
+    for (const InstructionSet set : kInstructionSets) {
+        if (IsSupported(set) && set != InstructionSet::kPortable) {
+            EXPECT_FALSE(IsPrimeFast(p * p, set, &small)) << SetName(set);
+            EXPECT_TRUE(IsPrimeFast(OraclePrimeBelow(TwoTo(36)), set, &small)) << SetName(set);
+        }
+    }
+}
+
+// The fastest set asks for a table only where its other kernels leave numbers to it.
+TEST(ReducedDivisorTableTest, TheFastTestAsksForATableWhereItUsesOne) {
+    EXPECT_EQ(FastTestTableBound(TwoTo(32)), 0u);
+    const InstructionSet set = FastestSupportedSet();
+    const bool wide = HasWideOddParts(set);
+    const bool reduced = HasReducedOddParts(set);
+    EXPECT_EQ(FastTestTableBound(TwoTo(36)), reduced && !wide ? TwoTo(36) : 0);
+    EXPECT_EQ(FastTestTableBound(kLargest), reduced && !wide ? kReducedNumberBound : 0);
 }
 
 // Each kernel alone, inside its domain, on ranges of every length from one divisor to several

@@ -1,10 +1,12 @@
 // primality-sweep: every odd number of a range through IsPrimeFast, checked against a sieve.
 //
-//   primality-sweep [--from N] [--to N] [--threads N] [--set Portable|Avx2Fma|Avx512]
+//   primality-sweep [--from N] [--to N] [--threads N] [--set Portable|Avx2Fma|Avx512|Avx512Ifma]
 //
 // The default range is every odd number from 3 below 2^32, the whole domain of the odd-part
-// kernels, on every processor of the machine with the fastest set it runs. Prints the progress,
-// every disagreement, and the number of primes found; exits non-zero on a disagreement.
+// kernels, on every processor of the machine with the fastest set it runs. A range past 2^32 is
+// tested with the table a count of it makes (primality/ReducedDivisorTable.h), as Fastest does.
+// Prints the progress, every disagreement, and the number of primes found; exits non-zero on a
+// disagreement.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,6 +23,7 @@
 #include "Sieve.h"
 #include "primality/InstructionSet.h"
 #include "primality/Primality.h"
+#include "primality/ReducedDivisorTable.h"
 
 namespace {
 
@@ -73,10 +77,15 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: primality-sweep [--from N>=3] [--to N] [--threads N] "
-                     "[--set Portable|Avx2Fma|Avx512 (supported)]\n");
+                     "[--set Portable|Avx2Fma|Avx512|Avx512Ifma (supported)]\n");
         return 2;
     }
     const std::vector<std::uint64_t> primes = arvelon::test::PrimesBelowTheRootOf(options.to);
+    const std::uint64_t tableBound = std::min(options.to, arvelon::primality::kReducedNumberBound);
+    const auto table =
+        tableBound > (std::uint64_t{1} << 32)
+            ? std::make_unique<const arvelon::primality::ReducedDivisorTable>(tableBound)
+            : nullptr;
     const std::uint64_t segments = (options.to - options.from + kSegment - 1) / kSegment;
     std::printf("sweeping the odd numbers of [%llu, %llu) with %s on %u threads, %llu segments\n",
                 static_cast<unsigned long long>(options.from),
@@ -99,7 +108,7 @@ int main(int argc, char** argv) {
             std::uint64_t found = 0;
             std::uint64_t count = 0;
             for (std::uint64_t n = first | 1; n < first + size; n += 2) {
-                const bool prime = arvelon::primality::IsPrimeFast(n, options.set);
+                const bool prime = arvelon::primality::IsPrimeFast(n, options.set, table.get());
                 found += prime;
                 ++count;
                 if (prime == composite[n - first]) {
