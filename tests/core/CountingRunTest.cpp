@@ -184,20 +184,6 @@ TEST_F(CountingRunTest, LimitsBelowFourAnswerAtOnceWithoutAWorker) {
     }
 }
 
-TEST_F(CountingRunTest, FastestShowsLoadingUntilTheEnd) {
-    Press(Method::Fastest, "100000");
-    EXPECT_EQ(view.lastPrime, kLoadingText);
-    EXPECT_EQ(view.count, kLoadingText);
-    EXPECT_EQ(view.elapsed, kLoadingText);
-    EXPECT_EQ(view.repaints, 1);
-    WaitForEnd();
-    // "0 s" and "2" / "1" from the start step, "Loading...", then the final values once.
-    EXPECT_EQ(view.lastPrimeHistory, (std::vector<std::string>{"2", kLoadingText.data(), "99991"}));
-    EXPECT_EQ(view.countHistory, (std::vector<std::string>{"1", kLoadingText.data(), "9592"}));
-    ASSERT_EQ(view.elapsedHistory.size(), 3u);
-    EXPECT_TRUE(view.elapsedHistory.back().ends_with(" s"));
-}
-
 TEST_F(CountingRunTest, LiveMethodsShowEveryPrimeInOrder) {
     for (const Method method : {Method::Slow, Method::Fast}) {
         Count(method, "30");
@@ -318,6 +304,25 @@ class SegmentGate {
     int ended_ = 0;
     bool open_ = false;
 };
+
+// The first segment is held back until the texts have been read: a quick count on many
+// processors could otherwise end before the press returns.
+TEST_F(CountingRunTest, FastestShowsLoadingUntilTheEnd) {
+    SegmentGate gate;
+    run = Engine({}, {0, 0, gate.Hook([](unsigned, std::uint64_t s) { return s == 0; })});
+    Press(Method::Fastest, "100000");
+    EXPECT_EQ(view.lastPrime, kLoadingText);
+    EXPECT_EQ(view.count, kLoadingText);
+    EXPECT_EQ(view.elapsed, kLoadingText);
+    EXPECT_EQ(view.repaints, 1);
+    gate.Open();
+    WaitForEnd();
+    // "0 s" and "2" / "1" from the start step, "Loading...", then the final values once.
+    EXPECT_EQ(view.lastPrimeHistory, (std::vector<std::string>{"2", kLoadingText.data(), "99991"}));
+    EXPECT_EQ(view.countHistory, (std::vector<std::string>{"1", kLoadingText.data(), "9592"}));
+    ASSERT_EQ(view.elapsedHistory.size(), 3u);
+    EXPECT_TRUE(view.elapsedHistory.back().ends_with(" s"));
+}
 
 // A stop takes effect after each worker's candidate in progress; the run keeps and shows the range
 // below the first candidate not done. Segments of two candidates: segment s holds 3 + 4s and
