@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "FileBytes.h"
+#include "Sanitized.h"
 #include "Sieve.h"
 #include "TemporaryFolder.h"
 #include "Unprivileged.h"
@@ -629,12 +630,7 @@ std::vector<std::string> LinesOf(const fs::path& path) {
     return lines;
 }
 
-constexpr bool kSanitized =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    true;
-#else
-    false;
-#endif
+using test::kSanitized;
 
 // Set in the child runs of the tests below: the file that run saves to.
 constexpr const char* kObservedSave = "ARVELON_OBSERVED_SAVE";

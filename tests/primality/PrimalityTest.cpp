@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Sanitized.h"
 #include "Sieve.h"
 #include "primality/DivisorKernels.h"
 #include "primality/InstructionSet.h"
@@ -32,12 +33,7 @@ constexpr std::uint64_t TwoTo(int exponent) {
 constexpr std::uint64_t kLargest = ~std::uint64_t{0};
 
 // Under the sanitizers the long sweeps take a tenth of their numbers.
-constexpr bool kSanitized =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    true;
-#else
-    false;
-#endif
+using test::kSanitized;
 
 using test::SieveUpTo;
 
