@@ -165,7 +165,7 @@ void CountingRun::StartFastest() {
     if (sharing.workers == 0) {
         sharing.workers = platform::UsableProcessors();
     }
-    PrepareFastTable();
+    PrepareFastTable(sharing.set.value_or(primality::FastestSupportedSet()));
     fastest_ = std::make_shared<FastestCount>(
         settings_, sharing, stopRequested_,
         FastestCount::Keeping{primeList_, budget_, bufferBytes_, fastTable_.get()});
@@ -192,12 +192,12 @@ void CountingRun::StartFastest() {
 // The table the Fast test of the run's numbers uses, made before any worker starts, shared by
 // them read-only and counted against the memory budget with the list. Where the budget or the
 // allocator refuses it, the workers run the kernels that need none: a run never fails for it.
-void CountingRun::PrepareFastTable() {
+void CountingRun::PrepareFastTable(primality::InstructionSet set) {
     if (fastTable_) {
         bufferBytes_.fetch_sub(fastTable_->Bytes());
         fastTable_.reset();
     }
-    const std::uint64_t bound = primality::FastTestTableBound(settings_.countLimit);
+    const std::uint64_t bound = primality::FastTestTableBound(settings_.countLimit, set);
     if (bound == 0) {
         return;
     }

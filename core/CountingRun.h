@@ -112,7 +112,7 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     void StartRun();
     void StartSingle();
     void StartFastest();
-    void PrepareFastTable();
+    void PrepareFastTable(primality::InstructionSet set);
     void WaitForThePreviousWorkers() const;
     void UndoStart();
     // The last step of every run, on the user-interface thread: Fastest's texts, then the run

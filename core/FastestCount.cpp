@@ -32,6 +32,7 @@ FastestCount::FastestCount(CountSettings settings, FastestSharing sharing,
                            const std::atomic<bool>& stop, Keeping keeping)
     : settings_(std::move(settings)),
       sharing_(std::move(sharing)),
+      set_(sharing_.set.value_or(primality::FastestSupportedSet())),
       stop_(stop),
       keeping_(keeping),
       slots_(SlotsFor(sharing_.workers)),
@@ -112,7 +113,7 @@ void FastestCount::Test(const Segment& segment, Slot& slot, ElapsedMillisecondsR
     slot.kept.clear();
     slot.refused = 0;
     for (std::uint64_t candidate = segment.first;;) {
-        if (primality::IsPrimeFast(candidate, keeping_.fastTable)) {
+        if (primality::IsPrimeFast(candidate, set_, keeping_.fastTable)) {
             ++slot.primes;
             Put(slot.lastPrimeText, candidate);
             if (settings_.saveList) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "core/PrimeStore.h"
 #include "core/RunRequest.h"
 #include "platform/MemoryBudget.h"
+#include "primality/InstructionSet.h"
 #include "primality/ReducedDivisorTable.h"
 
 namespace arvelon::core {
@@ -40,6 +42,9 @@ struct FastestSharing {
     std::function<void(unsigned worker, std::uint64_t segment)> segmentEnded;
     // The first candidate after 2, odd: 3 for a count; tests of the numbers far out start there.
     std::uint64_t firstCandidate = 3;
+    // The Fast test's instruction set, and the one its table is made for: the fastest this
+    // processor runs, unless a test chooses another it runs.
+    std::optional<primality::InstructionSet> set = std::nullopt;
 };
 
 class FastestCount {
@@ -141,6 +146,7 @@ class FastestCount {
 
     const CountSettings settings_;
     const FastestSharing sharing_;
+    const primality::InstructionSet set_;
     const std::atomic<bool>& stop_;
     Keeping keeping_;
     // Set when the run has failed or its last range is settled: every worker leaves.

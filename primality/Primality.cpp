@@ -89,7 +89,10 @@ bool IsPrimeFast(std::uint64_t n, InstructionSet set, const ReducedDivisorTable*
 }
 
 std::uint64_t FastTestTableBound(std::uint64_t countLimit) {
-    const InstructionSet set = FastestSupportedSet();
+    return FastTestTableBound(countLimit, FastestSupportedSet());
+}
+
+std::uint64_t FastTestTableBound(std::uint64_t countLimit, InstructionSet set) {
     if (countLimit <= kOddPartNumberBound + 1 || !HasReducedOddParts(set) || HasWideOddParts(set)) {
         return 0;
     }

@@ -28,9 +28,10 @@ bool IsPrimeFast(std::uint64_t n, const ReducedDivisorTable* table);
 bool IsPrimeFast(std::uint64_t n, InstructionSet set, const ReducedDivisorTable* table);
 
 // The bound to make the table for, for a count whose candidates stay below countLimit, on the
-// fastest set: 0 where that set needs none (its wide odd parts take the numbers the table would,
-// or every candidate is below 2^32); past the table's reach, its largest.
+// fastest set or a chosen one: 0 where that set needs none (its wide odd parts take the numbers
+// the table would, or every candidate is below 2^32); past the table's reach, its largest.
 std::uint64_t FastTestTableBound(std::uint64_t countLimit);
+std::uint64_t FastTestTableBound(std::uint64_t countLimit, InstructionSet set);
 
 // The last divisor of the Fast test: the largest j with j*j <= n, below 2^32 for every n.
 std::uint64_t LastFastDivisor(std::uint64_t n);

@@ -25,6 +25,8 @@
 #include "core/CountingRun.h"
 #include "core/PrimeListFile.h"
 #include "platform/WorkerThread.h"
+#include "primality/Primality.h"
+#include "primality/ReducedDivisorTable.h"
 
 namespace arvelon::core {
 namespace {
@@ -626,6 +628,46 @@ class ListBudgetTest : public CountingRunTest {
     // The simulated kernel's files, made afresh for each case.
     const std::filesystem::path root = folder / "kernel";
 };
+
+// Past 2^32 a set whose Fast test reads a table gets one from the start step where the budget
+// leaves room for it, and runs without one where it does not: three workers find what a sieve
+// finds either way, and the run does not fail.
+TEST_F(ListBudgetTest, AFastestRunPastTwoTo32CountsWithTheTableOrWithoutIt) {
+    constexpr std::uint64_t kFirst = (std::uint64_t{1} << 32) - 4001;
+    constexpr std::uint64_t kWidth = 12000;
+    const std::uint64_t tableBytes = primality::ReducedDivisorTable::BytesFor(
+        primality::FastTestTableBound(kFirst + kWidth, primality::InstructionSet::kAvx2Fma));
+    if (!primality::IsSupported(primality::InstructionSet::kAvx2Fma)) {
+        GTEST_SKIP() << "this processor runs no set whose Fast test reads a table";
+    }
+    // Half the table leaves room for the list's blocks.
+    ASSERT_GT(tableBytes, 2 * PrimeStore::kBlockBytes);
+    const std::vector<bool> composite = test::SieveWindow(kFirst, kWidth);
+    std::uint64_t expected = 1;
+    for (std::uint64_t n = kFirst; n < kFirst + kWidth; n += 2) {
+        expected += composite[n - kFirst] ? 0 : 1;
+    }
+    for (const primality::InstructionSet set :
+         {primality::InstructionSet::kAvx2Fma, primality::InstructionSet::kAvx512}) {
+        if (!primality::IsSupported(set)) {
+            continue;
+        }
+        for (const std::uint64_t room : {tableBytes * 2, tableBytes / 2}) {
+            SCOPED_TRACE(testing::Message() << primality::SetName(set) << ", room " << room);
+            std::filesystem::remove_all(root);
+            SimulatedKernel kernel(root, SimulatedKernel::Source::ControlGroupV2,
+                                   platform::MarginFor(SimulatedKernel::kTotal, 0) + room);
+            run = CountingRun::Create(budgetView, steps, ".", {kernel.Sources()},
+                                      {3, 0, {}, kFirst, set});
+            run->PressCountButton(
+                RunRequest{Method::Fastest, false, std::to_string(kFirst + kWidth - 1), true});
+            WaitForEnd();
+            EXPECT_TRUE(budgetView.failures.empty());
+            EXPECT_EQ(budgetView.count, std::to_string(expected));
+            EXPECT_EQ(run->KeptPrimes().size(), expected);
+        }
+    }
+}
 
 // A budget that leaves room for a few blocks ends the run with the message once they are taken;
 // the list keeps every prime found before the refused append, and a save writes them all.
