@@ -397,7 +397,8 @@ TEST_F(CountingRunTest, FastestShowsTheTimeAtItsLastCandidate) {
 // Readings of a running count follow the candidates its workers have reached: for Fastest the
 // range handed over in order, which stays below a segment held back (segment s holds 3 + 4s and
 // 5 + 4s, so ten segments end below 43); the estimate lies strictly between the ends meanwhile,
-// and reaches 1 at the limit.
+// and reaches 1 at the limit. Slow and Fast readings never go back and stand at or past the last
+// prime the window shows.
 TEST_F(CountingRunTest, ProgressFollowsTheCandidatesReached) {
     SegmentGate gate;
     run = Engine({}, {3, 2, gate.Hook([](unsigned, std::uint64_t s) { return s == 10; })});
@@ -422,9 +423,10 @@ TEST_F(CountingRunTest, ProgressFollowsTheCandidatesReached) {
         std::uint64_t previous = 0;
         for (const std::uint64_t primes : {100u, 1000u, 5000u}) {
             PumpUntilCount(primes);
+            // The worker waits in a step at or past the last prime shown.
             const RunProgress reading = run->ReadProgress();
-            EXPECT_GT(reading.reached, previous);
-            EXPECT_GE(reading.reached, test::PrimesUpTo(100000)[primes - 1]);
+            EXPECT_GE(reading.reached, previous);
+            EXPECT_GE(reading.reached, std::stoull(view.lastPrime));
             previous = reading.reached;
         }
         WaitForEnd();
