@@ -165,7 +165,10 @@ void CountingRun::StartFastest() {
     if (sharing.workers == 0) {
         sharing.workers = platform::UsableProcessors();
     }
-    PrepareFastTable(sharing.set.value_or(primality::FastestSupportedSet()));
+    if (!sharing.set) {
+        sharing.set = primality::FastestSupportedSet();
+    }
+    PrepareFastTable(*sharing.set);
     fastest_ = std::make_shared<FastestCount>(
         settings_, sharing, stopRequested_,
         FastestCount::Keeping{primeList_, budget_, bufferBytes_, fastTable_.get()});
@@ -250,16 +253,17 @@ bool CountingRun::PressCountButton(const RunRequest& request) {
     }
     ShowPrimeAndCount("2", "1");
     progress_ = ProgressEstimate(settings_.method, settings_.countLimit);
-    reached_.store(3, std::memory_order_relaxed);
+    reached_.store(kFirstCandidate, std::memory_order_relaxed);
     StartRun();
     return true;
 }
 
 RunProgress CountingRun::ReadProgress() {
     const std::int64_t elapsedMs = ElapsedMilliseconds(settings_.startTime);
-    const std::uint64_t reached = settings_.method != Method::Fastest
-                                      ? reached_.load(std::memory_order_relaxed)
-                                      : (fastest_ != nullptr ? fastest_->Frontier() : 3);
+    const std::uint64_t reached =
+        settings_.method != Method::Fastest
+            ? reached_.load(std::memory_order_relaxed)
+            : (fastest_ != nullptr ? fastest_->Frontier() : kFirstCandidate);
     progress_.Add(elapsedMs, reached);
     return {elapsedMs, reached, progress_.Fraction(), progress_.MillisecondsLeft()};
 }
@@ -343,7 +347,7 @@ void CountingRun::RunSingle(const CountSettings& settings) {
 // time, and waits for each.
 void CountingRun::TestOneByOne(const CountSettings& settings, std::uint64_t& primes) {
     const bool slow = settings.method == Method::Slow;
-    std::uint64_t candidate = 3;
+    std::uint64_t candidate = kFirstCandidate;
     do {
         if (slow ? primality::IsPrimeSlow(candidate) : primality::IsPrimeFast(candidate)) {
             ++primes;

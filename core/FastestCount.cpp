@@ -32,9 +32,9 @@ FastestCount::FastestCount(CountSettings settings, FastestSharing sharing,
                            const std::atomic<bool>& stop, Keeping keeping)
     : settings_(std::move(settings)),
       sharing_(std::move(sharing)),
-      set_(sharing_.set.value_or(primality::FastestSupportedSet())),
       stop_(stop),
       keeping_(keeping),
+      frontier_(sharing_.firstCandidate),
       slots_(SlotsFor(sharing_.workers)),
       nextFirst_(sharing_.firstCandidate),
       segmentCandidates_(sharing_.segmentCandidates != 0 ? sharing_.segmentCandidates
@@ -113,7 +113,7 @@ void FastestCount::Test(const Segment& segment, Slot& slot, ElapsedMillisecondsR
     slot.kept.clear();
     slot.refused = 0;
     for (std::uint64_t candidate = segment.first;;) {
-        if (primality::IsPrimeFast(candidate, set_, keeping_.fastTable)) {
+        if (primality::IsPrimeFast(candidate, *sharing_.set, keeping_.fastTable)) {
             ++slot.primes;
             Put(slot.lastPrimeText, candidate);
             if (settings_.saveList) {

@@ -40,10 +40,12 @@ struct FastestSharing {
     // Runs on a worker when it has ended a segment, done or stopped, before the segment is handed
     // over: tests stop the run or hold a worker back here.
     std::function<void(unsigned worker, std::uint64_t segment)> segmentEnded;
-    // The first candidate after 2, odd: 3 for a count; tests of the numbers far out start there.
-    std::uint64_t firstCandidate = 3;
-    // The Fast test's instruction set, and the one its table is made for: the fastest this
-    // processor runs, unless a test chooses another it runs.
+    // The first candidate after 2, odd: kFirstCandidate for a count; tests of the numbers far
+    // out start there.
+    std::uint64_t firstCandidate = kFirstCandidate;
+    // The Fast test's instruction set, and the one its table is made for. None: the fastest this
+    // processor runs, settled by the engine as it makes the run's FastestCount; tests may choose
+    // another it runs.
     std::optional<primality::InstructionSet> set = std::nullopt;
 };
 
@@ -79,8 +81,8 @@ class FastestCount {
     static constexpr std::int64_t kSegmentMilliseconds = 10;
 
     // Made by the start step for `sharing.workers` workers (at least one), none of which has
-    // started; the stop flag is the run's own, read after every candidate. Allocates every slot it
-    // will use.
+    // started, testing on `sharing.set`, which it has settled; the stop flag is the run's own, read
+    // after every candidate. Allocates every slot it will use.
     FastestCount(CountSettings settings, FastestSharing sharing, const std::atomic<bool>& stop,
                  Keeping keeping);
     FastestCount(const FastestCount&) = delete;
@@ -146,14 +148,13 @@ class FastestCount {
 
     const CountSettings settings_;
     const FastestSharing sharing_;
-    const primality::InstructionSet set_;
     const std::atomic<bool>& stop_;
     Keeping keeping_;
     // Set when the run has failed or its last range is settled: every worker leaves.
     std::atomic<bool> halt_{false};
     // The list's bytes as the last hand-over left them, for the workers' own budget questions.
     std::atomic<std::size_t> listBytes_{0};
-    std::atomic<std::uint64_t> frontier_{3};
+    std::atomic<std::uint64_t> frontier_;
 
     std::mutex mutex_;
     std::condition_variable slotFreed_;

@@ -9,7 +9,6 @@ namespace arvelon::core {
 
 namespace {
 
-constexpr std::uint64_t kFirstCandidate = 3;
 // Below this share of the determinant the readings cannot tell the two terms apart.
 constexpr double kDegenerate = 1e-12;
 constexpr std::int64_t kSettleAfterMs = 3000;

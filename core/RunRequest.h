@@ -11,6 +11,9 @@ namespace arvelon::core {
 
 enum class Method { Slow, Fast, Fastest };
 
+// The first candidate every method tests; 2 is counted by the start step.
+inline constexpr std::uint64_t kFirstCandidate = 3;
+
 // The window's controls at the press of the count button, as the user left them.
 struct RunRequest {
     Method method = Method::Fast;

@@ -41,15 +41,18 @@ struct Lanes {
         return _mm256_and_si256(found,
                                 _mm256_cmpgt_epi32(products, Load(&kOddDivisors.limit[index])));
     }
-    // Entries are below 2^15, so signed comparisons order them.
-    static Found AtLimitInside(Found found, Vector products, std::uint32_t index,
-                               std::uint32_t first, std::uint32_t end) {
+    // The lanes whose entries lie outside [first, end). Entries are below 2^31, so signed
+    // comparisons order them.
+    static Vector Outside(std::uint32_t index, std::uint32_t first, std::uint32_t end) {
         const Vector entries =
             _mm256_add_epi32(Splat(index), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const Vector outside = _mm256_or_si256(_mm256_cmpgt_epi32(Splat(first), entries),
-                                               _mm256_cmpgt_epi32(entries, Splat(end - 1)));
+        return _mm256_or_si256(_mm256_cmpgt_epi32(Splat(first), entries),
+                               _mm256_cmpgt_epi32(entries, Splat(end - 1)));
+    }
+    static Found AtLimitInside(Found found, Vector products, std::uint32_t index,
+                               std::uint32_t first, std::uint32_t end) {
         const Vector above = _mm256_cmpgt_epi32(products, Load(&kOddDivisors.limit[index]));
-        return _mm256_and_si256(found, _mm256_or_si256(above, outside));
+        return _mm256_and_si256(found, _mm256_or_si256(above, Outside(index, first, end)));
     }
     static Found AtThreshold(Found found, Vector least, std::uint32_t threshold) {
         return _mm256_and_si256(found, _mm256_cmpgt_epi32(least, Splat(threshold)));
@@ -72,14 +75,9 @@ struct ReducedLanes : Lanes {
         return _mm256_mullo_epi32(t, entries.inverse);
     }
     static Vector NoneLeast() { return Splat(0x7FFFFFFF); }
-    // Entries are below 2^31, so signed comparisons order them.
     static Vector LeastInside(Vector least, Vector products, std::uint32_t index,
                               std::uint32_t first, std::uint32_t end) {
-        const Vector entries =
-            _mm256_add_epi32(Splat(index), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const Vector outside = _mm256_or_si256(_mm256_cmpgt_epi32(Splat(first), entries),
-                                               _mm256_cmpgt_epi32(entries, Splat(end - 1)));
-        return Least(least, _mm256_blendv_epi8(products, NoneLeast(), outside));
+        return Least(least, _mm256_blendv_epi8(products, NoneLeast(), Outside(index, first, end)));
     }
 };
 

@@ -6,7 +6,6 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
-#include <cmath>
 
 #include "core/CountingRun.h"
 #include "platformqt/ApplicationTitle.h"
@@ -64,7 +63,7 @@ void CountProgress::Read() {
         timer_->stop();  // a count without end has no share to show
         return;
     }
-    const auto percent = static_cast<int>(std::floor(*progress.fraction * 100));
+    const int percent = WholePercent(*progress.fraction);
     if (progress.elapsedMs >= kLauncherAfterMs && percent != shownPercent_) {
         launcher_.ShowProgress(*progress.fraction);
         shownPercent_ = percent;

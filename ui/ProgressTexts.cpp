@@ -17,8 +17,12 @@ constexpr std::int64_t kHour = 60 * kMinute;
 
 }  // namespace
 
+int WholePercent(double fraction) {
+    return static_cast<int>(std::floor(std::clamp(fraction, 0.0, 1.0) * 100));
+}
+
 QString ProgressDescription(double fraction, std::optional<std::int64_t> msLeft) {
-    const auto percent = static_cast<int>(std::floor(std::clamp(fraction, 0.0, 1.0) * 100));
+    const int percent = WholePercent(fraction);
     if (!msLeft) {
         return Translate("%1% done").arg(percent);
     }

@@ -10,11 +10,13 @@
 
 namespace arvelon::ui {
 
-// "37% done", or "37% done, about 2 min left" once the time left is known. The percentage is
-// rounded down, so that 100% means done.
+// The whole percentage of `fraction`, rounded down, so that 100% means done.
+int WholePercent(double fraction);
+// "37% done", or "37% done, about 2 min left" once the time left is known.
 QString ProgressDescription(double fraction, std::optional<std::int64_t> msLeft);
 
-// A time still to come, rounded as an estimate deserves: "45 s" (to the nearest 5 s), "2 min", "1 h 5 min".
+// A time still to come, rounded as an estimate deserves: "45 s" (to the nearest 5 s), "2 min",
+// "1 h 5 min".
 QString RoughDuration(std::int64_t ms);
 // A time gone by, to the second: "12 s", "3 min 12 s", "1 h 0 min 5 s".
 QString ExactDuration(std::int64_t ms);

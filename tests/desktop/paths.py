@@ -721,15 +721,13 @@ class LongCounts(PathCase):
     SECONDS = 600  # what a count here may take on a slow, busy machine
 
     def open_counting(self):
+        """A window set for a long Fastest count, and a recorder of what it tells the bus."""
+        monitor = bus.BusMonitor(session)
+        self.addCleanup(monitor.close)
         window = self.open(launcher=("taskset", "-c", first_processors(1)))
         window.choose("Fastest")
         window.set_limit(self.LIMIT)
-        return window
-
-    def record(self):
-        monitor = bus.BusMonitor(session)
-        self.addCleanup(monitor.close)
-        return monitor
+        return window, monitor
 
     def run_service(self, start):
         process = start(session)
@@ -767,8 +765,7 @@ class LongCounts(PathCase):
 
     def test_a_long_count_shows_its_progress_and_announces_its_end_while_the_user_is_away(self):
         self.run_service(bus.start_dunst)
-        monitor = self.record()
-        window = self.open_counting()
+        window, monitor = self.open_counting()
         with self.evidence("long-count-away"):
             session.key("Return")
             time.sleep(3)  # nothing reads the window meanwhile
@@ -793,8 +790,7 @@ class LongCounts(PathCase):
 
     def test_nothing_is_announced_while_the_window_is_active_or_after_a_stop(self):
         self.run_service(bus.start_dunst)
-        monitor = self.record()
-        window = self.open_counting()
+        window, monitor = self.open_counting()
         with self.evidence("long-count-active"):
             session.key("Return")
             monitor.wait_for_progress_hidden(self.SECONDS)
@@ -810,8 +806,7 @@ class LongCounts(PathCase):
     def assert_an_unanswered_notice_changes_nothing(self, label):
         """The count ends while the user is away and its notice goes nowhere: the results are
         shown, no box opens and the window answers a screen reader throughout."""
-        monitor = self.record()
-        window = self.open_counting()
+        window, monitor = self.open_counting()
         with self.evidence(label):
             session.key("Return")
             self.other_window_active()

@@ -56,17 +56,18 @@ bool IsPrimeByDivision(std::uint64_t n) {
     return n >= 2;
 }
 
-std::uint64_t PrimeFrom(std::uint64_t n) {
-    while (!IsPrimeByDivision(n)) {
+// The first prime from n and the last below it, as `isPrime` tells them.
+std::uint64_t PrimeFrom(std::uint64_t n, bool (*isPrime)(std::uint64_t) = IsPrimeByDivision) {
+    while (!isPrime(n)) {
         ++n;
     }
     return n;
 }
 
-std::uint64_t PrimeBelow(std::uint64_t n) {
+std::uint64_t PrimeBelow(std::uint64_t n, bool (*isPrime)(std::uint64_t) = IsPrimeByDivision) {
     do {
         --n;
-    } while (!IsPrimeByDivision(n));
+    } while (!isPrime(n));
     return n;
 }
 
@@ -120,17 +121,11 @@ bool IsPrimeBelowTwoTo48(std::uint64_t n) {
 
 // The first prime from n and the last below it, for n below 2^48.
 std::uint64_t OraclePrimeFrom(std::uint64_t n) {
-    while (!IsPrimeBelowTwoTo48(n)) {
-        ++n;
-    }
-    return n;
+    return PrimeFrom(n, IsPrimeBelowTwoTo48);
 }
 
 std::uint64_t OraclePrimeBelow(std::uint64_t n) {
-    do {
-        --n;
-    } while (!IsPrimeBelowTwoTo48(n));
-    return n;
+    return PrimeBelow(n, IsPrimeBelowTwoTo48);
 }
 
 // The largest prime q with o * q < bound, for bound <= 2^32 and o < bound / 2.
