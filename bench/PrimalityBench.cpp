@@ -287,18 +287,17 @@ const bool kEachSetRegistered = [] {
 }();
 
 // Each vector set this processor runs, from 2^32 to 2^44, against its own cost just below 2^32
-// (near 2^40 just below it, the last numbers of the reduced kernels): as many candidates as make
-// some 2^24 divisors, a millisecond or more, best of 5.
+// (near 2^40 on both sides of it: the last numbers of the reduced and wide kernels, the first
+// ones the stepped kernels take on every set): as many candidates as make some 2^24 divisors, a
+// millisecond or more, best of 5.
 const bool kPerDivisorRegistered = [] {
     const struct {
         const char* name;
         std::uint64_t base;
         int count;
-    } places[] = {{"2to32_plus_1", kTwoTo32 + 1, 256},
-                  {"near_2to34", kTwoTo32 * 4, 128},
-                  {"near_2to36", kTwoTo32 * 16, 64},
-                  {"below_2to40", kTwoTo40 - 2 * 16 - 1, 16},
-                  {"near_2to44", kTwoTo40 * 16, 4}};
+    } places[] = {{"2to32_plus_1", kTwoTo32 + 1, 256}, {"near_2to34", kTwoTo32 * 4, 128},
+                  {"near_2to36", kTwoTo32 * 16, 64},   {"below_2to40", kTwoTo40 - 2 * 16 - 1, 16},
+                  {"above_2to40", kTwoTo40 + 1, 16},   {"near_2to44", kTwoTo40 * 16, 4}};
     for (const InstructionSet set :
          {InstructionSet::kAvx2Fma, InstructionSet::kAvx512, InstructionSet::kAvx512Ifma}) {
         for (const auto& place : places) {

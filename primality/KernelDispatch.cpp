@@ -9,6 +9,7 @@
 #include "primality/OddDivisorTable.h"
 #include "primality/OddDivisors.h"
 #include "primality/ReducedDivisors.h"
+#include "primality/SteppedOddDivisors.h"
 #include "primality/WideOddDivisors.h"
 
 namespace arvelon::primality {
@@ -126,6 +127,33 @@ bool ReducedOddPartsHaveDivisor(InstructionSet set,
             break;
     }
     throw std::invalid_argument(std::string("no reduced odd-part kernels for the set ") +
+                                SetName(set));
+}
+
+// The AVX-512 set's kernel serves the IFMA one too, where a test asks for it.
+bool HasSteppedOddParts([[maybe_unused]] InstructionSet set) {
+#ifdef ARVELON_X86_KERNELS
+    return set == InstructionSet::kAvx2Fma || set == InstructionSet::kAvx512 ||
+           set == InstructionSet::kAvx512Ifma;
+#else
+    return false;
+#endif
+}
+
+bool SteppedOddPartsHaveDivisor(InstructionSet set, [[maybe_unused]] std::uint64_t n,
+                                [[maybe_unused]] std::uint32_t last) {
+    switch (set) {
+#ifdef ARVELON_X86_KERNELS
+        case InstructionSet::kAvx2Fma:
+            return avx2::SteppedOddPartsHaveDivisor(n, last);
+        case InstructionSet::kAvx512:
+        case InstructionSet::kAvx512Ifma:
+            return avx512::SteppedOddPartsHaveDivisor(n, last);
+#endif
+        default:
+            break;
+    }
+    throw std::invalid_argument(std::string("no stepped odd-part kernels for the set ") +
                                 SetName(set));
 }
 

@@ -36,12 +36,14 @@ bool ChainedReciprocalHasDivisor(std::uint64_t n, std::uint64_t first, std::uint
 // The odd-part kernels (OddDivisors.h). OddRangeHasDivisor takes entries of the odd-divisor
 // table (OddIndex), not the odd numbers themselves.
 // ReducedOddPartsHaveDivisor is the Fast test below table.NumberBound() by the reduced scan
-// (ReducedDivisors.h).
+// (ReducedDivisors.h), SteppedOddPartsHaveDivisor the one below 2^48 by the stepped scan
+// (SteppedOddDivisors.h).
 namespace avx2 {
 bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last);
 bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last);
 bool ReducedOddPartsHaveDivisor(const ReducedDivisorTable& table, std::uint64_t n,
                                 std::uint32_t last);
+bool SteppedOddPartsHaveDivisor(std::uint64_t n, std::uint32_t last);
 }  // namespace avx2
 
 namespace avx512 {
@@ -49,6 +51,7 @@ bool OddPartsHaveDivisor(std::uint32_t n, std::uint32_t last);
 bool OddRangeHasDivisor(std::uint32_t m, std::uint32_t first, std::uint32_t last);
 bool ReducedOddPartsHaveDivisor(const ReducedDivisorTable& table, std::uint64_t n,
                                 std::uint32_t last);
+bool SteppedOddPartsHaveDivisor(std::uint64_t n, std::uint32_t last);
 }  // namespace avx512
 
 // The wide odd-part kernels (WideOddDivisors.h).

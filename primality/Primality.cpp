@@ -7,6 +7,7 @@
 #include "primality/DivisorKernels.h"
 #include "primality/OddDivisors.h"
 #include "primality/ReducedDivisors.h"
+#include "primality/SteppedOddDivisors.h"
 #include "primality/WideOddDivisors.h"
 
 namespace arvelon::primality {
@@ -16,6 +17,17 @@ namespace {
 // divisor ends the test, so the answer is the one of stopping at the first divisor, and a
 // composite costs at most one first block or twice the divisions up to its first divisor.
 constexpr std::uint64_t kFirstSlowBlock = 16;
+
+// The first number whose odd parts the stepped products take on `set`, from 2^32 up: below it
+// the kernels that multiply each divisor cost less. On AVX2 the reduced kernel does all the way
+// to its end at 2^40 (0.054 against 0.079 ns a divisor at 2^39); on AVX-512 the stepped products
+// pass the reduced and the wide kernels between 2^36 and 2^37 (0.039 against 0.041 and 0.042 ns
+// at 2^37, 0.041 against 0.039 and 0.040 at 2^36).
+constexpr std::uint64_t FirstSteppedNumber(InstructionSet set) {
+    return set == InstructionSet::kAvx2Fma ? kReducedNumberBound : std::uint64_t{1} << 37;
+}
+static_assert(FirstSteppedNumber(InstructionSet::kAvx512Ifma) <= kWideOddPartNumberBound &&
+              FirstSteppedNumber(InstructionSet::kAvx2Fma) <= kReducedNumberBound);
 
 // The Slow test one divisor at a time, ending right at the first divisor.
 bool DivideUntilFirstDivisor(std::uint64_t m) {
@@ -79,11 +91,16 @@ bool IsPrimeFast(std::uint64_t n, InstructionSet set, const ReducedDivisorTable*
         return !OddPartsHaveDivisor(set, static_cast<std::uint32_t>(n),
                                     static_cast<std::uint32_t>(last));
     }
-    if (n < kWideOddPartNumberBound && HasWideOddParts(set)) {
-        return !WideOddPartsHaveDivisor(set, n, static_cast<std::uint32_t>(last));
+    if (n < FirstSteppedNumber(set)) {
+        if (HasWideOddParts(set)) {
+            return !WideOddPartsHaveDivisor(set, n, static_cast<std::uint32_t>(last));
+        }
+        if (table != nullptr && n < table->NumberBound() && HasReducedOddParts(set)) {
+            return !ReducedOddPartsHaveDivisor(set, *table, n, static_cast<std::uint32_t>(last));
+        }
     }
-    if (table != nullptr && n < table->NumberBound() && HasReducedOddParts(set)) {
-        return !ReducedOddPartsHaveDivisor(set, *table, n, static_cast<std::uint32_t>(last));
+    if (n < kSteppedOddPartNumberBound && HasSteppedOddParts(set)) {
+        return !SteppedOddPartsHaveDivisor(set, n, static_cast<std::uint32_t>(last));
     }
     return !HasDivisor(set, n, 2, last);
 }
@@ -96,7 +113,7 @@ std::uint64_t FastTestTableBound(std::uint64_t countLimit, InstructionSet set) {
     if (countLimit <= kOddPartNumberBound + 1 || !HasReducedOddParts(set) || HasWideOddParts(set)) {
         return 0;
     }
-    return std::min(countLimit, kReducedNumberBound);
+    return std::min(countLimit, FirstSteppedNumber(set));
 }
 
 std::uint64_t LastFastDivisor(std::uint64_t n) {

@@ -20,6 +20,7 @@
 #include "primality/Primality.h"
 #include "primality/ReducedDivisorTable.h"
 #include "primality/ReducedDivisors.h"
+#include "primality/SteppedOddDivisors.h"
 #include "primality/WideOddDivisorTable.h"
 #include "primality/WideOddDivisors.h"
 
@@ -479,12 +480,16 @@ TEST(OddDivisorsTest, TheSetWithoutOddPartKernelsIsRefused) {
                          std::invalid_argument)
                 << SetName(set);
         }
+        if (!HasSteppedOddParts(set)) {
+            EXPECT_THROW(SteppedOddPartsHaveDivisor(set, TwoTo(44) + 1, 1000),
+                         std::invalid_argument)
+                << SetName(set);
+        }
     }
 }
 
-// The wide odd parts, from 2^32 to 2^48, and the reduced ones below 2^40, on each vector set,
-// with the table: the sets without wide ones run the division kernels above 2^40, which must
-// give the same answers.
+// The odd parts from 2^32 to 2^48 on each vector set: the wide ones, the reduced ones below 2^40
+// with the table and the stepped ones, which take what the others leave.
 class WideOnEachSet : public testing::TestWithParam<InstructionSet> {
   protected:
     void SetUp() override {
@@ -498,9 +503,12 @@ class WideOnEachSet : public testing::TestWithParam<InstructionSet> {
     }
 };
 
-// Windows of 10^4 consecutive numbers, odd and even, from 2^32, 2^33, 2^36, 2^40 and 2^44, up
-// to 2^40, where the reduced odd parts hand over to the division kernels, and up to 2^48, where
-// the wide ones do, against a sieve; a tenth of each under the sanitizers.
+// Windows of 10^4 consecutive numbers, odd and even, from 2^32, 2^33, 2^36, 2^40 and 2^44,
+// around 2^37, where AVX-512 leaves the table for the stepped odd parts, up to 2^40, where AVX2
+// does, and up to 2^48, where the stepped ones hand over to the division kernels, against a
+// sieve; a tenth of each under the sanitizers.
+// Below 2^40 without the table too, as the Fast method and a count the memory budget refused it
+// test.
 struct Window {
     const char* name;
     std::uint64_t first;
@@ -512,6 +520,7 @@ constexpr Window kWideWindows[] = {
     {"From2to32", TwoTo(32)},
     {"From2to33", TwoTo(33)},
     {"From2to36", TwoTo(36)},
+    {"Around2to37", TwoTo(37) - kWindowWidth / 2},
     {"Below2to40", TwoTo(40) - kWindowWidth},
     {"From2to40", TwoTo(40)},
     {"From2to44", TwoTo(44)},
@@ -536,7 +545,11 @@ TEST_P(WideWindowOnEachSet, FastAgreesWithASieve) {
     const auto [set, window] = GetParam();
     const std::vector<bool> composite = test::SieveWindow(window.first, kWindowWidth);
     for (std::uint64_t n = window.first; n < window.first + kWindowWidth; ++n) {
-        ASSERT_EQ(IsPrimeFast(n, set, &TableBelowTwoTo40()), !composite[n - window.first]) << n;
+        const bool prime = !composite[n - window.first];
+        ASSERT_EQ(IsPrimeFast(n, set, &TableBelowTwoTo40()), prime) << n;
+        if (n < kReducedNumberBound) {
+            ASSERT_EQ(IsPrimeFast(n, set, nullptr), prime) << n << " without the table";
+        }
     }
 }
 
@@ -551,7 +564,8 @@ INSTANTIATE_TEST_SUITE_P(
 // their own limits (3 to 17); the tables' blocks (127, 129, 4095, 4097); the 32-bit table's end,
 // where the levels below 2^32 leave the other kernels (2^16); the bases' end (2^13); the wide
 // table's end and the walk's first stretch (2^17); the end of the walk's first block of
-// stretches (2^17 + 8 * 2^13); the reduced table's end (2^20); the last stretch (2^24).
+// stretches (2^17 + 8 * 2^13); the stepped walks' first blocks of stretches (2^16, 2^17 and
+// 2^17 + 8 * 2^13 again); the reduced table's end (2^20); the last stretch (2^24).
 std::vector<std::uint64_t> PrimesAtTheWideEdges() {
     std::vector<std::uint64_t> primes = {3, 5, 7, 11, 13, 17};
     for (const std::uint64_t edge :
@@ -573,6 +587,10 @@ void ExpectEachOddPartKernel(InstructionSet set, std::uint64_t n, std::uint32_t 
     if (HasReducedOddParts(set) && n < kReducedNumberBound) {
         EXPECT_EQ(ReducedOddPartsHaveDivisor(set, TableBelowTwoTo40(), n, last), expected)
             << n << " up to " << last << ", reduced";
+    }
+    if (HasSteppedOddParts(set) && n < kSteppedOddPartNumberBound) {
+        EXPECT_EQ(SteppedOddPartsHaveDivisor(set, n, last), expected)
+            << n << " up to " << last << ", stepped";
     }
 }
 
@@ -678,11 +696,21 @@ TEST(ReducedDivisorTableTest, HoldsTheDivisorsOfItsBoundAlone) {
 // The fastest set asks for a table only where its other kernels leave numbers to it.
 TEST(ReducedDivisorTableTest, TheFastTestAsksForATableWhereItUsesOne) {
     EXPECT_EQ(FastTestTableBound(TwoTo(32)), 0u);
-    const InstructionSet set = FastestSupportedSet();
-    const bool wide = HasWideOddParts(set);
-    const bool reduced = HasReducedOddParts(set);
-    EXPECT_EQ(FastTestTableBound(TwoTo(36)), reduced && !wide ? TwoTo(36) : 0);
-    EXPECT_EQ(FastTestTableBound(kLargest), reduced && !wide ? kReducedNumberBound : 0);
+    // The largest bound each set takes a table for: none where the wide odd parts run, none on the
+    // portable set, and the number where the stepped odd parts take over.
+    const struct {
+        InstructionSet set;
+        std::uint64_t largest;
+    } cases[] = {{InstructionSet::kPortable, 0},
+                 {InstructionSet::kAvx2Fma, kReducedNumberBound},
+                 {InstructionSet::kAvx512, TwoTo(37)},
+                 {InstructionSet::kAvx512Ifma, 0}};
+    for (const auto& c : cases) {
+        const bool built = HasReducedOddParts(c.set);
+        EXPECT_EQ(FastTestTableBound(TwoTo(36), c.set), built && c.largest > 0 ? TwoTo(36) : 0)
+            << SetName(c.set);
+        EXPECT_EQ(FastTestTableBound(kLargest, c.set), built ? c.largest : 0) << SetName(c.set);
+    }
 }
 
 // Each kernel alone, inside its domain, on ranges of every length from one divisor to several
