@@ -1,27 +1,19 @@
 // The odd-divisor table, computed by the compiler and checked as it is made.
 #include "primality/OddDivisorTable.h"
 
+#include "primality/OddInverse.h"
+
 namespace arvelon::primality {
 namespace {
 
 constexpr std::uint32_t kLargestWord = 0xFFFFFFFF;
 constexpr std::uint32_t kLargestBelowTwoTo31 = 0x7FFFFFFF;
 
-// The inverse of an odd o modulo 2^32 by Newton's iteration x <- x * (2 - o * x): o is its own
-// inverse modulo 2^3, and each step doubles the bits that are right (3, 6, 12, 24, 48).
-constexpr std::uint32_t InverseOf(std::uint32_t o) {
-    std::uint32_t x = o;
-    for (int step = 0; step < 4; ++step) {
-        x *= 2 - o * x;
-    }
-    return x;
-}
-
 constexpr OddDivisorTable MakeTable() {
     OddDivisorTable table{};
     for (std::uint32_t index = 0; index < kOddDivisorCount; ++index) {
         const std::uint32_t o = OddAt(index);
-        table.inverse[index] = InverseOf(o);
+        table.inverse[index] = OddInverse(o);
         table.limit[index] = (kLargestWord / o) ^ kSignedOrder;
     }
     for (std::uint32_t block = 0; block < kOddDivisorCount / kThresholdBlock; ++block) {

@@ -6,6 +6,7 @@
 
 #include "primality/OddDivisorTable.h"
 #include "primality/OddDivisors.h"
+#include "primality/OddInverse.h"
 #include "primality/Primality.h"
 
 namespace arvelon::primality {
@@ -21,14 +22,6 @@ std::size_t BlocksFor(std::uint64_t numberBound) {
         OddIndex(static_cast<std::uint32_t>(LastFastDivisor(numberBound - 1))) + 1;
     constexpr std::uint64_t kPerBlock = ReducedDivisorTable::kBlockEntries;
     return static_cast<std::size_t>((entries + kPerBlock - 1) / kPerBlock);
-}
-
-std::uint32_t InverseOf(std::uint32_t o) {
-    std::uint32_t x = o;
-    for (int step = 0; step < 4; ++step) {
-        x *= 2 - o * x;
-    }
-    return x;
 }
 
 [[noreturn]] void Refuse(const char* what) {
@@ -58,7 +51,7 @@ ReducedDivisorTable::ReducedDivisorTable(std::uint64_t numberBound) : numberBoun
     for (std::uint32_t block = 0; block < blocks_.size(); ++block) {
         for (std::uint32_t lane = 0; lane < kBlockEntries; ++lane) {
             const std::uint32_t o = OddAt(block * kBlockEntries + lane);
-            const std::uint32_t inverse = InverseOf(o);
+            const std::uint32_t inverse = OddInverse(o);
             if (o * inverse != 1) {
                 Refuse("an inverse is wrong");
             }

@@ -1,6 +1,8 @@
 // The stepped odd-divisor table, computed by the compiler and checked as it is made.
 #include "primality/SteppedOddDivisorTable.h"
 
+#include "primality/OddInverse.h"
+
 namespace arvelon::primality {
 namespace {
 
@@ -13,19 +15,9 @@ constexpr std::uint64_t OddAt(std::uint32_t index) {
     return 2 * std::uint64_t{index} + 1;
 }
 
-// The inverse of an odd o modulo 2^64 by Newton's iteration: 3, 6, 12, 24, 48 and 96 right bits.
-constexpr std::uint64_t InverseOf(std::uint64_t o) {
-    std::uint64_t x = o;
-    for (int step = 0; step < 5; ++step) {
-        x *= 2 - o * x;
-    }
-    return x;
-}
-
 // 2^12 times the cubic of SteppedOddDivisorTable.h at stretch e, modulo 2^64.
 constexpr std::uint64_t ScaledCubic(std::uint64_t x, std::uint64_t e) {
-    const std::uint64_t y = (e << kSteppedBaseBits) * x;
-    return (x * (1 - y + y * y - y * y * y)) << kSteppedScale;
+    return CubicInverse(x, kSteppedBaseBits, e) << kSteppedScale;
 }
 
 // The threshold of the odd numbers from oMin to oMax, as stored: t * 2^32 + 2^32 - 1.
@@ -52,7 +44,7 @@ constexpr std::uint64_t LastOddOf(std::uint32_t block) {
 constexpr SteppedOddDivisorTable MakeTable() {
     SteppedOddDivisorTable table{};
     for (std::uint32_t index = 0; index < kSteppedBaseCount; ++index) {
-        const std::uint64_t x = InverseOf(OddAt(index));
+        const std::uint64_t x = OddInverse(OddAt(index));
         const std::uint64_t q0 = ScaledCubic(x, 0);
         const std::uint64_t q1 = ScaledCubic(x, 1);
         const std::uint64_t q2 = ScaledCubic(x, 2);
@@ -96,7 +88,7 @@ constexpr bool TableHolds(const SteppedOddDivisorTable& table) {
         std::uint64_t first = table.firstDifference[index];
         std::uint64_t second = table.secondDifference[index] << kSecondDifferenceShift;
         const std::uint64_t third = table.thirdDifference[index] << kThirdDifferenceShift;
-        if (!DifferencesShiftExactly(InverseOf(b))) {
+        if (!DifferencesShiftExactly(OddInverse(b))) {
             return false;
         }
         for (std::uint64_t e = 0; e < 4; ++e) {
@@ -109,7 +101,7 @@ constexpr bool TableHolds(const SteppedOddDivisorTable& table) {
         }
         const std::uint64_t lastStretch = kSteppedStretchCount - 1;
         if (!Inverts(b + (lastStretch << kSteppedBaseBits),
-                     ScaledCubic(InverseOf(b), lastStretch)) ||
+                     ScaledCubic(OddInverse(b), lastStretch)) ||
             !ThresholdHolds(b, b)) {
             return false;
         }

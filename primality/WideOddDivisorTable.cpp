@@ -1,6 +1,8 @@
 // The wide odd-divisor table, computed by the compiler and checked as it is made.
 #include "primality/WideOddDivisorTable.h"
 
+#include "primality/OddInverse.h"
+
 namespace arvelon::primality {
 namespace {
 
@@ -17,26 +19,15 @@ constexpr std::uint64_t LeastThresholdOdd(std::uint32_t block) {
     return OddAt(first < kWideFirstThresholdIndex ? kWideFirstThresholdIndex : first);
 }
 
-// The inverse of an odd o modulo 2^64 by Newton's iteration, as for the 32-bit table: 3, 6, 12,
-// 24, 48 and 96 right bits.
-constexpr std::uint64_t InverseOf(std::uint64_t o) {
-    std::uint64_t x = o;
-    for (int step = 0; step < 5; ++step) {
-        x *= 2 - o * x;
-    }
-    return x;
-}
-
-// The cubic of WideOddDivisorTable.h at stretch e, modulo 2^64.
+// The cubic of WideOddDivisorTable.h at stretch e.
 constexpr std::uint64_t CubicInverse(std::uint64_t x, std::uint64_t e) {
-    const std::uint64_t y = (std::uint64_t{e} << kWideBaseBits) * x;
-    return x * (1 - y + y * y - y * y * y);
+    return primality::CubicInverse(x, kWideBaseBits, e);
 }
 
 constexpr WideOddDivisorTable MakeTable() {
     WideOddDivisorTable table{};
     for (std::uint32_t index = 0; index < kWideTabledCount; ++index) {
-        table.inverse[index] = InverseOf(OddAt(index)) & kInverseMask;
+        table.inverse[index] = OddInverse(OddAt(index)) & kInverseMask;
     }
     for (std::uint32_t index = 0; index < kWideFirstThresholdIndex; ++index) {
         table.limit[index] = kInverseMask / OddAt(index);
@@ -45,7 +36,7 @@ constexpr WideOddDivisorTable MakeTable() {
         table.blockThreshold[block] = kLargestNumber / LeastThresholdOdd(block);
     }
     for (std::uint32_t index = 0; index < kWideBaseCount; ++index) {
-        const std::uint64_t x = InverseOf(OddAt(index));
+        const std::uint64_t x = OddInverse(OddAt(index));
         const std::uint64_t q1 = CubicInverse(x, kWideFirstStretch);
         const std::uint64_t q2 = CubicInverse(x, kWideFirstStretch + 1);
         const std::uint64_t q3 = CubicInverse(x, kWideFirstStretch + 2);
@@ -97,7 +88,8 @@ constexpr bool TableHolds(const WideOddDivisorTable& table) {
             second += table.thirdDifference[index];
         }
         const std::uint64_t lastStretch = kWideStretchCount - 1;
-        if (!Inverts(b + (lastStretch << kWideBaseBits), CubicInverse(InverseOf(b), lastStretch))) {
+        if (!Inverts(b + (lastStretch << kWideBaseBits),
+                     CubicInverse(OddInverse(b), lastStretch))) {
             return false;
         }
     }
