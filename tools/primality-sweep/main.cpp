@@ -1,10 +1,13 @@
 // primality-sweep: every odd number of a range through IsPrimeFast, checked against a sieve.
 //
 //   primality-sweep [--from N] [--to N] [--threads N] [--set Portable|Avx2Fma|Avx512|Avx512Ifma]
+//                   [--table yes|no]
 //
 // The default range is every odd number from 3 below 2^32, the whole domain of the odd-part
 // kernels, on every processor of the machine with the fastest set it runs. A range past 2^32 is
-// tested with the table a count of it makes (primality/ReducedDivisorTable.h), as Fastest does.
+// tested with the table a count of it makes on that set (primality/ReducedDivisorTable.h), as
+// Fastest does, or with none (`--table no`), as Fast does and as a count whose memory budget
+// refused it.
 // Prints the progress, every disagreement, and the number of primes found; exits non-zero on a
 // disagreement.
 #include <algorithm>
@@ -36,6 +39,7 @@ struct Options {
     std::uint64_t to = std::uint64_t{1} << 32;
     unsigned threads = std::thread::hardware_concurrency();
     InstructionSet set = arvelon::primality::FastestSupportedSet();
+    bool table = true;
 };
 
 bool ParseSet(const char* name, InstructionSet& set) {
@@ -58,6 +62,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.to = std::strtoull(value, nullptr, 0);
         } else if (flag == "--threads") {
             options.threads = static_cast<unsigned>(std::strtoul(value, nullptr, 0));
+        } else if (flag == "--table") {
+            if (std::strcmp(value, "yes") != 0 && std::strcmp(value, "no") != 0) {
+                return false;
+            }
+            options.table = std::strcmp(value, "yes") == 0;
         } else if (flag == "--set") {
             if (!ParseSet(value, options.set)) {
                 return false;
@@ -77,21 +86,22 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: primality-sweep [--from N>=3] [--to N] [--threads N] "
-                     "[--set Portable|Avx2Fma|Avx512|Avx512Ifma (supported)]\n");
+                     "[--set Portable|Avx2Fma|Avx512|Avx512Ifma (supported)] [--table yes|no]\n");
         return 2;
     }
     const std::vector<std::uint64_t> primes = arvelon::test::PrimesBelowTheRootOf(options.to);
-    const std::uint64_t tableBound = std::min(options.to, arvelon::primality::kReducedNumberBound);
+    const std::uint64_t tableBound =
+        options.table ? arvelon::primality::FastTestTableBound(options.to, options.set) : 0;
     const auto table =
-        tableBound > (std::uint64_t{1} << 32)
-            ? std::make_unique<const arvelon::primality::ReducedDivisorTable>(tableBound)
-            : nullptr;
+        tableBound > 0 ? std::make_unique<const arvelon::primality::ReducedDivisorTable>(tableBound)
+                       : nullptr;
     const std::uint64_t segments = (options.to - options.from + kSegment - 1) / kSegment;
-    std::printf("sweeping the odd numbers of [%llu, %llu) with %s on %u threads, %llu segments\n",
-                static_cast<unsigned long long>(options.from),
-                static_cast<unsigned long long>(options.to),
-                arvelon::primality::SetName(options.set), options.threads,
-                static_cast<unsigned long long>(segments));
+    std::printf(
+        "sweeping the odd numbers of [%llu, %llu) with %s on %u threads, %llu segments, %s\n",
+        static_cast<unsigned long long>(options.from), static_cast<unsigned long long>(options.to),
+        arvelon::primality::SetName(options.set), options.threads,
+        static_cast<unsigned long long>(segments),
+        table ? "with the table a count makes" : "without a table");
     std::fflush(stdout);
 
     std::atomic<std::uint64_t> nextSegment{0};
