@@ -134,18 +134,12 @@ struct SteppedLanes {
             _mm256_cmpgt_epi64(_mm256_set1_epi64x(to), lane),
             _mm256_cmpgt_epi64(lane, _mm256_set1_epi64x(static_cast<long long>(from) - 1)));
     }
-    static Vector AtLimits(Vector products, std::uint32_t index) {
-        return AtMost(
-            products,
-            _mm256_load_si256(reinterpret_cast<const __m256i*>(&kSteppedOddDivisors.limit[index])));
-    }
-    static Found AtLimit(Found found, Vector products, std::uint32_t index) {
-        return _mm256_or_si256(found, AtLimits(products, index));
-    }
     static Found AtLimitInside(Found found, Vector products, std::uint32_t index,
                                std::uint32_t from, std::uint32_t to) {
+        const Vector limits =
+            _mm256_load_si256(reinterpret_cast<const __m256i*>(&kSteppedOddDivisors.limit[index]));
         return _mm256_or_si256(found,
-                               _mm256_and_si256(Between(from, to), AtLimits(products, index)));
+                               _mm256_and_si256(Between(from, to), AtMost(products, limits)));
     }
     static Vector LeastInside(Vector least, Vector products, std::uint32_t from, std::uint32_t to) {
         return _mm256_blendv_epi8(least, Least(least, products), Between(from, to));

@@ -13,9 +13,12 @@
 namespace arvelon::primality::scan {
 
 // `Lanes` brings the vector operations of one instruction set on 64-bit lanes, one base each:
-// - Vector, Found, kWidth (a divisor of kSteppedBaseCount);
+// - Vector, Found, kWidth, and kWalks, how many groups of kWidth bases walk side by side
+//   (kWalks * kWidth a divisor of kSteppedBaseCount);
 // - Number and NumberOf(m): m as the products take it;
 // - Times(number, entries): m times each of the kWidth entries, modulo 2^64;
+// - TimesShifted<kShift>(number, entries): m times each entry shifted up by kShift, modulo 2^64,
+//   for entries below 2^(64 - kShift) and kShift >= 32;
 // - Add(a, b): the lanes' sums modulo 2^64;
 // - Least(a, b), NoneLeast(): a minimum whose lanes' high halves are the least of a's and b's,
 //   and the least that nothing has undercut;
