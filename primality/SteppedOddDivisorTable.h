@@ -42,11 +42,11 @@ inline constexpr std::uint32_t kSteppedBlockCount = kSteppedStretchCount / kStep
 // A lane's high 32 bits are P >> 20, so the kernels compare those alone: a set of odd numbers
 // from oMin to oMax has one threshold t = ((2^48 - 1) / oMin) >> 20, which every divisor's high
 // half is at most, and which is below (((2^52 - 1) / oMax) + 1) >> 20, where every non-divisor's
-// high half starts, wherever oMax is well below 16 * oMin. The sets are each base alone at
-// stretch 0 (its limit) and each block of stretches above it, whose odd numbers lie in
-// (2^13 * s0, 2^13 * s1) for the block's stretches [s0, s1); the table's construction checks the
-// inequality for every one of them. Both are stored as t * 2^32 + 2^32 - 1, so that comparing a
-// whole lane with them compares its high half with t.
+// high half starts, wherever oMax stays clear of 16 * oMin; here it is at most 8 * oMin. The sets
+// are each base alone at stretch 0 (its limit) and each block of stretches above it, whose odd
+// numbers lie in (2^13 * s0, 2^13 * s1) for the block's stretches [s0, s1); the table's
+// construction checks the inequality for every one of them. Both are stored as
+// t * 2^32 + 2^32 - 1, so that comparing a whole lane with them compares its high half with t.
 //
 // With 2^12 * C(e) = 2^12 * x - 2^25 * x^2 * e + 2^38 * x^3 * e^2 - 2^51 * x^4 * e^3, the
 // second difference at 0, 2^39 * x^3 - 6 * 2^51 * x^4, is a multiple of 2^39 and the constant
