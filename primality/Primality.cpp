@@ -29,6 +29,14 @@ constexpr std::uint64_t FirstSteppedNumber(InstructionSet set) {
 static_assert(FirstSteppedNumber(InstructionSet::kAvx512Ifma) <= kWideOddPartNumberBound &&
               FirstSteppedNumber(InstructionSet::kAvx2Fma) <= kReducedNumberBound);
 
+// The same where neither the table nor the wide odd parts serve the numbers below that: just past
+// 2^32, where a walk has few stretches to share its start, AVX2's division kernels cost less
+// (0.085 against 0.090 ns a divisor at 2^33.1, 0.092 against 0.086 at 2^33.5); AVX-512's
+// stepped products cost less from 2^32 on (0.052 against 0.086 at 2^32).
+constexpr std::uint64_t FirstSteppedNumberWithoutTable(InstructionSet set) {
+    return set == InstructionSet::kAvx2Fma ? 5 * (std::uint64_t{1} << 31) : kOddPartNumberBound;
+}
+
 // The Slow test one divisor at a time, ending right at the first divisor.
 bool DivideUntilFirstDivisor(std::uint64_t m) {
     bool prime = true;
@@ -99,7 +107,8 @@ bool IsPrimeFast(std::uint64_t n, InstructionSet set, const ReducedDivisorTable*
             return !ReducedOddPartsHaveDivisor(set, *table, n, static_cast<std::uint32_t>(last));
         }
     }
-    if (n < kSteppedOddPartNumberBound && HasSteppedOddParts(set)) {
+    if (n >= FirstSteppedNumberWithoutTable(set) && n < kSteppedOddPartNumberBound &&
+        HasSteppedOddParts(set)) {
         return !SteppedOddPartsHaveDivisor(set, n, static_cast<std::uint32_t>(last));
     }
     return !HasDivisor(set, n, 2, last);

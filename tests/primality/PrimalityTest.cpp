@@ -504,9 +504,10 @@ class WideOnEachSet : public testing::TestWithParam<InstructionSet> {
 };
 
 // Windows of 10^4 consecutive numbers, odd and even, from 2^32, 2^33, 2^36, 2^40 and 2^44,
-// around 2^37, where AVX-512 leaves the table for the stepped odd parts, up to 2^40, where AVX2
-// does, and up to 2^48, where the stepped ones hand over to the division kernels, against a
-// sieve; a tenth of each under the sanitizers.
+// around 5 * 2^31, where AVX2 without the table leaves the division kernels for the stepped odd
+// parts, around 2^37, where AVX-512 leaves the table for them, up to 2^40, where AVX2 does, and
+// up to 2^48, where the stepped ones hand over to the division kernels, against a sieve; a tenth
+// of each under the sanitizers.
 // Below 2^40 without the table too, as the Fast method and a count the memory budget refused it
 // test.
 struct Window {
@@ -519,6 +520,7 @@ constexpr std::uint64_t kWindowWidth = kSanitized ? 1000 : 10000;
 constexpr Window kWideWindows[] = {
     {"From2to32", TwoTo(32)},
     {"From2to33", TwoTo(33)},
+    {"Around5Times2to31", 5 * TwoTo(31) - kWindowWidth / 2},
     {"From2to36", TwoTo(36)},
     {"Around2to37", TwoTo(37) - kWindowWidth / 2},
     {"Below2to40", TwoTo(40) - kWindowWidth},
