@@ -18,21 +18,38 @@ namespace {
 // composite costs at most one first block or twice the divisions up to its first divisor.
 constexpr std::uint64_t kFirstSlowBlock = 16;
 
-// The first number whose odd parts the stepped products take on `set`, from 2^32 up: below it
-// the kernels that multiply each divisor cost less. On AVX2 the reduced kernel does all the way
-// to its end at 2^40 (0.054 against 0.079 ns a divisor at 2^39); on AVX-512 the stepped products
-// pass the reduced and the wide kernels between 2^36 and 2^37 (0.039 against 0.041 and 0.042 ns
-// at 2^37, 0.041 against 0.039 and 0.040 at 2^36).
-constexpr std::uint64_t FirstSteppedNumber(InstructionSet set) {
-    return set == InstructionSet::kAvx2Fma ? kReducedNumberBound : std::uint64_t{1} << 37;
-}
-static_assert(FirstSteppedNumber(InstructionSet::kAvx512Ifma) <= kWideOddPartNumberBound &&
-              FirstSteppedNumber(InstructionSet::kAvx2Fma) <= kReducedNumberBound);
+// The numbers from 2^32 on whose odd parts the kernels that multiply each divisor take on `set`,
+// where they can (the wide ones, or the reduced ones with a table): below and above them the
+// stepped products cost less. On AVX2 the reduced kernel costs less from 2^32 to its end at 2^40
+// (0.055 against 0.078 ns a divisor at 2^32, 0.054 against 0.079 at 2^39). On AVX-512 the stepped
+// products cost less up to 2^33, while only the lowest level is above 2^32 (0.041 against the
+// reduced kernel's 0.048 at 2^32, not the wide kernel's 0.037), and again from between 2^36 and
+// 2^37 on (0.039 against the reduced kernel's 0.041 and the wide one's 0.042 at 2^37, 0.041
+// against 0.039 and 0.040 at 2^36): in between, the reduced kernel shares each load of its table
+// among three levels.
+struct NumberRange {
+    std::uint64_t first;
+    std::uint64_t end;
+};
 
-// The same where neither the table nor the wide odd parts serve the numbers below that: just past
-// 2^32, where a walk has few stretches to share its start, AVX2's division kernels cost less
-// (0.085 against 0.090 ns a divisor at 2^33.1, 0.092 against 0.086 at 2^33.5); AVX-512's
-// stepped products cost less from 2^32 on (0.052 against 0.086 at 2^32).
+constexpr NumberRange MultipliedOddParts(InstructionSet set) {
+    constexpr std::uint64_t kTwoTo32 = kOddPartNumberBound;
+    switch (set) {
+        case InstructionSet::kAvx2Fma:
+            return {kTwoTo32, kReducedNumberBound};
+        case InstructionSet::kAvx512:
+            return {2 * kTwoTo32, std::uint64_t{1} << 37};
+        default:
+            return {kTwoTo32, std::uint64_t{1} << 37};
+    }
+}
+static_assert(MultipliedOddParts(InstructionSet::kAvx512Ifma).end <= kWideOddPartNumberBound &&
+              MultipliedOddParts(InstructionSet::kAvx2Fma).end <= kReducedNumberBound);
+
+// The first number whose odd parts the stepped products take where neither the table nor the
+// wide odd parts serve it: just past 2^32, where a walk has few stretches to share its start,
+// AVX2's division kernels cost less (0.085 against 0.090 ns a divisor at 2^33.1, 0.092 against
+// 0.086 at 2^33.5); AVX-512's stepped products cost less from 2^32 on (0.041 against 0.086).
 constexpr std::uint64_t FirstSteppedNumberWithoutTable(InstructionSet set) {
     return set == InstructionSet::kAvx2Fma ? 5 * (std::uint64_t{1} << 31) : kOddPartNumberBound;
 }
@@ -99,7 +116,8 @@ bool IsPrimeFast(std::uint64_t n, InstructionSet set, const ReducedDivisorTable*
         return !OddPartsHaveDivisor(set, static_cast<std::uint32_t>(n),
                                     static_cast<std::uint32_t>(last));
     }
-    if (n < FirstSteppedNumber(set)) {
+    if (const NumberRange multiplied = MultipliedOddParts(set);
+        n >= multiplied.first && n < multiplied.end) {
         if (HasWideOddParts(set)) {
             return !WideOddPartsHaveDivisor(set, n, static_cast<std::uint32_t>(last));
         }
@@ -119,10 +137,11 @@ std::uint64_t FastTestTableBound(std::uint64_t countLimit) {
 }
 
 std::uint64_t FastTestTableBound(std::uint64_t countLimit, InstructionSet set) {
-    if (countLimit <= kOddPartNumberBound + 1 || !HasReducedOddParts(set) || HasWideOddParts(set)) {
+    const NumberRange multiplied = MultipliedOddParts(set);
+    if (countLimit <= multiplied.first + 1 || !HasReducedOddParts(set) || HasWideOddParts(set)) {
         return 0;
     }
-    return std::min(countLimit, FirstSteppedNumber(set));
+    return std::min(countLimit, multiplied.end);
 }
 
 std::uint64_t LastFastDivisor(std::uint64_t n) {

@@ -29,9 +29,9 @@ bool IsPrimeFast(std::uint64_t n, InstructionSet set, const ReducedDivisorTable*
 
 // The bound to make the table for, for a count whose candidates stay below countLimit, on the
 // fastest set or a chosen one: 0 where that set needs none (its wide odd parts take the numbers
-// the table would, or every candidate is below 2^32); past the numbers where that set's stepped
-// odd parts take over from the table's kernel, those numbers' bound (2^40 on AVX2, 2^37 on
-// AVX-512).
+// the table would, or its stepped ones take every candidate: below 2^32 on AVX2, below 2^33 on
+// AVX-512); past the numbers where that set's stepped odd parts take over from the table's
+// kernel, those numbers' bound (2^40 on AVX2, 2^37 on AVX-512).
 std::uint64_t FastTestTableBound(std::uint64_t countLimit);
 std::uint64_t FastTestTableBound(std::uint64_t countLimit, InstructionSet set);
 

@@ -503,13 +503,12 @@ class WideOnEachSet : public testing::TestWithParam<InstructionSet> {
     }
 };
 
-// Windows of 10^4 consecutive numbers, odd and even, from 2^32, 2^33, 2^36, 2^40 and 2^44,
-// around 5 * 2^31, where AVX2 without the table leaves the division kernels for the stepped odd
-// parts, around 2^37, where AVX-512 leaves the table for them, up to 2^40, where AVX2 does, and
-// up to 2^48, where the stepped ones hand over to the division kernels, against a sieve; a tenth
-// of each under the sanitizers.
-// Below 2^40 without the table too, as the Fast method and a count the memory budget refused it
-// test.
+// Windows of 10^4 consecutive numbers, odd and even, from 2^32, 2^36, 2^40 and 2^44, around
+// 2^33, where AVX-512 leaves the stepped odd parts for the table, around 5 * 2^31, where AVX2
+// without the table leaves the division kernels for them, around 2^37, where AVX-512 goes back to
+// them, up to 2^40, where AVX2 does, and up to 2^48, where the stepped ones hand over to the
+// division kernels, against a sieve; a tenth of each under the sanitizers. Below 2^40 without the
+// table too, as the Fast method and a count the memory budget refused it test.
 struct Window {
     const char* name;
     std::uint64_t first;
@@ -519,7 +518,7 @@ constexpr std::uint64_t kWindowWidth = kSanitized ? 1000 : 10000;
 
 constexpr Window kWideWindows[] = {
     {"From2to32", TwoTo(32)},
-    {"From2to33", TwoTo(33)},
+    {"Around2to33", TwoTo(33) - kWindowWidth / 2},
     {"Around5Times2to31", 5 * TwoTo(31) - kWindowWidth / 2},
     {"From2to36", TwoTo(36)},
     {"Around2to37", TwoTo(37) - kWindowWidth / 2},
@@ -698,19 +697,22 @@ TEST(ReducedDivisorTableTest, HoldsTheDivisorsOfItsBoundAlone) {
 // The fastest set asks for a table only where its other kernels leave numbers to it.
 TEST(ReducedDivisorTableTest, TheFastTestAsksForATableWhereItUsesOne) {
     EXPECT_EQ(FastTestTableBound(TwoTo(32)), 0u);
-    // The largest bound each set takes a table for: none where the wide odd parts run, none on the
-    // portable set, and the number where the stepped odd parts take over.
+    // Each set's bound for counts to 2^33, 2^36 and past every table: none where the wide odd
+    // parts run or on the portable set; where the stepped odd parts take every candidate, none
+    // either; past the table's numbers, the number where the stepped ones take over.
     const struct {
         InstructionSet set;
+        std::uint64_t toTwoTo33;
+        std::uint64_t toTwoTo36;
         std::uint64_t largest;
-    } cases[] = {{InstructionSet::kPortable, 0},
-                 {InstructionSet::kAvx2Fma, kReducedNumberBound},
-                 {InstructionSet::kAvx512, TwoTo(37)},
-                 {InstructionSet::kAvx512Ifma, 0}};
+    } cases[] = {{InstructionSet::kPortable, 0, 0, 0},
+                 {InstructionSet::kAvx2Fma, TwoTo(33), TwoTo(36), kReducedNumberBound},
+                 {InstructionSet::kAvx512, 0, TwoTo(36), TwoTo(37)},
+                 {InstructionSet::kAvx512Ifma, 0, 0, 0}};
     for (const auto& c : cases) {
         const bool built = HasReducedOddParts(c.set);
-        EXPECT_EQ(FastTestTableBound(TwoTo(36), c.set), built && c.largest > 0 ? TwoTo(36) : 0)
-            << SetName(c.set);
+        EXPECT_EQ(FastTestTableBound(TwoTo(33), c.set), built ? c.toTwoTo33 : 0) << SetName(c.set);
+        EXPECT_EQ(FastTestTableBound(TwoTo(36), c.set), built ? c.toTwoTo36 : 0) << SetName(c.set);
         EXPECT_EQ(FastTestTableBound(kLargest, c.set), built ? c.largest : 0) << SetName(c.set);
     }
 }
