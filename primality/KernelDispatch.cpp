@@ -15,6 +15,17 @@
 namespace arvelon::primality {
 namespace {
 
+// True for the sets whose AVX2 or AVX-512 lanes this build holds; the IFMA set runs the AVX-512
+// ones.
+bool HasVectorLanes([[maybe_unused]] InstructionSet set) {
+#ifdef ARVELON_X86_KERNELS
+    return set == InstructionSet::kAvx2Fma || set == InstructionSet::kAvx512 ||
+           set == InstructionSet::kAvx512Ifma;
+#else
+    return false;
+#endif
+}
+
 [[noreturn]] void RejectSetWithoutOddParts(InstructionSet set) {
     throw std::invalid_argument(std::string("no odd-part kernels for the set ") + SetName(set));
 }
@@ -102,13 +113,8 @@ bool WideOddPartsHaveDivisor(InstructionSet set, [[maybe_unused]] std::uint64_t 
                                 SetName(set));
 }
 
-bool HasReducedOddParts([[maybe_unused]] InstructionSet set) {
-#ifdef ARVELON_X86_KERNELS
-    return set == InstructionSet::kAvx2Fma || set == InstructionSet::kAvx512 ||
-           set == InstructionSet::kAvx512Ifma;
-#else
-    return false;
-#endif
+bool HasReducedOddParts(InstructionSet set) {
+    return HasVectorLanes(set);
 }
 
 bool ReducedOddPartsHaveDivisor(InstructionSet set,
@@ -130,14 +136,8 @@ bool ReducedOddPartsHaveDivisor(InstructionSet set,
                                 SetName(set));
 }
 
-// The AVX-512 set's kernel serves the IFMA one too, where a test asks for it.
-bool HasSteppedOddParts([[maybe_unused]] InstructionSet set) {
-#ifdef ARVELON_X86_KERNELS
-    return set == InstructionSet::kAvx2Fma || set == InstructionSet::kAvx512 ||
-           set == InstructionSet::kAvx512Ifma;
-#else
-    return false;
-#endif
+bool HasSteppedOddParts(InstructionSet set) {
+    return HasVectorLanes(set);
 }
 
 bool SteppedOddPartsHaveDivisor(InstructionSet set, [[maybe_unused]] std::uint64_t n,
