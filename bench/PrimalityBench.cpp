@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "primality/Primality.h"
@@ -98,17 +99,22 @@ std::uint64_t CountPrimes(Test test, std::uint64_t first, int count) {
     return primes;
 }
 
-// The table a count up to 2^40 or beyond makes, for the sets that use one.
-const arvelon::primality::ReducedDivisorTable& TableOfACount() {
-    static const arvelon::primality::ReducedDivisorTable table(
-        arvelon::primality::kReducedNumberBound);
-    return table;
+// The table a count past every table's reach makes on kSet, null where it makes none.
+template <InstructionSet kSet>
+const arvelon::primality::ReducedDivisorTable* TableOfACount() {
+    static const auto table = [] {
+        const std::uint64_t bound =
+            arvelon::primality::FastTestTableBound(std::uint64_t{1} << 48, kSet);
+        return bound > 0 ? std::make_unique<const arvelon::primality::ReducedDivisorTable>(bound)
+                         : nullptr;
+    }();
+    return table.get();
 }
 
 // The Fast test on one set fixed when compiled, which FastTestOn picks, as a count runs it.
 template <InstructionSet kSet>
 bool FastOn(std::uint64_t n) {
-    return IsPrimeFast(n, kSet, &TableOfACount());
+    return IsPrimeFast(n, kSet, TableOfACount<kSet>());
 }
 
 // `count` odd candidates from `base` (made odd), with the fastest set this processor runs.

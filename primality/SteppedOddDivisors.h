@@ -1,5 +1,5 @@
 // The Fast test from 2^32 to 2^48 by odd parts whose products with the number are stepped, not
-// multiplied, on the sets without the 52-bit multiply-add.
+// multiplied, on AVX2 and AVX-512 (the IFMA set runs the AVX-512 code).
 #pragma once
 
 #include <cstdint>
