@@ -1,9 +1,10 @@
 // Utf8TextWriter: block output to a temporary file, synced and renamed over the target at the end,
-// or to the target itself where the folder takes no temporary file; line output to a device.
+// or staged and copied through the target's descriptor where a new file cannot stand in for it;
+// line output to a device.
 //
 // QSaveFile does not serve here: over an existing file whose name leaves no room for its
-// temporary suffix its commit fails, and where it writes the target directly an unfinished save
-// leaves part of the text behind.
+// temporary suffix its commit fails, it renames over files of other owners and links, and where
+// it writes the target directly an unfinished save leaves part of the text behind.
 #include "platform/Utf8TextWriter.h"
 
 #include <fcntl.h>
@@ -11,13 +12,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <utility>
-#include <vector>
+
+#include "platform/CutShortCopies.h"
+#include "platform/FileMetadata.h"
+#include "platform/StateFolder.h"
 
 namespace arvelon::platform {
 
@@ -35,76 +39,6 @@ std::string SystemText(int error) {
     return std::strerror(error);
 }
 
-// The kernel's own limit on the links it follows in one path name.
-constexpr int kMostLinks = 40;
-
-// The file a save really writes: the end of a chain of links, each read relative to its own
-// folder, whether or not that file exists yet; the path itself when it is no link. Nullopt for a
-// chain longer than the kernel follows, a loop among them.
-std::optional<std::string> ResolvedTarget(const std::string& fullPath) {
-    std::filesystem::path path = fullPath;
-    for (int links = 0; links <= kMostLinks; ++links) {
-        std::error_code error;
-        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
-        if (error) {
-            return path.string();
-        }
-        path = path.parent_path() / next;  // an absolute `next` replaces the whole path
-    }
-    return std::nullopt;
-}
-
-// The type bits of the file at `path` (S_IFREG, S_IFIFO...), or none when there is no file.
-std::optional<mode_t> FileTypeOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return std::nullopt;
-    }
-    return info.st_mode & S_IFMT;
-}
-
-// Creates a new file "<stem>.<pid>-<n>.part", open for reading and writing, or gives -1 with
-// errno when none can be made; the umask applies to `mode`.
-int CreateUnique(const std::string& stem, mode_t mode, std::string& path) {
-    constexpr int kAttempts = 100;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        path = stem + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".part";
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
-    }
-    return -1;
-}
-
-// A new file beside the target, which an existing target lends its mode.
-int CreateTemporaryBeside(const std::string& target, std::string& temporaryPath) {
-    const int fd = CreateUnique(target, 0666, temporaryPath);
-    struct stat info {};
-    if (fd >= 0 && ::stat(target.c_str(), &info) == 0) {
-        ::fchmod(fd, info.st_mode & 07777);
-    }
-    return fd;
-}
-
-// Where the text goes first when the target's folder takes no new file: the user's cache folder,
-// else the system's temporary folder.
-std::vector<std::filesystem::path> StagingFolders() {
-    const auto absolute = [](const char* variable) {
-        const char* value = std::getenv(variable);
-        return value != nullptr && value[0] == '/' ? std::optional<std::string>(value)
-                                                   : std::nullopt;
-    };
-    std::vector<std::filesystem::path> folders;
-    if (const auto cache = absolute("XDG_CACHE_HOME")) {
-        folders.emplace_back(*cache);
-    } else if (const auto home = absolute("HOME")) {
-        folders.push_back(std::filesystem::path(*home) / ".cache");
-    }
-    folders.emplace_back(absolute("TMPDIR").value_or("/tmp"));
-    return folders;
-}
-
 // Writes `bytes` to `fd` until all are written or a write fails other than by an interruption;
 // gives that write's error (EAGAIN where a non-blocking descriptor takes no more), or 0. `bytes`
 // keeps what was not written.
@@ -120,7 +54,7 @@ int WriteWhatFits(int fd, std::string_view& bytes) {
     return 0;
 }
 
-// Copies the whole of `from` into `to` through `buffer`; gives the error, or 0.
+// Copies the whole of `from` over the start of `to` through `buffer`; gives the error, or 0.
 int CopyAll(int from, int to, std::vector<char>& buffer) {
     for (off_t offset = 0;;) {
         const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
@@ -130,9 +64,15 @@ int CopyAll(int from, int to, std::vector<char>& buffer) {
         if (got <= 0) {
             return got < 0 ? errno : 0;
         }
-        std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
-        if (const int error = WriteWhatFits(to, bytes); error != 0) {
-            return error;
+        for (std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
+             !bytes.empty();) {
+            const ssize_t written =
+                ::pwrite(to, bytes.data(), bytes.size(),
+                         offset + static_cast<off_t>(static_cast<std::size_t>(got) - bytes.size()));
+            if (written < 0 && errno != EINTR) {
+                return errno;
+            }
+            bytes.remove_prefix(written < 0 ? 0 : static_cast<std::size_t>(written));
         }
         offset += got;
     }
@@ -145,11 +85,10 @@ bool TargetIsWritableDespite(int error) {
     return error == EACCES || error == EPERM || error == ENAMETOOLONG;
 }
 
-// Syncs the folder of `path`, so that a name added or replaced in it lasts; gives the error, or 0.
+// Syncs the folder `folder`, so that a name added or replaced in it lasts; gives the error, or 0.
 // A folder this process may not open is left to the file system, and one that cannot be synced
 // (EINVAL, EROFS) needs no sync.
-int SyncFolderOf(const std::string& path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
+int SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return 0;
@@ -159,49 +98,120 @@ int SyncFolderOf(const std::string& path) {
     return error == EINVAL || error == EROFS ? 0 : error;
 }
 
+// Where the descriptor's file is now, as the kernel names it; empty where /proc cannot tell.
+std::string PathOfDescriptor(int fd) {
+    std::array<char, PATH_MAX> path{};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
+    return length > 0 && static_cast<std::size_t>(length) < path.size()
+               ? std::string(path.data(), static_cast<std::size_t>(length))
+               : std::string();
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the name in its folder is the very file that was opened: not a link to it, nor a file
+// that took the name meanwhile.
+bool NameIsTheFile(int folderFd, const std::string& name, const struct stat& info) {
+    struct stat own {};
+    return ::fstatat(folderFd, name.c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(own.st_mode) && SameFile(own, info);
+}
+
 }  // namespace
 
 Utf8TextWriter::Utf8TextWriter(const std::string& path, const CancelFlag* cancel)
     : fullPath_(FullPathOf(path)), cancel_(cancel), block_(kBlockBytes) {
-    const std::optional<std::string> target = ResolvedTarget(fullPath_);
-    if (!target) {
-        ThrowCreateError(SystemText(ELOOP));
+    const std::filesystem::path full = fullPath_;
+    name_ = full.filename().string();
+    folderFd_ = ::open(full.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0 || name_.empty()) {
+        ThrowCreateError(SystemText(folderFd_ < 0 ? errno : EISDIR));
     }
-    target_ = *target;
-    if (const auto type = FileTypeOf(target_); type && !S_ISREG(*type)) {
-        OpenStream(S_ISFIFO(*type));
+    RemoveAbandonedTemporaries(folderFd_, KeptForUser);
+    // Without waiting: a pipe that no program reads gives ENXIO at once, where a plain open would
+    // wait for a reader for ever. The descriptor stays non-blocking, so that a write the reader
+    // does not take waits in AwaitRoom, where a cancel can reach it.
+    targetFd_ = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info {};
+    if (targetFd_ < 0 && errno == ENOENT) {
+        OpenNewName();
+    } else if (targetFd_ < 0) {
+        const int error = errno;
+        const bool pipe =
+            ::fstatat(folderFd_, name_.c_str(), &info, 0) == 0 && S_ISFIFO(info.st_mode);
+        ThrowCreateError(error == ENXIO && pipe ? "No program is reading from this pipe."
+                                                : SystemText(error));
+    } else if (::fstat(targetFd_, &info) != 0) {
+        ThrowCreateError(SystemText(errno));
+    } else if (!S_ISREG(info.st_mode)) {
+        mode_ = Mode::Stream;
     } else {
-        OpenRegularFile(type.has_value());
+        OpenExisting(info);
     }
     blockUsed_ = kByteOrderMark.copy(block_.data(), kByteOrderMark.size());
 }
 
-void Utf8TextWriter::OpenRegularFile(bool exists) {
-    // The folder may let this user replace a file that he may not write: a file made read-only
-    // stays as it is, as the shell's `>` leaves it. Root may write any file.
-    if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+void Utf8TextWriter::OpenNewName() {
+    struct stat link {};
+    if (::fstatat(folderFd_, name_.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0) {
+        CreateTarget(O_CREAT);  // a link to no file yet: the kernel creates what it names
+        return;
+    }
+    newName_ = true;
+    temporary_ = std::make_unique<TemporaryFile>(folderFd_, FolderPath(), name_, 0666);
+    if (temporary_->Open()) {
+        return;
+    }
+    const int error = errno;
+    temporary_.reset();
+    if (!TargetIsWritableDespite(error)) {
+        ThrowCreateError(SystemText(error));
+    }
+    CreateTarget(O_CREAT | O_EXCL);
+}
+
+void Utf8TextWriter::CreateTarget(int flags) {
+    mode_ = Mode::Create;
+    targetFd_ = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | flags, 0666);
+    if (targetFd_ < 0) {
         ThrowCreateError(SystemText(errno));
     }
-    fd_ = CreateTemporaryBeside(target_, temporaryPath_);
-    if (fd_ < 0 && TargetIsWritableDespite(errno)) {
-        OpenInPlace(exists);
+    createdPath_ = PathOfDescriptor(targetFd_);
+}
+
+void Utf8TextWriter::OpenExisting(const struct stat& info) {
+    if (info.st_nlink == 1 && NameIsTheFile(folderFd_, name_, info)) {
+        temporary_ = std::make_unique<TemporaryFile>(folderFd_, FolderPath(), name_, 0600);
+        const int error = errno;
+        if (temporary_->Open() && CarryMetadata(targetFd_, info, temporary_->Fd())) {
+            return;
+        }
+        if (!temporary_->Open() && !TargetIsWritableDespite(error)) {
+            ThrowCreateError(SystemText(error));
+        }
     }
-    if (fd_ < 0) {
-        ThrowCreateError(SystemText(errno));
+    StageInStateFolder();
+}
+
+void Utf8TextWriter::StageInStateFolder() {
+    mode_ = Mode::InPlace;
+    const auto folder = StateFolder::Open();
+    temporary_ = folder
+                     ? std::make_unique<TemporaryFile>(folder->Fd(), folder->Path(), "list", 0600)
+                     : nullptr;
+    if (temporary_ == nullptr || !temporary_->Open()) {
+        ThrowCreateError(
+            "No temporary copy of the list could be made in the program's state folder, where "
+            "it is written first: " +
+            SystemText(errno));
     }
 }
 
-// Opened without waiting: a pipe that no program reads gives ENXIO at once, where a plain open
-// would wait for a reader for ever. The descriptor stays non-blocking, so that a write the reader
-// does not take waits in AwaitRoom, where a cancel can reach it.
-void Utf8TextWriter::OpenStream(bool pipe) {
-    mode_ = Mode::Stream;
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) {
-        const int error = errno;
-        ThrowCreateError(error == ENXIO && pipe ? "No program is reading from this pipe."
-                                                : SystemText(error));
-    }
+std::string Utf8TextWriter::FolderPath() const {
+    return std::filesystem::path(fullPath_).parent_path().string();
 }
 
 void Utf8TextWriter::ThrowCreateError(const std::string& reason) const {
@@ -209,33 +219,14 @@ void Utf8TextWriter::ThrowCreateError(const std::string& reason) const {
 }
 
 Utf8TextWriter::~Utf8TextWriter() {
-    if (fd_ >= 0) {
-        Discard();
+    Discard();
+    if (folderFd_ >= 0) {
+        ::close(folderFd_);
     }
 }
 
-// An older file keeps its bytes until the new text is whole on the disk elsewhere; a new one has
-// none to keep, and is removed if the save does not finish. The first staging folder that takes a
-// file holds the text; its failure to hold all of it fails the save before the target is touched.
-void Utf8TextWriter::OpenInPlace(bool exists) {
-    if (!exists) {
-        mode_ = Mode::Create;
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        return;
-    }
-    mode_ = Mode::Stage;
-    int error = 0;
-    for (const auto& folder : StagingFolders()) {
-        fd_ = CreateUnique((folder / "arvelon-tally-list").string(), 0600, temporaryPath_);
-        if (fd_ >= 0) {
-            return;
-        }
-        error = errno;
-    }
-    ThrowCreateError(
-        "Its folder takes no new file, and no temporary copy of the list could be "
-        "made elsewhere: " +
-        SystemText(error));
+int Utf8TextWriter::WriteFd() const {
+    return temporary_ != nullptr ? temporary_->Fd() : targetFd_;
 }
 
 void Utf8TextWriter::WriteFullBlock() {
@@ -244,7 +235,7 @@ void Utf8TextWriter::WriteFullBlock() {
     // does not take it loses nothing, and the sync at the end still covers every byte. The whole
     // file is named; pages already on their way to the disk are passed over.
     if (mode_ != Mode::Stream) {
-        ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(WriteFd(), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
 }
 
@@ -254,7 +245,8 @@ void Utf8TextWriter::WriteBlock() {
 }
 
 void Utf8TextWriter::WriteAll(std::string_view bytes) {
-    for (int error = WriteWhatFits(fd_, bytes); error != 0; error = WriteWhatFits(fd_, bytes)) {
+    for (int error = WriteWhatFits(WriteFd(), bytes); error != 0;
+         error = WriteWhatFits(WriteFd(), bytes)) {
         if (error != EAGAIN || mode_ != Mode::Stream) {
             FailWrite(error);
         }
@@ -264,7 +256,8 @@ void Utf8TextWriter::WriteAll(std::string_view bytes) {
 
 void Utf8TextWriter::AwaitRoom() {
     // A negative descriptor is passed over by poll().
-    pollfd waits[] = {{fd_, POLLOUT, 0}, {cancel_ != nullptr ? cancel_->WakeFd() : -1, POLLIN, 0}};
+    pollfd waits[] = {{targetFd_, POLLOUT, 0},
+                      {cancel_ != nullptr ? cancel_->WakeFd() : -1, POLLIN, 0}};
     while (::poll(waits, 2, -1) < 0) {
         if (errno != EINTR) {
             FailWrite(errno);
@@ -289,84 +282,120 @@ bool Utf8TextWriter::Commit(const std::function<bool()>& stillWanted,
     if (abandoned()) {
         return false;
     }
-    if (mode_ != Mode::Stream && ::fdatasync(fd_) != 0) {
+    if (mode_ == Mode::Stream) {
+        ::close(std::exchange(targetFd_, -1));
+        return true;
+    }
+    if (::fdatasync(WriteFd()) != 0) {
         FailWrite(errno);
     }
     if (abandoned()) {
         return false;
     }
-    if (mode_ == Mode::Stage) {
-        if (beginCopy && !beginCopy()) {
-            Discard();
-            return false;
-        }
-        CopyOverTarget();
-        return true;
-    }
-    if (::close(std::exchange(fd_, -1)) != 0 && errno != EINTR) {
-        FailWrite(errno);
-    }
-    if (mode_ == Mode::Replace && ::rename(temporaryPath_.c_str(), target_.c_str()) != 0) {
-        FailWrite(errno);
-    }
-    // The whole list is in the target's place now: a folder that fails to sync leaves it there.
-    if (mode_ == Mode::Replace || mode_ == Mode::Create) {
-        if (const int error = SyncFolderOf(target_); error != 0) {
-            throw FolderSyncError(
-                "The list was saved to \"" + fullPath_ +
-                "\", but the system could not confirm that it reached the disk (" +
-                SystemText(error) + "). It may be lost if the power fails.");
-        }
-    }
-    return true;
-}
-
-// The only moment the older file can be lost, and it runs at disk speed: the target is truncated,
-// the complete text copied in and synced. A copy that fails leaves the text whole in its temporary
-// file, and the message names it.
-void Utf8TextWriter::CopyOverTarget() {
-    const int target = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    int error = target < 0 ? errno : CopyAll(fd_, target, block_);
-    if (target >= 0) {
-        if (error == 0 && ::fdatasync(target) != 0) {
-            error = errno;
-        }
-        if (::close(target) != 0 && error == 0 && errno != EINTR) {
-            error = errno;
-        }
-    }
-    ::close(std::exchange(fd_, -1));
-    if (error != 0) {
-        throw FileError("Cannot write file \"" + fullPath_ + "\". " + SystemText(error) +
-                        ". The whole list is kept in \"" + temporaryPath_ + "\".");
-    }
-    ::unlink(temporaryPath_.c_str());
-}
-
-void Utf8TextWriter::Discard() {
-    if (fd_ >= 0) {
-        ::close(std::exchange(fd_, -1));
-    }
     switch (mode_) {
+        case Mode::InPlace:
+            return CopyInPlace(beginCopy);
         case Mode::Replace:
-        case Mode::Stage:
-            ::unlink(temporaryPath_.c_str());
+            if (!RenamedOverTarget()) {
+                return CopyInPlace(beginCopy);
+            }
             break;
         case Mode::Create:
-            ::unlink(target_.c_str());
+            if (::close(std::exchange(targetFd_, -1)) != 0 && errno != EINTR) {
+                FailWrite(errno);
+            }
             break;
         case Mode::Stream:
             break;
     }
+    SyncTargetFolder();
+    return true;
+}
+
+bool Utf8TextWriter::RenamedOverTarget() {
+    if (temporary_->RenameTo(name_, !newName_)) {
+        temporary_.reset();
+        return true;
+    }
+    if (newName_) {
+        FailWrite(errno);
+    }
+    // A folder may refuse the rename for reasons no status shows (a sticky folder's rule, a mount
+    // point): the text is complete and synced, so it is copied in place instead.
+    mode_ = Mode::InPlace;
+    return false;
+}
+
+// The whole list is in the target's place now: a folder that fails to sync leaves it there.
+void Utf8TextWriter::SyncTargetFolder() const {
+    const std::string folder = mode_ == Mode::Create && !createdPath_.empty()
+                                   ? std::filesystem::path(createdPath_).parent_path().string()
+                                   : FolderPath();
+    if (const int error = SyncFolder(folder); error != 0) {
+        throw FolderSyncError("The list was saved to \"" + fullPath_ +
+                              "\", but the system could not confirm that it reached the disk (" +
+                              SystemText(error) + "). It may be lost if the power fails.");
+    }
+}
+
+bool Utf8TextWriter::CopyInPlace(const std::function<bool()>& beginCopy) {
+    if (beginCopy && !beginCopy()) {
+        Discard();
+        return false;
+    }
+    CopyIntoTarget();
+    return true;
+}
+
+// The only moment the older file can be lost, and it runs at disk speed: the target is truncated,
+// the complete text copied in and synced, all through the descriptor opened at the start. A copy
+// that fails leaves the text whole in its temporary file, and the message names it; one that the
+// program's end cuts short leaves its record, for the next start to name.
+void Utf8TextWriter::CopyIntoTarget() {
+    CopyRecord record(*temporary_, fullPath_);
+    int error =
+        ::ftruncate(targetFd_, 0) == 0 ? CopyAll(temporary_->Fd(), targetFd_, block_) : errno;
+    if (error == 0 && ::fdatasync(targetFd_) != 0) {
+        error = errno;
+    }
+    if (::close(std::exchange(targetFd_, -1)) != 0 && error == 0 && errno != EINTR) {
+        error = errno;
+    }
+    if (error != 0) {
+        temporary_->Keep();
+        const std::string kept = temporary_->Path();
+        temporary_.reset();
+        record.Told();
+        throw FileError("Cannot write file \"" + fullPath_ + "\". " + SystemText(error) +
+                        ". The whole list is kept in \"" + kept + "\".");
+    }
+    temporary_.reset();
+    record.Done();
+}
+
+void Utf8TextWriter::Discard() {
+    temporary_.reset();
+    if (targetFd_ < 0) {
+        return;
+    }
+    if (mode_ == Mode::Create && !createdPath_.empty()) {
+        struct stat created {};
+        struct stat named {};
+        if (::fstat(targetFd_, &created) == 0 && ::lstat(createdPath_.c_str(), &named) == 0 &&
+            SameFile(created, named)) {
+            ::unlink(createdPath_.c_str());
+        }
+    }
+    ::close(std::exchange(targetFd_, -1));
 }
 
 void Utf8TextWriter::FailWrite(int error) {
+    const std::string where =
+        mode_ == Mode::InPlace && temporary_ != nullptr
+            ? " in \"" + temporary_->Path() +
+                  "\", where the list is written first before it is copied over the file"
+            : "";
     Discard();
-    const std::string where = mode_ == Mode::Stage
-                                  ? " in \"" + temporaryPath_ +
-                                        "\", where the list is written first as the file's folder "
-                                        "takes no new file"
-                                  : "";
     throw FileError("Cannot write file \"" + fullPath_ + "\". " + SystemText(error) + where +
                     ". The file was not saved.");
 }

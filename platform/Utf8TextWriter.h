@@ -2,14 +2,18 @@
 // place only when it is complete and on the disk.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/CancelFlag.h"
+#include "platform/TemporaryFile.h"
 
 namespace arvelon::platform {
 
@@ -31,24 +35,31 @@ class WriteCancelled : public std::runtime_error {
     WriteCancelled() : std::runtime_error("The save was cancelled") {}
 };
 
-// A regular file is written beside its target under a temporary name, synced to the disk and
-// renamed over the target in Commit(), and its folder is synced after the rename: a failed or
-// abandoned save, or a crash, leaves any older file of that name whole. Where the folder refuses
-// the temporary file (no permission to add a file) or the name leaves no room for its suffix, an
-// older file is still left whole until the new text is complete: the text goes first to a
-// temporary file in the user's cache folder, else the system's temporary folder, is synced there,
-// and only then copied over the older file in Commit(), keeping its inode, owner and mode; a copy
-// that fails leaves the whole text in that temporary file, named in the error. A new file there is
-// written in place, and removed if the save does not finish. Any other reason the temporary cannot
-// be made (a full disk, a read-only file system) fails the save and leaves the target untouched, as
-// does an existing target that this user may not write (a file made read-only). A target that is a
-// link is written at the path the link names, through a chain of links, whether that file exists
-// yet or not; the link stays. A target that exists and is not a regular file (a device, a pipe) is
-// written directly, one write a line so that a reader sees each line as it comes, and is not
-// synced; a pipe that no program reads fails at once instead of waiting for a reader, and one whose
-// reader stops reading holds the save only until it is cancelled. While a regular file is written,
-// each full block is handed to the disk's write-back at once, so that the sync at the end finds
-// little left to write.
+// The target is opened once, by its name, under the kernel's own rules for links (as `cp` opens an
+// existing file and a shell's `>` a new one), and every byte that reaches it goes through that
+// descriptor. How a regular file is replaced depends on what it is to others:
+// - A file that a new one can stand in for exactly (this user may give it the same owner, group,
+//   mode, ACL and attributes; one name; no setuid or setgid bit; reached by its own name, not
+//   through a link) is replaced as editors do: the text is written beside it in a locked temporary
+//   file, synced, and renamed over it in Commit(), the folder synced after.
+// - Any other existing file (another owner, hard links, an ACL or attributes a new file would not
+//   get, a name that is a link, a folder that takes no new file, a rename refused) is written in
+//   place, as `cp` writes it: the text is staged in a locked temporary file in the program's state
+//   folder, synced there, and copied through the target's descriptor in Commit(). The older file
+//   keeps its bytes until then; a copy that fails leaves the whole text in the staged file, named
+//   in the error, and one cut short by the program's end is named at the next start
+//   (CutShortCopies).
+// - A new name is made as a rename of the temporary file, or written in place where its folder
+//   takes no temporary file (a long name); a link that names no file yet creates the file it names.
+//   A new file that the save does not finish is removed.
+// A failed or abandoned save, or a crash, leaves any older file whole, except during the copy in
+// place. A target that is not a regular file (a device, a pipe, /dev/stdout) is written directly,
+// one write a line so that a reader sees each line as it comes, and is not synced; a pipe that no
+// program reads fails at once instead of waiting for a reader, and one whose reader stops reading
+// holds the save only until it is cancelled. While a regular file is written, each full block is
+// handed to the disk's write-back at once, so that the sync at the end finds little left to write.
+// Before a save, the temporary files that earlier saves into the same folder left behind are
+// removed.
 class Utf8TextWriter {
   public:
     // The most a regular file receives in one write.
@@ -86,11 +97,11 @@ class Utf8TextWriter {
     // Writes what is left, syncs the file, closes it and puts it in the target's place.
     // `stillWanted` is asked after the last write and again after the sync, the two steps that
     // may take long on a slow disk; false abandons the file as the destructor does, and Commit
-    // returns false. Where the text is copied over an older file, `beginCopy` is asked last: false
-    // abandons as above, and once it has said yes nothing can stop the copy. Throws FileError as
-    // EndLine(), "Cannot write file "<full path>". <reason>. The whole list is kept in "<temporary
-    // path>"." when the copy fails, or FolderSyncError "The list was saved to "<full path>", but
-    // ..." when only the folder's sync failed after the rename.
+    // returns false. Where the text is copied in place, `beginCopy` is asked last: false abandons
+    // as above, and once it has said yes nothing can stop the copy. Throws FileError as EndLine(),
+    // "Cannot write file "<full path>". <reason>. The whole list is kept in "<temporary path>"."
+    // when the copy fails, or FolderSyncError "The list was saved to "<full path>", but ..." when
+    // only the folder's sync failed after the rename.
     bool Commit(const std::function<bool()>& stillWanted = {},
                 const std::function<bool()>& beginCopy = {});
 
@@ -99,23 +110,29 @@ class Utf8TextWriter {
   private:
     enum class Mode {
         Replace,  // a temporary file beside the target, renamed over it in Commit()
-        Stage,    // a temporary file elsewhere, copied over the existing target in Commit()
-        Create,   // the target itself, made by this save
+        InPlace,  // a temporary file staged elsewhere, copied through the target's descriptor
+        Create,   // a new target, made by this save and written directly
         Stream,   // a device or pipe
     };
 
     static constexpr std::size_t kLineEndBytes = 2;
 
-    // Opens a temporary file beside the target, or the target itself where that cannot be made;
-    // an existing target must be one this user may write.
-    void OpenRegularFile(bool exists);
-    // Opens a device or pipe; a pipe without a reader fails at once.
-    void OpenStream(bool pipe);
-    // Where no file can be made beside the target: a temporary file elsewhere for an existing
-    // target, the target itself for a new one.
-    void OpenInPlace(bool exists);
+    // The name names no file: a temporary file to rename, else the target itself.
+    void OpenNewName();
+    // A regular file: replaced by a rename where a new file can stand in for it, else in place.
+    void OpenExisting(const struct stat& info);
+    // The whole text goes first to a temporary file in the state folder.
+    void StageInStateFolder();
+    // Creates the target by its name, following a link that names no file yet.
+    void CreateTarget(int flags);
     // Truncates the target and copies the complete temporary file into it.
-    void CopyOverTarget();
+    void CopyIntoTarget();
+    // The rename of Mode::Replace; false where a rename over an older file was refused, which
+    // leaves the save to copy in place.
+    bool RenamedOverTarget();
+    // Asks `beginCopy`, then copies; false when it said no.
+    bool CopyInPlace(const std::function<bool()>& beginCopy);
+    int WriteFd() const;
     // Writes the block and starts the disk's write-back of it.
     void WriteFullBlock();
     void WriteBlock();
@@ -128,13 +145,19 @@ class Utf8TextWriter {
     [[noreturn]] void FailWrite(int error);
     // Throws FileError as the constructor.
     [[noreturn]] void ThrowCreateError(const std::string& reason) const;
+    // Syncs the folder of the file now under the target's name.
+    void SyncTargetFolder() const;
+    std::string FolderPath() const;
 
-    std::string fullPath_;       // the target, as the user named it
-    std::string target_;         // the file the save replaces: the end of a chain of links
-    std::string temporaryPath_;  // the file being written in Mode::Replace and Mode::Stage
+    std::string fullPath_;     // the target, as the user named it
+    std::string name_;         // its last part, in its folder
+    std::string createdPath_;  // in Mode::Create, where the new file is, for its removal
+    int folderFd_ = -1;        // the target's folder, open with O_PATH
+    int targetFd_ = -1;        // the target, opened by the kernel's rules
+    std::unique_ptr<TemporaryFile> temporary_;  // in Mode::Replace and Mode::InPlace
+    bool newName_ = false;                      // in Mode::Replace: no file had the name
     Mode mode_ = Mode::Replace;
     const CancelFlag* cancel_;
-    int fd_ = -1;
     std::vector<char> block_;
     std::size_t blockUsed_ = 0;
 };

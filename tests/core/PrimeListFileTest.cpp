@@ -75,20 +75,34 @@ std::vector<std::string> FolderListing(const fs::path& folder) {
     return names;
 }
 
+// The files below `folder` and its folders, by their paths relative to it.
+std::vector<std::string> FilesBelow(const fs::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_directory()) {
+            files.push_back(fs::relative(entry.path(), folder).string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 class PrimeListFileTest : public ::testing::Test {
   protected:
-    // Where a list whose folder takes no new file is written first: the user's cache folder, here
-    // one of the test's own that any user may write, as /tmp.
+    // Where a list that is written in place is staged first: the user's state folder, here one of
+    // the test's own, which a process that gives up root replaces by a folder below it (any user
+    // may add one, as in /tmp).
     PrimeListFileTest() {
-        fs::permissions(cache.Path(), fs::perms::all | fs::perms::sticky_bit);
-        ::setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+        fs::permissions(state.Path(), fs::perms::all | fs::perms::sticky_bit);
+        ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
     }
-    ~PrimeListFileTest() override { ::unsetenv("XDG_CACHE_HOME"); }
+    ~PrimeListFileTest() override { ::unsetenv("XDG_STATE_HOME"); }
 
-    std::vector<std::string> CacheListing() const { return FolderListing(cache.Path()); }
+    // What every user's state folder holds.
+    std::vector<std::string> StateListing() const { return FilesBelow(state.Path()); }
 
     const test::TemporaryFolder folder;
-    const test::TemporaryFolder cache;
+    const test::TemporaryFolder state;
 };
 
 TEST_F(PrimeListFileTest, WritesTheExactBytes) {
@@ -198,7 +212,7 @@ TEST_F(PrimeListFileTest, AnUnfinishedSaveLeavesNoPartialList) {
             EXPECT_EQ(
                 std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()),
                 target.after ? 1 : 0);
-            EXPECT_EQ(CacheListing(), std::vector<std::string>{}) << "a temporary copy was left";
+            EXPECT_EQ(StateListing(), std::vector<std::string>{}) << "a temporary copy was left";
             fs::remove(target.path);
         }
     }
@@ -233,6 +247,8 @@ bool WithoutPrivileges(const fs::path& folder, const std::function<bool()>& body
     fs::permissions(folder.parent_path(), fs::perms::others_exec, fs::perm_options::add);
     const pid_t child = ::fork();
     if (child == 0) {
+        const std::string ownState = std::string(std::getenv("XDG_STATE_HOME")) + "/nobody";
+        ::setenv("XDG_STATE_HOME", ownState.c_str(), 1);
         ::_exit(test::GiveUpRoot() && body() ? 0 : 1);
     }
     int status = 0;
@@ -292,7 +308,7 @@ TEST_F(PrimeListFileTest, AFolderThatTakesNoNewFileIsWrittenInPlace) {
         EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not written in place";
         EXPECT_EQ(fs::status(c.path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1);
-        EXPECT_EQ(CacheListing(), std::vector<std::string>{}) << "a temporary copy was left";
+        EXPECT_EQ(StateListing(), std::vector<std::string>{}) << "a temporary copy was left";
     }
 }
 
@@ -309,17 +325,17 @@ TEST_F(PrimeListFileTest, TheCopyOverAnOlderFileComesLastAndCanStillBeRefused) {
         SaveControl control;
         control.beginCopy = [&] {
             olderAtTheCopy = ReadBytes(path);
-            temporaryCopies = CacheListing().size();
+            temporaryCopies = StateListing().size();
             return copy;
         };
         const bool saved = WritePrimeListFile(path.string(), StoreOf({2, 3}), control);
         EXPECT_EQ(saved, copy);
         EXPECT_EQ(olderAtTheCopy, "the older list");
-        EXPECT_EQ(temporaryCopies, 1u) << "the list was not staged in the cache folder";
+        EXPECT_EQ(temporaryCopies, 1u) << "the list was not staged in the state folder";
         EXPECT_EQ(ReadBytes(path), copy ? std::string("\xEF\xBB\xBF"
                                                       "2\r\n3\r\n")
                                         : std::string("the older list"));
-        EXPECT_EQ(CacheListing(), std::vector<std::string>{}) << "a temporary copy was left";
+        EXPECT_EQ(StateListing(), std::vector<std::string>{}) << "a temporary copy was left";
     }
 }
 
@@ -328,13 +344,12 @@ TEST_F(PrimeListFileTest, TheCopyOverAnOlderFileComesLastAndCanStillBeRefused) {
 TEST_F(PrimeListFileTest, NoPlaceForTheTemporaryCopyLeavesTheOlderFileUntouched) {
     const auto path = folder / LongName();
     std::ofstream(path) << "the older list";
-    ::setenv("XDG_CACHE_HOME", (folder / "no cache").c_str(), 1);
-    ::setenv("TMPDIR", (folder / "no temporary folder").c_str(), 1);
+    std::ofstream(folder / "a file");
+    ::setenv("XDG_STATE_HOME", (folder / "a file" / "state").c_str(), 1);
     const auto failure = SaveFailure(path, StoreOf({2, 3}));
-    ::unsetenv("TMPDIR");
     EXPECT_EQ(failure, "Cannot create file \"" + path.string() +
-                           "\". Its folder takes no new file, and no temporary copy of the list "
-                           "could be made elsewhere: No such file or directory");
+                           "\". No temporary copy of the list could be made in the program's "
+                           "state folder, where it is written first: Not a directory");
     EXPECT_EQ(ReadBytes(path), "the older list");
 }
 
@@ -592,18 +607,18 @@ TEST_F(PrimeListFileTest, AFullDiskAroundTheTemporaryCopyLosesNoList) {
         GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
     }
     {
-        SCOPED_TRACE("the cache fills");
+        SCOPED_TRACE("the state folder fills");
         const auto path = folder / LongName();
         std::ofstream(path) << "the older list";
-        ::setenv("XDG_CACHE_HOME", disk.c_str(), 1);
+        ::setenv("XDG_STATE_HOME", disk.c_str(), 1);
         const auto failure = SaveFailure(path, primes);
-        ::setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+        ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
         ASSERT_TRUE(failure);
         EXPECT_TRUE(failure->starts_with("Cannot write file \"" + path.string() +
                                          "\". No space left on device in \"" + disk.string()))
             << *failure;
         EXPECT_EQ(ReadBytes(path), "the older list");
-        EXPECT_EQ(FolderListing(disk), std::vector<std::string>{});
+        EXPECT_EQ(FilesBelow(disk), std::vector<std::string>{});
         fs::remove(path);
     }
     {
@@ -611,9 +626,10 @@ TEST_F(PrimeListFileTest, AFullDiskAroundTheTemporaryCopyLosesNoList) {
         const auto path = disk / LongName();
         std::ofstream(path) << "the older list";
         const auto failure = SaveFailure(path, primes);
-        const std::vector<std::string> kept = CacheListing();
+        std::vector<std::string> kept = StateListing();
+        std::erase_if(kept, [](const std::string& name) { return !name.ends_with(".part"); });
         ASSERT_EQ(kept.size(), 1u);
-        const auto copy = cache.Path() / kept[0];
+        const auto copy = state.Path() / kept[0];
         EXPECT_EQ(failure, "Cannot write file \"" + path.string() +
                                "\". No space left on device. The whole list is kept in \"" +
                                copy.string() + "\".");
@@ -660,7 +676,8 @@ bool RunSaveInChild(const fs::path& target,
 
 // The writes, syncs and renames a child run made while saving to `target`, in order, each run
 // of writes to one file as one line, with the target as "<target>", its folder as "<folder>", any
-// other file in that folder as "<temporary>" and a temporary copy elsewhere as "<staged>".
+// other file in that folder as "<temporary>", a temporary copy elsewhere as "<staged>" and the
+// record of a copy in place as "<record>".
 std::vector<std::string> CallsOfSave(const fs::path& target, const fs::path& log) {
     EXPECT_TRUE(RunSaveInChild(target, {{"ARVELON_SYNC_LOG", log.string()}}))
         << "the child run failed";
@@ -672,12 +689,16 @@ std::vector<std::string> CallsOfSave(const fs::path& target, const fs::path& log
         std::string call;
         words >> call;
         for (std::string path; words >> path;) {
-            call += path == canonicalTarget                        ? " <target>"
-                    : path == targetFolder                         ? " <folder>"
-                    : fs::path(path).parent_path() == targetFolder ? " <temporary>"
-                    : fs::path(path).filename().string().starts_with("arvelon-tally-list.")
-                        ? " <staged>"
-                        : " " + path;
+            // A file made unnamed and linked later is still named by its number in /proc.
+            if (path == "(deleted)") {
+                continue;
+            }
+            call += path == canonicalTarget                                      ? " <target>"
+                    : path == targetFolder                                       ? " <folder>"
+                    : fs::path(path).parent_path() == targetFolder               ? " <temporary>"
+                    : fs::path(path).extension() == ".copy"                      ? " <record>"
+                    : fs::path(path).parent_path().filename() == "arvelon-tally" ? " <staged>"
+                                                                                 : " " + path;
         }
         if (calls.empty() || calls.back() != call) {
             calls.push_back(call);
@@ -710,7 +731,8 @@ TEST_F(PrimeListFileTest, TheFileIsSyncedBeforeItTakesItsNameAndTheFolderAfter) 
         {"copied over in place",
          folder / LongName(),
          true,
-         {"write <staged>", "sync <staged>", "write <target>", "sync <target>"}},
+         {"write <staged>", "sync <staged>", "write <record>", "sync <record>", "write <target>",
+          "sync <target>"}},
         {"made in place",
          folder / LongName(),
          false,

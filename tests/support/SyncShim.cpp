@@ -3,7 +3,7 @@
 // else happens:
 //
 //   ARVELON_SYNC_LOG=<file>      each call is recorded as a line of <file>, with the paths:
-//                                  write <path>          (writes to regular files only)
+//                                  write <path>          (write and pwrite, to regular files only)
 //                                  writeback <path>      (sync_file_range)
 //                                  sync <path>           (fsync, fdatasync)
 //                                  rename <from> <to>
@@ -100,6 +100,16 @@ int Sync(int fd, int (*sync)(int)) {
     return result;
 }
 
+template <typename Offset>
+ssize_t PositionedWrite(const char* name, int fd, const void* bytes, size_t count, Offset offset) {
+    const ssize_t result =
+        Next<ssize_t(int, const void*, size_t, Offset)>(name)(fd, bytes, count, offset);
+    if (std::getenv("ARVELON_SYNC_LOG") != nullptr && IsRegularFile(fd)) {
+        Record("write " + PathOf(fd));
+    }
+    return result;
+}
+
 }  // namespace
 
 extern "C" {
@@ -110,6 +120,15 @@ ssize_t write(int fd, const void* bytes, size_t count) {
         Record("write " + PathOf(fd));
     }
     return result;
+}
+
+ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
+    return PositionedWrite("pwrite", fd, bytes, count, offset);
+}
+
+// What pwrite is called as where off_t is 64-bit by request.
+ssize_t pwrite64(int fd, const void* bytes, size_t count, off64_t offset) {
+    return PositionedWrite("pwrite64", fd, bytes, count, offset);
 }
 
 int fsync(int fd) {
@@ -137,6 +156,14 @@ int rename(const char* from, const char* to) noexcept {
 int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept {
     const int result =
         Next<int(int, const char*, int, const char*)>("renameat")(fromFolder, from, toFolder, to);
+    Record("rename " + PathOf(fromFolder, from) + " " + PathOf(toFolder, to));
+    return result;
+}
+
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
+              unsigned int flags) noexcept {
+    const int result = Next<int(int, const char*, int, const char*, unsigned int)>("renameat2")(
+        fromFolder, from, toFolder, to, flags);
     Record("rename " + PathOf(fromFolder, from) + " " + PathOf(toFolder, to));
     return result;
 }

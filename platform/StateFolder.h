@@ -1,0 +1,32 @@
+// StateFolder: the program's own folder among the user's state files, which cache cleaners leave
+// alone: "$XDG_STATE_HOME/arvelon-tally", else "~/.local/state/arvelon-tally".
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace arvelon::platform {
+
+class StateFolder {
+  public:
+    // Opens the folder, making it (mode 0700, and any missing folder above it) where it is
+    // missing; nullopt with errno where it cannot be made, or is not a folder of this user's.
+    static std::optional<StateFolder> Open();
+
+    StateFolder(StateFolder&& other) noexcept;
+    StateFolder& operator=(StateFolder&&) = delete;
+    StateFolder(const StateFolder&) = delete;
+    ~StateFolder();
+
+    // Open with O_PATH, for the *at() calls.
+    int Fd() const { return fd_; }
+    const std::string& Path() const { return path_; }
+
+  private:
+    StateFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+    int fd_;
+    std::string path_;
+};
+
+}  // namespace arvelon::platform
