@@ -1,10 +1,12 @@
 // The entry sequence: instance marker, application, style, main window, message loop, and an
 // orderly end, also on a logout or Ctrl+C, that lets no worker reach the window after it is gone.
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
 #include "app/SessionPlatform.h"
+#include "core/PrimeListFile.h"
 #include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
 #include "online/SettingsFile.h"
@@ -14,6 +16,7 @@
 #include "platformqt/InstanceMarker.h"
 #include "platformqt/QtDispatcher.h"
 #include "platformwidgets/Application.h"
+#include "platformwidgets/Dialogs.h"
 #include "platformwidgets/Fonts.h"
 #include "platformwidgets/VisualStyle.h"
 #include "ui/MainWindow.h"
@@ -56,6 +59,11 @@ int main(int argc, char* argv[]) {
         arvelon::ui::MainWindow mainWindow(arvelon::identity::BuiltInSite(), dispatcher);
         windowToEnd = &mainWindow;
         mainWindow.show();
+        QTimer::singleShot(0, &mainWindow, [&mainWindow] {
+            for (const std::string& message : arvelon::core::TakeCutShortSaveMessages()) {
+                arvelon::widgets::ShowErrorBox(&mainWindow, QString::fromStdString(message));
+            }
+        });
         exitCode = QApplication::exec();
         windowToEnd = nullptr;
 

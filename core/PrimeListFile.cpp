@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "platform/CutShortCopies.h"
 #include "platform/Utf8TextWriter.h"
 
 namespace arvelon::core {
@@ -28,6 +29,15 @@ bool WritePrimeListFile(const std::string& path, const PrimeStore& primes,
     } catch (const platform::WriteCancelled&) {
         return false;
     }
+}
+
+std::vector<std::string> TakeCutShortSaveMessages() {
+    std::vector<std::string> messages;
+    for (const auto& copy : platform::TakeCutShortCopies()) {
+        messages.push_back("A save of \"" + copy.target +
+                           "\" was cut short; the whole list is in \"" + copy.stage + "\".");
+    }
+    return messages;
 }
 
 }  // namespace arvelon::core

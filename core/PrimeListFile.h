@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/PrimeStore.h"
 #include "platform/CancelFlag.h"
@@ -39,5 +40,10 @@ inline constexpr std::size_t kSaveProgressStep = 16384;
 // in place but its name may not survive a power cut.
 bool WritePrimeListFile(const std::string& path, const PrimeStore& primes,
                         const SaveControl& control = {});
+
+// The saves that the program's end cut short while they copied a list over an older file, which
+// is then cut mid-line, each told once: "A save of "<path>" was cut short; the whole list is in
+// "<temporary>"." Also clears away what saves that ended left in the program's own folders.
+std::vector<std::string> TakeCutShortSaveMessages();
 
 }  // namespace arvelon::core

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,9 +23,13 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,6 +47,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadBytes;
+
+// Set in the child runs of the tests below: the file that run saves to.
+constexpr const char* kObservedSave = "ARVELON_OBSERVED_SAVE";
 
 PrimeStore StoreOf(std::initializer_list<std::uint64_t> primes) {
     PrimeStore store;
@@ -94,7 +102,11 @@ class PrimeListFileTest : public ::testing::Test {
     // may add one, as in /tmp).
     PrimeListFileTest() {
         fs::permissions(state.Path(), fs::perms::all | fs::perms::sticky_bit);
-        ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+        fs::permissions(folder.Path(), fs::perms::others_exec, fs::perm_options::add);
+        // A child run of a test (below) keeps its parent's.
+        if (std::getenv(kObservedSave) == nullptr) {
+            ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
+        }
     }
     ~PrimeListFileTest() override { ::unsetenv("XDG_STATE_HOME"); }
 
@@ -233,18 +245,13 @@ bool MakeImmutable(const fs::path& folder, bool immutable) {
     return done;
 }
 
-// Runs `body` as an unprivileged user, and gives whether it returned true: as root, in a child
-// process that has given up root for the user "nobody", who is first given `folder` and what it
-// holds; root would be refused by nothing.
-bool WithoutPrivileges(const fs::path& folder, const std::function<bool()>& body) {
+// Runs `body` as the unprivileged user "nobody", and gives whether it returned true: in a child
+// process that gives up root, with a state folder of its own, as a user has; in this process when
+// it is not root.
+bool AsNobody(const std::function<bool()>& body) {
     if (::geteuid() != 0) {
         return body();
     }
-    EXPECT_EQ(::lchown(folder.c_str(), test::kNobody, test::kNobody), 0) << folder;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        EXPECT_EQ(::lchown(entry.path().c_str(), test::kNobody, test::kNobody), 0) << entry.path();
-    }
-    fs::permissions(folder.parent_path(), fs::perms::others_exec, fs::perm_options::add);
     const pid_t child = ::fork();
     if (child == 0) {
         const std::string ownState = std::string(std::getenv("XDG_STATE_HOME")) + "/nobody";
@@ -254,6 +261,19 @@ bool WithoutPrivileges(const fs::path& folder, const std::function<bool()>& body
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// As AsNobody, who is first given `folder` and what it holds; root would be refused by nothing.
+bool WithoutPrivileges(const fs::path& folder, const std::function<bool()>& body) {
+    if (::geteuid() == 0) {
+        EXPECT_EQ(::lchown(folder.c_str(), test::kNobody, test::kNobody), 0) << folder;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            EXPECT_EQ(::lchown(entry.path().c_str(), test::kNobody, test::kNobody), 0)
+                << entry.path();
+        }
+        fs::permissions(folder.parent_path(), fs::perms::others_exec, fs::perm_options::add);
+    }
+    return AsNobody(body);
 }
 
 // Saves as an unprivileged user who owns the file's folder; gives whether the save succeeded.
@@ -648,9 +668,6 @@ std::vector<std::string> LinesOf(const fs::path& path) {
 
 using test::kSanitized;
 
-// Set in the child runs of the tests below: the file that run saves to.
-constexpr const char* kObservedSave = "ARVELON_OBSERVED_SAVE";
-
 // Runs the current test again in a child process that saves to `target` with the sync shim
 // preloaded and `environment` set; false when the child's checks failed.
 bool RunSaveInChild(const fs::path& target,
@@ -779,6 +796,239 @@ TEST_F(PrimeListFileTest, AFolderThatFailsToSyncLeavesTheSavedFileAndSaysSo) {
               "\xEF\xBB\xBF"
               "2\r\n3\r\n");
     EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"primes.txt"});
+}
+
+// What a file is to everyone else, beyond its bytes.
+struct FileIdentity {
+    ino_t inode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    std::map<std::string, std::string> attributes;  // the ACL among them
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const fs::path& path) {
+    FileIdentity identity;
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    identity.inode = info.st_ino;
+    identity.owner = info.st_uid;
+    identity.group = info.st_gid;
+    identity.mode = info.st_mode & 07777;
+    std::string names(4096, '\0');
+    const ssize_t length = ::listxattr(path.c_str(), names.data(), names.size());
+    for (std::size_t start = 0; length > 0 && start < static_cast<std::size_t>(length);) {
+        const std::string name = names.c_str() + start;
+        std::string value(4096, '\0');
+        const ssize_t size = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+        identity.attributes[name] = value;
+        start += name.size() + 1;
+    }
+    return identity;
+}
+
+std::ostream& operator<<(std::ostream& out, const FileIdentity& identity) {
+    out << "inode " << identity.inode << ", owner " << identity.owner << ":" << identity.group
+        << ", mode " << std::oct << identity.mode << std::dec << ", attributes";
+    for (const auto& [name, value] : identity.attributes) {
+        out << " " << name;
+    }
+    return out;
+}
+
+constexpr std::string_view kNewList =
+    "\xEF\xBB\xBF"
+    "2\r\n3\r\n";
+
+// Saving over a file keeps it the same file to everyone else, as `cp` does: its owner and group,
+// its mode (less the setuid bit, which a write by its owner drops), its ACL and attributes, and
+// every one of its names.
+TEST_F(PrimeListFileTest, AReplacedFileStaysTheSameFileToEveryoneElse) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made by root";
+    }
+    const auto run = [](const char* command) { return std::system(command) == 0; };
+    const struct {
+        const char* name;
+        bool savedByRoot;
+        // Makes the file and gives true; false where this machine cannot.
+        std::function<bool(const fs::path& file)> make;
+        mode_t dropped;  // mode bits the save is to clear
+        bool sameInode;
+    } cases[] = {
+        {"a file of root's in a folder of the saver's, which he may write by its group", false,
+         [](const fs::path& file) {
+             std::ofstream(file) << "the older list";
+             return ::chown(file.c_str(), 0, test::kNobody) == 0 &&
+                    ::chmod(file.c_str(), 0664) == 0;
+         },
+         0, true},
+        {"a file of another user, saved by root", true,
+         [](const fs::path& file) {
+             std::ofstream(file) << "the older list";
+             return ::chown(file.c_str(), test::kNobody, test::kNobody) == 0;
+         },
+         0, false},
+        {"a file with an ACL", true,
+         [&](const fs::path& file) {
+             std::ofstream(file) << "the older list";
+             return run(("setfacl -m u:nobody:rw '" + file.string() + "' 2>/dev/null").c_str());
+         },
+         0, false},
+        {"a file with an extended attribute", true,
+         [](const fs::path& file) {
+             std::ofstream(file) << "the older list";
+             return ::setxattr(file.c_str(), "user.origin", "kept", 4, 0) == 0;
+         },
+         0, false},
+        {"a setuid program of the saver's own", false,
+         [](const fs::path& file) {
+             std::ofstream(file) << "the older list";
+             return ::chown(file.c_str(), test::kNobody, test::kNobody) == 0 &&
+                    ::chmod(file.c_str(), 04755) == 0;
+         },
+         S_ISUID, true},
+        {"a file with a second name", false,
+         [](const fs::path& file) {
+             std::ofstream(file) << "the older list";
+             return ::chown(file.c_str(), test::kNobody, test::kNobody) == 0 &&
+                    ::link(file.c_str(), (file.string() + ".other").c_str()) == 0;
+         },
+         0, true},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto caseFolder = folder / ("case" + std::to_string(++number));
+        fs::create_directory(caseFolder);
+        ASSERT_EQ(::chown(caseFolder.c_str(), test::kNobody, test::kNobody), 0);
+        const auto file = caseFolder / "primes.txt";
+        if (!c.make(file)) {
+            ADD_FAILURE() << "cannot be made here (is the acl package installed?)";
+            continue;
+        }
+        FileIdentity expected = IdentityOf(file);
+        expected.mode &= ~c.dropped;
+        const auto save = [&] { return !SaveFailure(file, StoreOf({2, 3})); };
+        EXPECT_TRUE(c.savedByRoot ? save() : AsNobody(save)) << "the save failed";
+        EXPECT_EQ(ReadBytes(file), kNewList);
+        FileIdentity after = IdentityOf(file);
+        EXPECT_EQ(after.inode == expected.inode, c.sameInode);
+        after.inode = expected.inode;
+        EXPECT_EQ(after, expected);
+        for (const auto& name : FolderListing(caseFolder)) {
+            EXPECT_EQ(ReadBytes(caseFolder / name), kNewList) << name << " kept the older list";
+        }
+        EXPECT_EQ(StateListing(), std::vector<std::string>{}) << "a temporary copy was left";
+    }
+}
+
+// In a folder like /tmp, a user may write a file he does not own but not rename over it: the
+// save writes it in place, as `cp` does.
+TEST_F(PrimeListFileTest, AStickyFolderTakesTheListInPlace) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "files of another user can only be made by root";
+    }
+    const auto shared = folder / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const auto file = shared / "primes.txt";
+    std::ofstream(file) << "the older list";
+    fs::permissions(file, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                             fs::perms::others_exec));
+    const FileIdentity before = IdentityOf(file);
+    EXPECT_TRUE(AsNobody([&] { return !SaveFailure(file, StoreOf({2, 3})); }));
+    EXPECT_EQ(ReadBytes(file), kNewList);
+    EXPECT_EQ(IdentityOf(file), before);
+    EXPECT_EQ(FolderListing(shared), std::vector<std::string>{"primes.txt"});
+}
+
+// In a sticky folder anyone may write, the kernel follows no link of another user for root
+// (fs.protected_symlinks), as it refuses a shell's `>`: a link planted there reaches nothing.
+TEST_F(PrimeListFileTest, ALinkPlantedInASharedFolderIsRefusedAsTheKernelRefusesIt) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root's saves are what a planted link is after";
+    }
+    std::ifstream setting("/proc/sys/fs/protected_symlinks");
+    int protectedSymlinks = 0;
+    if (!(setting >> protectedSymlinks) || protectedSymlinks == 0) {
+        GTEST_SKIP() << "fs.protected_symlinks is off on this machine, which then follows "
+                        "such links for everyone";
+    }
+    const auto shared = folder / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    const auto systemFile = folder / "system.conf";
+    std::ofstream(systemFile) << "a system file";
+    const auto link = shared / "x.txt";
+    fs::create_symlink(systemFile, link);
+    ASSERT_EQ(::lchown(link.c_str(), test::kNobody, test::kNobody), 0);
+    EXPECT_EQ(SaveFailure(link, StoreOf({2, 3})),
+              "Cannot create file \"" + link.string() + "\". Permission denied");
+    EXPECT_EQ(ReadBytes(systemFile), "a system file");
+    EXPECT_EQ(FolderListing(shared), std::vector<std::string>{"x.txt"});
+}
+
+// The names of open descriptors reach what those descriptors are: /dev/stdout a pipe.
+TEST_F(PrimeListFileTest, TheNameOfAnOpenDescriptorReachesIt) {
+    const struct {
+        const char* name;
+        std::function<std::string(int writeEnd)> path;
+        bool asStandardOutput;
+    } cases[] = {
+        {"/proc/self/fd/N",
+         [](int writeEnd) { return "/proc/self/fd/" + std::to_string(writeEnd); }, false},
+        {"/dev/stdout", [](int) { return std::string("/dev/stdout"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ends[0]);
+            if (c.asStandardOutput) {
+                ::dup2(ends[1], STDOUT_FILENO);
+            }
+            ::_exit(SaveFailure(c.path(ends[1]), StoreOf({2, 3})) ? 1 : 0);
+        }
+        ::close(ends[1]);
+        const std::string received = ReadWhatIsThere(ends[0]);
+        ::close(ends[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed";
+        EXPECT_EQ(received, kNewList);
+    }
+}
+
+// The target is written through the descriptor opened at the start: a name that is meanwhile
+// given to a pipe nobody reads holds nothing up, and the file the user chose gets the list.
+TEST_F(PrimeListFileTest, ATargetSwappedForAPipeBeforeTheCopyIsNotWaitedOn) {
+    const auto path = folder / LongName();  // no room for a temporary name: copied in place
+    std::ofstream(path) << "the older list";
+    const int chosen = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(chosen, 0);
+    SaveControl control;
+    control.beginCopy = [&] {
+        fs::remove(path);
+        return ::mkfifo(path.c_str(), 0600) == 0;
+    };
+    auto finished = std::make_shared<std::promise<bool>>();
+    std::thread([finished, path, control] {
+        finished->set_value(WritePrimeListFile(path.string(), StoreOf({2, 3}), control));
+    }).detach();
+    auto result = finished->get_future();
+    // Far beyond what the copy of two lines takes: only a save stuck on the pipe gets here.
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "the save waits for a reader of the pipe";
+    EXPECT_TRUE(result.get());
+    EXPECT_EQ(ReadWhatIsThere(chosen), kNewList) << "the chosen file did not get the list";
+    ::close(chosen);
+    EXPECT_TRUE(fs::is_fifo(path));
 }
 
 }  // namespace
