@@ -669,9 +669,10 @@ std::vector<std::string> LinesOf(const fs::path& path) {
 using test::kSanitized;
 
 // Runs the current test again in a child process that saves to `target` with the sync shim
-// preloaded and `environment` set; false when the child's checks failed.
-bool RunSaveInChild(const fs::path& target,
-                    const std::vector<std::pair<const char*, std::string>>& environment) {
+// preloaded and `environment` set, in this process's state folder; Run... waits for it and gives
+// false when the child's checks failed.
+pid_t StartSaveInChild(const fs::path& target,
+                       const std::vector<std::pair<const char*, std::string>>& environment) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter =
         std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
@@ -686,8 +687,13 @@ bool RunSaveInChild(const fs::path& target,
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    return child;
+}
+
+bool RunSaveInChild(const fs::path& target,
+                    const std::vector<std::pair<const char*, std::string>>& environment) {
     int status = 0;
-    ::waitpid(child, &status, 0);
+    ::waitpid(StartSaveInChild(target, environment), &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -1029,6 +1035,91 @@ TEST_F(PrimeListFileTest, ATargetSwappedForAPipeBeforeTheCopyIsNotWaitedOn) {
     EXPECT_EQ(ReadWhatIsThere(chosen), kNewList) << "the chosen file did not get the list";
     ::close(chosen);
     EXPECT_TRUE(fs::is_fifo(path));
+}
+
+// A whole list of a few hundred thousand primes and its file's bytes.
+std::pair<PrimeStore, std::string> ListAndBytes() {
+    std::pair<PrimeStore, std::string> list{PrimeStore(), "\xEF\xBB\xBF"};
+    for (const std::uint64_t prime : test::PrimesUpTo(200'000)) {
+        list.first.push_back(prime);
+        list.second += std::to_string(prime) + "\r\n";
+    }
+    return list;
+}
+
+// Killed at any step, a save leaves nothing that the next save into the folder, or the next start,
+// does not clear away; killed while it copies the list in place, over an older file now cut
+// short, it leaves the whole list, which the next start names once.
+TEST_F(PrimeListFileTest, ASaveKilledAtAnyStepLeavesNothingBehindButAWholeList) {
+    if (kSanitized) {
+        GTEST_SKIP() << "the sanitizer's runtime must be the first library loaded, before the shim";
+    }
+    const auto [primes, whole] = ListAndBytes();
+    if (const char* target = std::getenv(kObservedSave)) {
+        WritePrimeListFile(target, primes);  // killed on the way
+        return;
+    }
+    const fs::path staging = state.Path() / "arvelon-tally";
+    const auto hasTemporary = [](const fs::path& where) {
+        return fs::exists(where) && std::ranges::any_of(FolderListing(where), [](const auto& name) {
+                   return name.ends_with(".part");
+               });
+    };
+    const struct {
+        const char* name;
+        fs::path target;
+        fs::path slowFolder;  // where every sync waits, so that the save stays in its step
+        std::function<bool()> inStep;
+        bool cutShort;
+    } cases[] = {
+        {"writing beside the file", folder / "primes.txt", folder.Path(),
+         [&] { return hasTemporary(folder.Path()); }, false},
+        {"staging the list", folder / LongName(), staging, [&] { return hasTemporary(staging); },
+         false},
+        {"copying it in place", folder / LongName(), folder.Path(),
+         [&] { return fs::file_size(folder / LongName()) == whole.size(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(c.target) << "the older list";
+        const pid_t child = StartSaveInChild(
+            c.target, {{"ARVELON_SYNC_DELAY_MS", "600000"}, {"ARVELON_SLOW_FOLDER", c.slowFolder}});
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!c.inStep() && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(c.inStep()) << "the save never reached the step";
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        const auto stage = [&]() -> std::optional<fs::path> {
+            for (const auto& name : StateListing()) {
+                if (name.ends_with(".part")) {
+                    return state.Path() / name;
+                }
+            }
+            return std::nullopt;
+        }();
+        const std::vector<std::string> told = TakeCutShortSaveMessages();
+        if (c.cutShort) {
+            ASSERT_TRUE(stage);
+            EXPECT_EQ(told, std::vector<std::string>{"A save of \"" + c.target.string() +
+                                                     "\" was cut short; the whole list is in \"" +
+                                                     stage->string() + "\"."});
+            EXPECT_TRUE(ReadBytes(*stage) == whole) << "the staged list is not whole";
+            EXPECT_EQ(TakeCutShortSaveMessages(), std::vector<std::string>{})
+                << "named a second time";
+            EXPECT_TRUE(fs::exists(*stage)) << "the list the user needs was removed";
+            fs::remove_all(staging);
+        } else {
+            EXPECT_EQ(told, std::vector<std::string>{});
+            EXPECT_EQ(StateListing(), std::vector<std::string>{});
+        }
+        EXPECT_FALSE(SaveFailure(c.target, StoreOf({2, 3})));
+        EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{c.target.filename()})
+            << "a temporary file was left beside the file";
+        fs::remove(c.target);
+    }
 }
 
 }  // namespace
