@@ -118,11 +118,11 @@ class Session:
             "dbus-daemon")
         self.processes.append(bus)
         base["DBUS_SESSION_BUS_ADDRESS"] = address
-        for folder in ("config", "runtime", "cache", "data"):
+        for folder in ("config", "runtime", "cache", "data", "state"):
             os.makedirs(os.path.join(self.home, folder), mode=0o700)
         base.update(HOME=self.home, XDG_CONFIG_HOME=f"{self.home}/config",
                     XDG_RUNTIME_DIR=f"{self.home}/runtime", XDG_CACHE_HOME=f"{self.home}/cache",
-                    XDG_DATA_HOME=f"{self.home}/data")
+                    XDG_DATA_HOME=f"{self.home}/data", XDG_STATE_HOME=f"{self.home}/state")
         self.env = base
         self.processes.append(spawn(
             ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=base,

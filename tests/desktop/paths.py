@@ -446,11 +446,11 @@ class Services(PathCase):
 
     def test_a_save_in_place_keeps_the_older_file_until_the_copy_that_cannot_be_cancelled(self):
         """A name with no room for a temporary suffix beside it, every sync taking 3 s: the list
-        goes whole to the cache folder first, where Cancel leaves the older file as it was and
+        goes whole to the state folder first, where Cancel leaves the older file as it was and
         nothing behind; otherwise it is copied over the older file, which the dialog says and
         where it offers Cancel no more, and the file ends with the whole list."""
         folder = tempfile.mkdtemp(dir=session.home)
-        cache = tempfile.mkdtemp(dir=session.home)
+        state = tempfile.mkdtemp(dir=session.home)
         name = "p" * 246 + ".txt"
         path = os.path.join(folder, name)
         older = b"the older list"
@@ -459,7 +459,7 @@ class Services(PathCase):
                 with open(path, "wb") as file:
                     file.write(older)
                 window = self.open(extra_env={**slow_disk(options.sync_shim),
-                                              "XDG_CACHE_HOME": cache})
+                                              "XDG_STATE_HOME": state})
                 window.count_to("10", "7", "4")
                 window.save_as(path)
                 session.wait_window("Confirm Save As")
@@ -482,8 +482,54 @@ class Services(PathCase):
                     self.assertEqual(read_bytes(path),
                                      bytes.fromhex("EFBBBF 320D0A 330D0A 350D0A 370D0A"))
                 self.assertEqual(os.listdir(folder), [name])
-                self.assertEqual(glob.glob(f"{cache}/arvelon-tally-list.*"), [],
+                self.assertEqual(glob.glob(f"{state}/arvelon-tally/*"), [],
                                  "a temporary copy was left")
+
+    def test_a_copy_in_place_cut_short_is_named_once_at_the_next_start(self):
+        """The same name, every sync taking 3 s: the program killed once the list is copied over
+        the older file, before that copy's sync, leaves the whole list in the state folder; the
+        next start says where, once, and the window then counts and saves as ever."""
+        folder = tempfile.mkdtemp(dir=session.home)
+        path = os.path.join(folder, "p" * 246 + ".txt")
+        whole = bytes.fromhex("EFBBBF 320D0A 330D0A 350D0A 370D0A")
+        with open(path, "wb") as file:
+            file.write(b"the older list, longer than the new one")
+        with self.evidence("cut-short-copy"):
+            window = self.open(extra_env=slow_disk(options.sync_shim))
+            window.count_to("10", "7", "4")
+            window.save_as(path)
+            session.wait_window("Confirm Save As")
+            session.click(window.app.wait(role("PUSH_BUTTON"), "Yes"))
+            wait_for("the copy over the older file", lambda: read_bytes(path) == whole,
+                     seconds=30)
+            window.app.process.kill()
+            window.app.process.wait(30)
+            staged = glob.glob(f"{session.home}/state/arvelon-tally/*.part")
+            self.assertEqual(len(staged), 1, "the whole list is not kept")
+            self.assertEqual(read_bytes(staged[0]), whole)
+
+            window = self.open()
+            told = f'A save of "{path}" was cut short; the whole list is in "{staged[0]}".'
+            wait_for("the message", lambda: desktop.pyatspi.findDescendant(
+                window.app.root, lambda a: (a.name or "") == told), seconds=30)
+            session.screenshot("cut-short-message")
+            session.key("Return")
+            wait_for("the message to close", lambda: not window.app.find(role("DIALOG")))
+            window.count_to("10", "7", "4")
+            window.save_as(os.path.join(folder, "again.txt"))
+            wait_for("the next save", lambda: read_bytes(os.path.join(folder, "again.txt"))
+                     == whole, seconds=30)
+            window.app.process.terminate()
+            self.assertEqual(window.app.process.wait(30), 0)
+            self.assertEqual(sorted(os.listdir(folder)), sorted([os.path.basename(path),
+                                                                 "again.txt"]))
+
+            window = self.open()
+            window.count_to("10", "7", "4")
+            self.assertIsNone(desktop.pyatspi.findDescendant(
+                window.app.root, lambda a: "was cut short" in (a.name or "")),
+                "the cut-short save was named again")
+            self.assertEqual(read_bytes(staged[0]), whole, "the kept list was removed")
 
     def test_a_save_to_a_pipe_nobody_reads_ends_at_cancel_and_at_sigterm(self):
         """A reader that opens the pipe and never reads: Cancel ends the save within a second; a
