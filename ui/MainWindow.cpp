@@ -375,10 +375,12 @@ QPushButton* MainWindow::SaveCancelButton() const {
     return saveProgress_->findChild<QPushButton*>();
 }
 
+// The dialog goes at once: deferred, its deletion would wait for the error box's event loop to
+// end, and its own timer would show it over the box meanwhile, with a Cancel for a save that is
+// no more. No step of the dialog's own is under way here: the worker hands over its result only
+// once every earlier step has returned.
 void MainWindow::FinishSave(const core::SaveResult& result) {
-    saveProgress_->hide();
-    saveProgress_->deleteLater();
-    saveProgress_ = nullptr;
+    delete std::exchange(saveProgress_, nullptr);
     run_->EndSave();
     if (!result.message.empty()) {
         widgets::ShowErrorBox(this, QString::fromStdString(result.message));

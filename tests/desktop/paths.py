@@ -444,6 +444,49 @@ class Services(PathCase):
             self.assertEqual(os.readlink(link), "missing.txt")
             self.assertEqual(sorted(os.listdir(folder)), ["missing.txt", "primes.txt"])
 
+    def wait_error_box(self, window, starts):
+        """The error box's text label whose text starts with `starts`, as a screen reader
+        finds it."""
+        return wait_for(f"the error box {starts!r}", lambda: desktop.pyatspi.findDescendant(
+            window.app.root, lambda a: a.getRole() == role("LABEL")
+            and (a.name or "").startswith(starts)))
+
+    def close_error_box(self, window):
+        session.click(window.app.wait(role("PUSH_BUTTON"), "OK"))
+        session.wait_no_window("Arvelon Tally")
+
+    def assert_still_working(self, window):
+        """The window's own controls after the message: a count with the list runs to its end,
+        and the file dialog opens and closes."""
+        session.key("Escape")
+        window.count_to("100", "97", "25")
+        session.click(window.button("Save to File..."))
+        wait_for("the save dialog", lambda: window.app.find(role("DIALOG")))
+        session.key("Escape")
+        wait_for("the save dialog to close", lambda: not window.app.find(role("DIALOG")))
+        self.assertIsNone(window.app.process.poll(), "the program ended")
+
+    def test_a_save_that_fails_at_once_shows_its_message_alone(self):
+        """A folder that does not exist: the message is shown and read, no progress dialog
+        appears over it however long it stays, OK closes it, and every control left works."""
+        folder = tempfile.mkdtemp(dir=session.home)
+        path = os.path.join(folder, "missing", "primes.txt")
+        window = self.open()
+        with self.evidence("save-fails-at-once"):
+            window.count_to("10", "7", "4")
+            window.save_as(path)
+            message = self.wait_error_box(window, f'Cannot create file "{path}".')
+            self.assertIn("No such file or directory", message.name)
+            time.sleep(1.5)  # past the progress dialog's 500 ms
+            session.screenshot("save-fails-at-once-message")
+            self.assertIsNone(window.app.find(role("DIALOG")), "the ended save's progress shows")
+            self.assertEqual(len(session.window_ids("Arvelon Tally")), 1,
+                             "another window beside the message")
+            self.close_error_box(window)
+            time.sleep(1.0)
+            self.assertFalse(session.window_ids("Arvelon Tally"), "a window came back")
+            self.assert_still_working(window)
+
     def test_a_save_in_place_keeps_the_older_file_until_the_copy_that_cannot_be_cancelled(self):
         """A name with no room for a temporary suffix beside it, every sync taking 3 s: the list
         goes whole to the cache folder first, where Cancel leaves the older file as it was and

@@ -585,6 +585,69 @@ TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
     EXPECT_TRUE(mainWindow->isVisible());
 }
 
+// A save that fails before its first block is reported while its progress dialog has not shown
+// yet. The error box runs an event loop of its own for as long as the user reads it: the dialog
+// must not show meanwhile nor afterwards, and Cancel, Escape and the close box of any progress
+// dialog still there must leave the program running.
+TEST_F(MainWindowTest, ASaveThatFailsAtOnceShowsNoProgressAndEveryPressIsSafe) {
+    const struct {
+        const char* name;
+        fs::path target;
+        QString message;
+    } failures[] = {
+        {"a folder that does not exist", folder / "no-such-folder" / "p.txt",
+         "Cannot create file \"" + test::QtPath(folder / "no-such-folder" / "p.txt") + "\"."},
+        {"a device that takes no byte", folder / "full.txt",
+         "Cannot write file \"" + test::QtPath(folder / "full.txt") + "\". No space left"},
+    };
+    fs::create_symlink("/dev/full", folder / "full.txt");
+    const struct {
+        const char* name;
+        std::function<void(QProgressDialog*)> press;
+    } presses[] = {
+        {"Cancel",
+         [this](QProgressDialog* progress) { Click(progress->findChild<QPushButton*>()); }},
+        {"Escape", [](QProgressDialog* progress) { QTest::keyClick(progress, Qt::Key_Escape); }},
+        {"close box", [](QProgressDialog* progress) { progress->close(); }},
+    };
+    CountTo(FastRadio(), "10");
+    for (const auto& failure : failures) {
+        for (const auto& press : presses) {
+            SCOPED_TRACE(std::string(failure.name) + ", " + press.name);
+            const auto pressEveryProgressDialog = [&] {
+                for (QProgressDialog* progress : mainWindow->findChildren<QProgressDialog*>()) {
+                    press.press(progress);
+                }
+            };
+            bool progressShownWithTheBox = true;
+            dialogs.onMessage = [&](const widgets::MessageBoxRequest&) {
+                // A user reading the box, past the dialog's 500 ms; unlike QTest::qWait, this
+                // loop leaves the objects scheduled for deletion alone, as the box's own does.
+                test::ProcessEventsFor(1000);
+                progressShownWithTheBox = VisibleProgress() != nullptr;
+                pressEveryProgressDialog();
+            };
+            dialogs.messages.clear();
+            SaveTo(failure.target);
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_TRUE(dialogs.messages[0].text.startsWith(failure.message))
+                << dialogs.messages[0].text.toStdString();
+            EXPECT_FALSE(progressShownWithTheBox);
+            dialogs.onMessage = nullptr;
+            test::ProcessEventsFor(1000);
+            EXPECT_EQ(VisibleProgress(), nullptr) << "the ended save's progress showed";
+            pressEveryProgressDialog();
+            EXPECT_FALSE(mainWindow->Saving());
+        }
+    }
+    SaveTo(folder / "after.txt");
+    EXPECT_EQ(ReadBytes(folder / "after.txt"),
+              "\xEF\xBB\xBF"
+              "2\r\n3\r\n5\r\n7\r\n");
+    CountTo(FastRadio(), "100");
+    EXPECT_EQ(Labels(), "97 / 25");
+}
+
 // The save runs beside the window and shows its progress; Cancel or Escape leaves the older file
 // as it was, with nothing beside it.
 TEST_F(MainWindowTest, ALongSaveShowsItsProgressAndCanBeCancelled) {
