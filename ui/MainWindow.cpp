@@ -286,9 +286,11 @@ void MainWindow::ToggleCount() {
 void MainWindow::SaveList() {
     // The button and the menu item alike; the save holds the list from here, as the file prompt
     // runs an event loop of its own.
-    std::shared_ptr<const core::PrimeStore> list = run_->BeginSave();
-    if (list == nullptr) {
-        widgets::Beep();
+    core::SaveStart start = run_->BeginSave();
+    if (start.list == nullptr) {
+        if (!start.explained) {
+            widgets::Beep();
+        }
         return;
     }
     const auto path = widgets::PromptSaveFileName(this, {"txt", "Text File (*.txt)", true, {}});
@@ -296,7 +298,7 @@ void MainWindow::SaveList() {
         run_->EndSave();
         return;
     }
-    StartSave(std::move(list), *path);
+    StartSave(std::move(start.list), *path);
 }
 
 void MainWindow::StopCount() {

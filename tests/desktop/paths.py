@@ -487,6 +487,38 @@ class Services(PathCase):
             self.assertFalse(session.window_ids("Arvelon Tally"), "a window came back")
             self.assert_still_working(window)
 
+    def test_a_save_after_a_count_that_kept_no_list_leaves_the_file_and_says_why(self):
+        """The save command stays on, but a count without the list leaves nothing to save: no
+        file dialog, the older file as it was, and a message that says what to do."""
+        folder = tempfile.mkdtemp(dir=session.home)
+        path = os.path.join(folder, "primes.txt")
+        up_to_10 = bytes.fromhex("EFBBBF 320D0A 330D0A 350D0A 370D0A")
+        window = self.open()
+        with self.evidence("save-no-list"):
+            window.count_to("10", "7", "4")
+            window.save_as(path)
+            wait_for("the saved file", lambda: read_bytes(path) == up_to_10)
+            wait_for("the dialogs to close", lambda: not window.app.find(role("DIALOG")))
+            keep = window.control("CHECK_BOX", "Save Prime Number List")
+            session.click(keep)
+            wait_for("the box unticked",
+                     lambda: not has_state(keep, desktop.pyatspi.STATE_CHECKED))
+            window.count_to("100000", "99991", "9592")
+            save = window.button("Save to File...")
+            self.assertTrue(has_state(save, desktop.pyatspi.STATE_SENSITIVE))
+            session.click(save)
+            self.wait_error_box(window, "The last count kept no list: tick \"Save Prime Number "
+                                        "List\" before counting.")
+            session.screenshot("save-no-list-message")
+            self.assertIsNone(window.app.find(role("DIALOG")), "the file dialog opened")
+            self.assertEqual(read_bytes(path), up_to_10)
+            self.close_error_box(window)
+            self.assertEqual(read_bytes(path), up_to_10)
+            self.assertEqual(os.listdir(folder), ["primes.txt"])
+            session.click(keep)
+            wait_for("the box ticked", lambda: has_state(keep, desktop.pyatspi.STATE_CHECKED))
+            self.assert_still_working(window)
+
     def test_a_save_in_place_keeps_the_older_file_until_the_copy_that_cannot_be_cancelled(self):
         """A name with no room for a temporary suffix beside it, every sync taking 3 s: the list
         goes whole to the cache folder first, where Cancel leaves the older file as it was and
