@@ -272,12 +272,16 @@ bool CountingRun::SaveAvailable() const {
     return saveAvailable_ && state_ == RunState::Idle;
 }
 
-std::shared_ptr<const PrimeStore> CountingRun::BeginSave() {
+SaveStart CountingRun::BeginSave() {
     if (!SaveAvailable() || saving_) {
-        return nullptr;
+        return {};
+    }
+    if (!listKept_) {
+        view_.ShowRunFailure(kNoListKept);
+        return {.list = nullptr, .explained = true};
     }
     saving_ = true;
-    return {shared_from_this(), &primeList_};
+    return {.list = {shared_from_this(), &primeList_}, .explained = false};
 }
 
 void CountingRun::ShowSaveCommands() {
@@ -303,6 +307,7 @@ void CountingRun::FinishRun() {
         failure = result.failure.View();
     }
     saveAvailable_ = saveAvailable_ || settings_.saveList;
+    listKept_ = settings_.saveList;
     const RunEnd end = DescribeEnd(!failure.empty());
     Enter(RunState::Idle);
     ShowSaveCommands();

@@ -49,6 +49,14 @@ struct RunProgress {
     std::optional<std::int64_t> msLeft;
 };
 
+// The engine's answer to a save command.
+struct SaveStart {
+    // The list to save, which stays as it is until EndSave; null when no save starts.
+    std::shared_ptr<const PrimeStore> list;
+    // No save starts, and the view has been told why (RunView::ShowRunFailure).
+    bool explained = false;
+};
+
 // Shared ownership: the window holds the engine, and so does each worker it starts, so that a
 // worker still deep in a candidate when the window goes never touches a freed engine.
 //
@@ -91,9 +99,10 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     // are available once a run has kept its list, and not while a count runs; a save holds the
     // list from BeginSave to EndSave, and no count or other save starts meanwhile.
     bool SaveAvailable() const;
-    // The list to save, which stays as it is until EndSave; null, starting nothing, when the
-    // commands are not available or a save is under way.
-    std::shared_ptr<const PrimeStore> BeginSave();
+    // Starts a save of the list, unless the commands are not available or a save is under way.
+    // A count that ran workers without keeping its list left nothing to save, while the commands
+    // stay available: no save starts then either, and the view is told why.
+    SaveStart BeginSave();
     void EndSave() { saving_ = false; }
     bool Saving() const { return saving_; }
 
@@ -159,6 +168,9 @@ class CountingRun : public std::enable_shared_from_this<CountingRun> {
     RunState state_ = RunState::Idle;
     // A run has kept its list since the window opened.
     bool saveAvailable_ = false;
+    // The last run that started its workers kept its list, which holds that run's primes; a press
+    // answered without a worker changes neither.
+    bool listKept_ = false;
     bool saving_ = false;
     // Workers started and not yet left: each leaves after its last step.
     std::atomic<int> liveWorkers_{0};

@@ -39,6 +39,7 @@ class RunView {
     // A count whose workers ran has ended; its results are shown and the run is Idle. Comes
     // before ShowRunFailure, which may wait for the user.
     virtual void ShowRunEnd(const RunEnd& end) = 0;
+    // A message of the engine for the user: why a count failed, or why a save did not start.
     virtual void ShowRunFailure(std::string_view message) = 0;
 };
 

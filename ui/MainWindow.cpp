@@ -286,9 +286,11 @@ void MainWindow::ToggleCount() {
 void MainWindow::SaveList() {
     // The button and the menu item alike; the save holds the list from here, as the file prompt
     // runs an event loop of its own.
-    std::shared_ptr<const core::PrimeStore> list = run_->BeginSave();
-    if (list == nullptr) {
-        widgets::Beep();
+    core::SaveStart start = run_->BeginSave();
+    if (start.list == nullptr) {
+        if (!start.explained) {
+            widgets::Beep();
+        }
         return;
     }
     const auto path = widgets::PromptSaveFileName(this, {"txt", "Text File (*.txt)", true, {}});
@@ -296,7 +298,7 @@ void MainWindow::SaveList() {
         run_->EndSave();
         return;
     }
-    StartSave(std::move(list), *path);
+    StartSave(std::move(start.list), *path);
 }
 
 void MainWindow::StopCount() {
@@ -375,10 +377,12 @@ QPushButton* MainWindow::SaveCancelButton() const {
     return saveProgress_->findChild<QPushButton*>();
 }
 
+// The dialog goes at once: deferred, its deletion would wait for the error box's event loop to
+// end, and its own timer would show it over the box meanwhile, with a Cancel for a save that is
+// no more. No step of the dialog's own is under way here: the worker hands over its result only
+// once every earlier step has returned.
 void MainWindow::FinishSave(const core::SaveResult& result) {
-    saveProgress_->hide();
-    saveProgress_->deleteLater();
-    saveProgress_ = nullptr;
+    delete std::exchange(saveProgress_, nullptr);
     run_->EndSave();
     if (!result.message.empty()) {
         widgets::ShowErrorBox(this, QString::fromStdString(result.message));

@@ -540,6 +540,54 @@ TEST_F(CountingRunTest, SaveCommandsFollowTheListAcrossRuns) {
     EXPECT_TRUE(run->KeptPrimes().empty()) << "the unsaved run emptied the list";
 }
 
+// A save gives the list of the last count that ran workers, if that count kept one; otherwise it
+// starts nothing and the view is told why. A limit below 4 runs no worker and leaves the list
+// as it was, whatever the box said.
+TEST_F(CountingRunTest, ASaveAfterACountThatKeptNoListStartsNothingAndSaysWhy) {
+    struct Press {
+        const char* limit;
+        bool keep;
+    };
+    const std::vector<std::uint64_t> upTo10 = {2, 3, 5, 7};
+    const struct {
+        const char* name;
+        std::vector<Press> presses;
+        std::optional<std::vector<std::uint64_t>> saved;  // none: refused
+    } cases[] = {
+        {"kept", {{"10", true}}, upTo10},
+        {"kept, then not", {{"10", true}, {"100", false}}, std::nullopt},
+        {"kept, then below four without", {{"10", true}, {"3", false}}, upTo10},
+        {"not kept, then below four with",
+         {{"10", true}, {"100", false}, {"3", true}},
+         std::nullopt},
+        {"kept again", {{"10", true}, {"100", false}, {"10", true}}, upTo10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run = Engine();
+        view.failures.clear();
+        for (const Press& press : c.presses) {
+            Count(Method::Fast, press.limit, press.keep);
+        }
+        ASSERT_TRUE(view.saveEnabled);
+        const SaveStart start = run->BeginSave();
+        if (c.saved) {
+            ASSERT_NE(start.list, nullptr);
+            EXPECT_EQ(std::vector<std::uint64_t>(start.list->begin(), start.list->end()), *c.saved);
+            EXPECT_TRUE(view.failures.empty());
+            run->EndSave();
+        } else {
+            EXPECT_EQ(start.list, nullptr);
+            EXPECT_TRUE(start.explained);
+            EXPECT_EQ(view.failures,
+                      std::vector<std::string>{"The last count kept no list: tick \"Save Prime "
+                                               "Number List\" before counting."});
+            EXPECT_FALSE(run->Saving());
+        }
+        EXPECT_TRUE(view.saveEnabled) << "the save command stays on once a list was kept";
+    }
+}
+
 TEST_F(CountingRunTest, ARunToTenWritesTheKnownFile) {
     Count(Method::Fast, "10");
     const TemporaryFolder folder;

@@ -444,6 +444,81 @@ class Services(PathCase):
             self.assertEqual(os.readlink(link), "missing.txt")
             self.assertEqual(sorted(os.listdir(folder)), ["missing.txt", "primes.txt"])
 
+    def wait_error_box(self, window, starts):
+        """The error box's text label whose text starts with `starts`, as a screen reader
+        finds it."""
+        return wait_for(f"the error box {starts!r}", lambda: desktop.pyatspi.findDescendant(
+            window.app.root, lambda a: a.getRole() == role("LABEL")
+            and (a.name or "").startswith(starts)))
+
+    def close_error_box(self, window):
+        session.click(window.app.wait(role("PUSH_BUTTON"), "OK"))
+        session.wait_no_window("Arvelon Tally")
+
+    def assert_still_working(self, window):
+        """The window's own controls after the message: a count with the list runs to its end,
+        and the file dialog opens and closes."""
+        session.key("Escape")
+        window.count_to("100", "97", "25")
+        session.click(window.button("Save to File..."))
+        wait_for("the save dialog", lambda: window.app.find(role("DIALOG")))
+        session.key("Escape")
+        wait_for("the save dialog to close", lambda: not window.app.find(role("DIALOG")))
+        self.assertIsNone(window.app.process.poll(), "the program ended")
+
+    def test_a_save_that_fails_at_once_shows_its_message_alone(self):
+        """A folder that does not exist: the message is shown and read, no progress dialog
+        appears over it however long it stays, OK closes it, and every control left works."""
+        folder = tempfile.mkdtemp(dir=session.home)
+        path = os.path.join(folder, "missing", "primes.txt")
+        window = self.open()
+        with self.evidence("save-fails-at-once"):
+            window.count_to("10", "7", "4")
+            window.save_as(path)
+            message = self.wait_error_box(window, f'Cannot create file "{path}".')
+            self.assertIn("No such file or directory", message.name)
+            time.sleep(1.5)  # past the progress dialog's 500 ms
+            session.screenshot("save-fails-at-once-message")
+            self.assertIsNone(window.app.find(role("DIALOG")), "the ended save's progress shows")
+            self.assertEqual(len(session.window_ids("Arvelon Tally")), 1,
+                             "another window beside the message")
+            self.close_error_box(window)
+            time.sleep(1.0)
+            self.assertFalse(session.window_ids("Arvelon Tally"), "a window came back")
+            self.assert_still_working(window)
+
+    def test_a_save_after_a_count_that_kept_no_list_leaves_the_file_and_says_why(self):
+        """The save command stays on, but a count without the list leaves nothing to save: no
+        file dialog, the older file as it was, and a message that says what to do."""
+        folder = tempfile.mkdtemp(dir=session.home)
+        path = os.path.join(folder, "primes.txt")
+        up_to_10 = bytes.fromhex("EFBBBF 320D0A 330D0A 350D0A 370D0A")
+        window = self.open()
+        with self.evidence("save-no-list"):
+            window.count_to("10", "7", "4")
+            window.save_as(path)
+            wait_for("the saved file", lambda: read_bytes(path) == up_to_10)
+            wait_for("the dialogs to close", lambda: not window.app.find(role("DIALOG")))
+            keep = window.control("CHECK_BOX", "Save Prime Number List")
+            session.click(keep)
+            wait_for("the box unticked",
+                     lambda: not has_state(keep, desktop.pyatspi.STATE_CHECKED))
+            window.count_to("100000", "99991", "9592")
+            save = window.button("Save to File...")
+            self.assertTrue(has_state(save, desktop.pyatspi.STATE_SENSITIVE))
+            session.click(save)
+            self.wait_error_box(window, "The last count kept no list: tick \"Save Prime Number "
+                                        "List\" before counting.")
+            session.screenshot("save-no-list-message")
+            self.assertIsNone(window.app.find(role("DIALOG")), "the file dialog opened")
+            self.assertEqual(read_bytes(path), up_to_10)
+            self.close_error_box(window)
+            self.assertEqual(read_bytes(path), up_to_10)
+            self.assertEqual(os.listdir(folder), ["primes.txt"])
+            session.click(keep)
+            wait_for("the box ticked", lambda: has_state(keep, desktop.pyatspi.STATE_CHECKED))
+            self.assert_still_working(window)
+
     def test_a_save_in_place_keeps_the_older_file_until_the_copy_that_cannot_be_cancelled(self):
         """A name with no room for a temporary suffix beside it, every sync taking 3 s: the list
         goes whole to the state folder first, where Cancel leaves the older file as it was and

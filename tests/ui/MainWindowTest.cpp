@@ -562,14 +562,6 @@ TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
               "\xEF\xBB\xBF"
               "2\r\n3\r\n5\r\n7\r\n");
 
-    // A run without the list empties it; the command stays available and writes the mark alone.
-    KeepListCheck()->setChecked(false);
-    CountTo(FastRadio(), "100");
-    EXPECT_TRUE(SaveButton()->isEnabled());
-    SaveAction()->trigger();
-    WaitForTheSave();
-    EXPECT_EQ(ReadBytes(path), "\xEF\xBB\xBF");
-
     dialogs.saveAnswers = {std::nullopt};  // cancelled: nothing written
     fs::remove(path);
     Click(SaveButton());
@@ -583,6 +575,114 @@ TEST_F(MainWindowTest, SaveWritesTheKeptListAndReportsFailures) {
     EXPECT_EQ(dialogs.messages[0].icon, widgets::MessageIcon::Error);
     EXPECT_EQ(dialogs.messages[0].caption, "Arvelon Tally");
     EXPECT_TRUE(mainWindow->isVisible());
+}
+
+// The save commands stay on once a count has kept its list, but a count that kept none leaves
+// nothing to save: neither command asks for a file or touches one, and both say why. A limit
+// below 4 runs no count and leaves the list as it was.
+TEST_F(MainWindowTest, ASaveAfterACountThatKeptNoListLeavesTheFileAndSaysWhy) {
+    const fs::path path = folder / "primes.txt";
+    const std::string upTo10 =
+        "\xEF\xBB\xBF"
+        "2\r\n3\r\n5\r\n7\r\n";
+    CountTo(FastRadio(), "10");
+    KeepListCheck()->setChecked(false);
+    CountTo(FastRadio(), "3");
+    SaveTo(path);
+    ASSERT_EQ(ReadBytes(path), upTo10);
+
+    CountTo(FastRadio(), "100000");
+    EXPECT_EQ(Labels(), "99991 / 9592");
+    KeepListCheck()->setChecked(true);
+    CountTo(FastRadio(), "3");
+    const struct {
+        const char* name;
+        std::function<void()> press;
+    } commands[] = {{"button", [this] { Click(SaveButton()); }},
+                    {"menu item", [this] { SaveAction()->trigger(); }}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.name);
+        ASSERT_TRUE(SaveButton()->isEnabled());
+        dialogs.messages.clear();
+        dialogs.savePrompts.clear();
+        dialogs.saveAnswers = {test::QtPath(path)};
+        command.press();
+        WaitForTheSave();
+        EXPECT_TRUE(dialogs.savePrompts.empty());
+        EXPECT_EQ(ReadBytes(path), upTo10);
+        EXPECT_EQ(FilesInFolder(), 1);
+        EXPECT_EQ(dialogs.beeps, 0);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text,
+                  "The last count kept no list: tick \"Save Prime Number List\" before counting.");
+        EXPECT_EQ(dialogs.messages[0].icon, widgets::MessageIcon::Error);
+        EXPECT_EQ(dialogs.messages[0].caption, "Arvelon Tally");
+    }
+    CountTo(FastRadio(), "100");
+    EXPECT_EQ(Labels(), "97 / 25");
+}
+
+// A save that fails before its first block is reported while its progress dialog has not shown
+// yet. The error box runs an event loop of its own for as long as the user reads it: the dialog
+// must not show meanwhile nor afterwards, and Cancel, Escape and the close box of any progress
+// dialog still there must leave the program running.
+TEST_F(MainWindowTest, ASaveThatFailsAtOnceShowsNoProgressAndEveryPressIsSafe) {
+    const struct {
+        const char* name;
+        fs::path target;
+        QString message;
+    } failures[] = {
+        {"a folder that does not exist", folder / "no-such-folder" / "p.txt",
+         "Cannot create file \"" + test::QtPath(folder / "no-such-folder" / "p.txt") + "\"."},
+        {"a device that takes no byte", folder / "full.txt",
+         "Cannot write file \"" + test::QtPath(folder / "full.txt") + "\". No space left"},
+    };
+    fs::create_symlink("/dev/full", folder / "full.txt");
+    const struct {
+        const char* name;
+        std::function<void(QProgressDialog*)> press;
+    } presses[] = {
+        {"Cancel",
+         [this](QProgressDialog* progress) { Click(progress->findChild<QPushButton*>()); }},
+        {"Escape", [](QProgressDialog* progress) { QTest::keyClick(progress, Qt::Key_Escape); }},
+        {"close box", [](QProgressDialog* progress) { progress->close(); }},
+    };
+    CountTo(FastRadio(), "10");
+    for (const auto& failure : failures) {
+        for (const auto& press : presses) {
+            SCOPED_TRACE(std::string(failure.name) + ", " + press.name);
+            const auto pressEveryProgressDialog = [&] {
+                for (QProgressDialog* progress : mainWindow->findChildren<QProgressDialog*>()) {
+                    press.press(progress);
+                }
+            };
+            bool progressShownWithTheBox = true;
+            dialogs.onMessage = [&](const widgets::MessageBoxRequest&) {
+                // A user reading the box, past the dialog's 500 ms; unlike QTest::qWait, this
+                // loop leaves the objects scheduled for deletion alone, as the box's own does.
+                test::ProcessEventsFor(1000);
+                progressShownWithTheBox = VisibleProgress() != nullptr;
+                pressEveryProgressDialog();
+            };
+            dialogs.messages.clear();
+            SaveTo(failure.target);
+            ASSERT_EQ(dialogs.messages.size(), 1u);
+            EXPECT_TRUE(dialogs.messages[0].text.startsWith(failure.message))
+                << dialogs.messages[0].text.toStdString();
+            EXPECT_FALSE(progressShownWithTheBox);
+            dialogs.onMessage = nullptr;
+            test::ProcessEventsFor(1000);
+            EXPECT_EQ(VisibleProgress(), nullptr) << "the ended save's progress showed";
+            pressEveryProgressDialog();
+            EXPECT_FALSE(mainWindow->Saving());
+        }
+    }
+    SaveTo(folder / "after.txt");
+    EXPECT_EQ(ReadBytes(folder / "after.txt"),
+              "\xEF\xBB\xBF"
+              "2\r\n3\r\n5\r\n7\r\n");
+    CountTo(FastRadio(), "100");
+    EXPECT_EQ(Labels(), "97 / 25");
 }
 
 // The save runs beside the window and shows its progress; Cancel or Escape leaves the older file
@@ -723,17 +823,20 @@ TEST_F(MainWindowTest, SavesOntoPipesFailWithAMessageAndTheProgramGoesOn) {
     EXPECT_EQ(Labels(), "97 / 25");
 }
 
-// The save button and the File menu's item decide alike in every state: the item opens the file
-// prompt exactly when the button is enabled and beeps otherwise; during a save both refuse.
+// The save button and the File menu's item decide alike in every state: the item answers exactly
+// when the button is enabled and beeps otherwise; during a save both refuse.
 TEST_F(MainWindowTest, SaveButtonAndMenuItemAgreeInEveryState) {
     dialogs.saveAnswers = {std::nullopt};  // each prompt is cancelled
-    const auto expectAgreement = [this](const char* state, bool available) {
+    // An answer is the file prompt, or the message that the last count kept no list.
+    const auto expectAgreement = [this](const char* state, bool available, bool listKept = true) {
         SCOPED_TRACE(state);
         EXPECT_EQ(SaveButton()->isEnabled(), available);
         const std::size_t prompts = dialogs.savePrompts.size();
+        const std::size_t messages = dialogs.messages.size();
         const int beeps = dialogs.beeps;
         SaveAction()->trigger();
-        EXPECT_EQ(dialogs.savePrompts.size() - prompts, available ? 1u : 0u);
+        EXPECT_EQ(dialogs.savePrompts.size() - prompts, available && listKept ? 1u : 0u);
+        EXPECT_EQ(dialogs.messages.size() - messages, available && !listKept ? 1u : 0u);
         EXPECT_EQ(dialogs.beeps - beeps, available ? 0 : 1);
     };
     expectAgreement("nothing kept yet", false);
@@ -748,7 +851,9 @@ TEST_F(MainWindowTest, SaveButtonAndMenuItemAgreeInEveryState) {
     Click(UpToLimitRadio());
     KeepListCheck()->setChecked(false);
     CountTo(FastRadio(), "100");
-    expectAgreement("after a count that kept no list", true);
+    expectAgreement("after a count that kept no list", true, false);
+    KeepListCheck()->setChecked(true);
+    CountTo(FastRadio(), "100");
 
     // The worker waits for this thread at its first report, so the save is under way throughout.
     dialogs.saveAnswers = {test::QtPath(folder / "during.txt")};
