@@ -1,5 +1,7 @@
 // Saving the list of every prime below 10^8 (5,761,455 lines) against one write() of the same
-// bytes, each synced to the disk. Run it in a folder on the disk a user saves to (not a tmpfs):
+// bytes, each synced to the disk; and replacing an older file with the list below 10^9
+// (50,847,534 lines) by a rename, as for a file of the user's own, and in place, as for one with a
+// second name. Run it in a folder on the disk a user saves to (not a tmpfs):
 //
 //   save_bench [folder]      the folder defaults to save-bench/ under the current one
 #include <benchmark/benchmark.h>
@@ -28,14 +30,21 @@ fs::path& Folder() {
     return folder;
 }
 
+arvelon::core::PrimeStore PrimesBelow(std::uint64_t limit) {
+    arvelon::core::PrimeStore primes;
+    for (const std::uint64_t prime : arvelon::test::PrimesUpTo(limit)) {
+        primes.push_back(prime);
+    }
+    return primes;
+}
+
 const arvelon::core::PrimeStore& PrimesBelowOneHundredMillion() {
-    static const arvelon::core::PrimeStore store = [] {
-        arvelon::core::PrimeStore primes;
-        for (const std::uint64_t prime : arvelon::test::PrimesUpTo(100'000'000)) {
-            primes.push_back(prime);
-        }
-        return primes;
-    }();
+    static const arvelon::core::PrimeStore store = PrimesBelow(100'000'000);
+    return store;
+}
+
+const arvelon::core::PrimeStore& PrimesBelowOneBillion() {
+    static const arvelon::core::PrimeStore store = PrimesBelow(1'000'000'000);
     return store;
 }
 
@@ -96,12 +105,49 @@ void SavingTheListAgainstOneWrite(benchmark::State& state) {
     state.counters["ratio"] = saveSeconds / writeSeconds;
 }
 
+// Replaces an older file of the list's size: by a rename (argument 0), or in place (1), which a
+// second name of the file asks for. "save_ms" is the whole save.
+void ReplacingAnOlderFile(benchmark::State& state) {
+    const bool inPlace = state.range(0) != 0;
+    const arvelon::core::PrimeStore& primes = PrimesBelowOneBillion();
+    fs::create_directories(Folder());
+    const fs::path saved = Folder() / "primes.txt";
+    const fs::path otherName = Folder() / "other-name.txt";
+    arvelon::core::WritePrimeListFile(saved.string(), primes);
+    if (inPlace) {
+        fs::create_hard_link(saved, otherName);
+    }
+    double saveSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point saveStart = Clock::now();
+        arvelon::core::WritePrimeListFile(saved.string(), primes);
+        const double save = SecondsSince(saveStart);
+        saveSeconds += save;
+        state.SetIterationTime(save);
+    }
+    if (inPlace && fs::file_size(otherName) != fs::file_size(saved)) {
+        state.SkipWithError("the second name did not get the list");
+    }
+    state.counters["primes"] = static_cast<double>(primes.size());
+    state.counters["bytes"] = static_cast<double>(fs::file_size(saved));
+    state.counters["save_ms"] = saveSeconds / static_cast<double>(state.iterations()) * 1e3;
+    fs::remove(saved);
+    fs::remove(otherName);
+}
+
 }  // namespace
 
 BENCHMARK(SavingTheListAgainstOneWrite)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+BENCHMARK(ReplacingAnOlderFile)
+    ->ArgName("in_place")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
