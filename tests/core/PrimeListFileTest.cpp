@@ -953,27 +953,37 @@ TEST_F(PrimeListFileTest, AStickyFolderTakesTheListInPlace) {
 }
 
 // In a sticky folder anyone may write, the kernel follows no link of another user for root
-// (fs.protected_symlinks), as it refuses a shell's `>`: a link planted there reaches nothing.
+// (fs.protected_symlinks), as it refuses a shell's `>`: a link planted there reaches nothing. The
+// rule is the kernel's, here or, where this machine has it off, as the sync shim applies it to the
+// planted link's folder: the save must not reach the file another way.
 TEST_F(PrimeListFileTest, ALinkPlantedInASharedFolderIsRefusedAsTheKernelRefusesIt) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "only root's saves are what a planted link is after";
-    }
-    std::ifstream setting("/proc/sys/fs/protected_symlinks");
-    int protectedSymlinks = 0;
-    if (!(setting >> protectedSymlinks) || protectedSymlinks == 0) {
-        GTEST_SKIP() << "fs.protected_symlinks is off on this machine, which then follows "
-                        "such links for everyone";
+    const auto refused = [](const fs::path& link) {
+        return "Cannot create file \"" + link.string() + "\". Permission denied";
+    };
+    if (const char* target = std::getenv(kObservedSave)) {
+        EXPECT_EQ(SaveFailure(target, StoreOf({2, 3})), refused(target));
+        return;
     }
     const auto shared = folder / "shared";
+    const auto systemFile = folder / "system.conf";
+    const auto link = shared / "x.txt";
     fs::create_directory(shared);
     fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
-    const auto systemFile = folder / "system.conf";
     std::ofstream(systemFile) << "a system file";
-    const auto link = shared / "x.txt";
     fs::create_symlink(systemFile, link);
-    ASSERT_EQ(::lchown(link.c_str(), test::kNobody, test::kNobody), 0);
-    EXPECT_EQ(SaveFailure(link, StoreOf({2, 3})),
-              "Cannot create file \"" + link.string() + "\". Permission denied");
+    std::ifstream setting("/proc/sys/fs/protected_symlinks");
+    int protectedSymlinks = 0;
+    setting >> protectedSymlinks;
+    const bool byTheKernel = protectedSymlinks != 0 && ::geteuid() == 0;
+    if (byTheKernel) {
+        ASSERT_EQ(::lchown(link.c_str(), test::kNobody, test::kNobody), 0);
+        EXPECT_EQ(SaveFailure(link, StoreOf({2, 3})), refused(link));
+    } else if (kSanitized) {
+        GTEST_SKIP() << "fs.protected_symlinks is off here (or the test is not root), and the "
+                        "shim that applies it cannot be preloaded under a sanitizer";
+    } else {
+        EXPECT_TRUE(RunSaveInChild(link, {{"ARVELON_PROTECTED_LINKS", shared.string()}}));
+    }
     EXPECT_EQ(ReadBytes(systemFile), "a system file");
     EXPECT_EQ(FolderListing(shared), std::vector<std::string>{"x.txt"});
 }

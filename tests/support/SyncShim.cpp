@@ -12,6 +12,10 @@
 //   ARVELON_SLOW_FOLDER=<path>   with the delay: only for files in that folder and the folder
 //                                itself, as for a USB stick beside a fast disk
 //   ARVELON_FAIL_FOLDER_SYNC=1   an fsync of a folder fails with EIO
+//   ARVELON_PROTECTED_LINKS=<path>  an open that would follow a link standing in that folder
+//                                fails with EACCES, as the kernel's fs.protected_symlinks refuses
+//                                another user's links in a sticky folder anyone may write, on a
+//                                machine where that rule is off
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -21,6 +25,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <string>
 
@@ -110,6 +115,40 @@ ssize_t PositionedWrite(const char* name, int fd, const void* bytes, size_t coun
     return result;
 }
 
+// Whether opening `path` with `flags` follows a link in the folder ARVELON_PROTECTED_LINKS names.
+bool FollowsAProtectedLink(int folderFd, const char* path, int flags) {
+    const char* folder = std::getenv("ARVELON_PROTECTED_LINKS");
+    if (folder == nullptr || (flags & O_NOFOLLOW) != 0) {
+        return false;
+    }
+    const std::string full = PathOf(folderFd, path);
+    const std::size_t slash = full.rfind('/');
+    struct stat info {};
+    return slash != std::string::npos && full.substr(0, slash) == folder &&
+           ::lstat(full.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// open() and openat(), passing a mode on only where the flags ask for one.
+int OpenAt(const char* name, int folderFd, const char* path, int flags, mode_t mode) {
+    if (FollowsAProtectedLink(folderFd, path, flags)) {
+        errno = EACCES;
+        return -1;
+    }
+    return Next<int(int, const char*, int, ...)>(name)(folderFd, path, flags, mode);
+}
+
+int Open(const char* name, const char* path, int flags, mode_t mode) {
+    if (FollowsAProtectedLink(AT_FDCWD, path, flags)) {
+        errno = EACCES;
+        return -1;
+    }
+    return Next<int(const char*, int, ...)>(name)(path, flags, mode);
+}
+
+mode_t ModeOf(int flags, va_list arguments) {
+    return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -167,4 +206,25 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
     Record("rename " + PathOf(fromFolder, from) + " " + PathOf(toFolder, to));
     return result;
 }
+
+int open(const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return Open("open", path, flags, mode);
+}
+
+// The same functions in the C library.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+
+int openat(int folderFd, const char* path, int flags, ...) {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
+    return OpenAt("openat", folderFd, path, flags, mode);
+}
+
+int openat64(int folderFd, const char* path, int flags, ...) __attribute__((alias("openat")));
 }
