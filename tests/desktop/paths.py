@@ -444,6 +444,40 @@ class Services(PathCase):
             self.assertEqual(os.readlink(link), "missing.txt")
             self.assertEqual(sorted(os.listdir(folder)), ["missing.txt", "primes.txt"])
 
+    def test_a_replaced_file_keeps_its_names_owner_and_attributes(self):
+        """Saved over through the dialog, after "replace?": a file with a second name and an
+        extended attribute keeps its inode and attribute, and the other name reads the new list
+        too; a file of another user keeps its owner and mode."""
+        folder = tempfile.mkdtemp(dir=session.home)
+        linked = os.path.join(folder, "linked.txt")
+        others = os.path.join(folder, "others.txt")
+        for path in (linked, others):
+            with open(path, "wb") as file:
+                file.write(b"the older list")
+        os.link(linked, os.path.join(folder, "second name.txt"))
+        os.setxattr(linked, "user.origin", b"kept")
+        if os.geteuid() == 0:
+            os.chown(others, 65534, 65534)
+        def identity(path):
+            stat = os.stat(path)
+            return (stat.st_ino if path == linked else None, stat.st_uid, stat.st_mode)
+        before = {path: identity(path) for path in (linked, others)}
+        whole = bytes.fromhex("EFBBBF 320D0A 330D0A 350D0A 370D0A")
+        window = self.open()
+        with self.evidence("replaced-file"):
+            window.count_to("10", "7", "4")
+            for path in (linked, others):
+                window.save_as(path)
+                session.wait_window("Confirm Save As")
+                session.click(window.app.wait(role("PUSH_BUTTON"), "Yes"))
+                wait_for("the dialogs to close", lambda: not window.app.find(role("DIALOG")))
+                wait_for("the new list", lambda: read_bytes(path) == whole)
+                self.assertEqual(identity(path), before[path], path)
+            self.assertEqual(read_bytes(os.path.join(folder, "second name.txt")), whole)
+            self.assertEqual(os.getxattr(linked, "user.origin"), b"kept")
+            self.assertEqual(sorted(os.listdir(folder)),
+                             ["linked.txt", "others.txt", "second name.txt"])
+
     def wait_error_box(self, window, starts):
         """The error box's text label whose text starts with `starts`, as a screen reader
         finds it."""
