@@ -167,8 +167,15 @@ std::string TemporaryFile::Path() const {
 }
 
 bool TemporaryFile::RenameTo(const std::string& name, bool replace) {
-    const bool renamed = ::renameat2(folderFd_, name_.c_str(), folderFd_, name.c_str(),
-                                     replace ? 0 : RENAME_NOREPLACE) == 0;
+    bool renamed = ::renameat2(folderFd_, name_.c_str(), folderFd_, name.c_str(),
+                               replace ? 0 : RENAME_NOREPLACE) == 0;
+    // A file system without the flag: a second name, which no file may already have, then the
+    // temporary one removed.
+    if (!renamed && !replace && errno == EINVAL &&
+        ::linkat(folderFd_, name_.c_str(), folderFd_, name.c_str(), 0) == 0) {
+        ::unlinkat(folderFd_, name_.c_str(), 0);
+        renamed = true;
+    }
     if (renamed) {
         kept_ = true;  // the name is the target's now
     }

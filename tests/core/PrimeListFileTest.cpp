@@ -1132,5 +1132,21 @@ TEST_F(PrimeListFileTest, ASaveKilledAtAnyStepLeavesNothingBehindButAWholeList) 
     }
 }
 
+// A new file takes its name only if no other file took it meanwhile, also on a file system whose
+// rename cannot be told so.
+TEST_F(PrimeListFileTest, ANewFileIsMadeWhereRenamesTakeNoFlags) {
+    if (kSanitized) {
+        GTEST_SKIP() << "the sanitizer's runtime must be the first library loaded, before the shim";
+    }
+    if (const char* target = std::getenv(kObservedSave)) {
+        EXPECT_TRUE(WritePrimeListFile(target, StoreOf({2, 3})));
+        return;
+    }
+    const auto path = folder / "primes.txt";
+    EXPECT_TRUE(RunSaveInChild(path, {{"ARVELON_NO_RENAME_FLAGS", "1"}}));
+    EXPECT_EQ(ReadBytes(path), kNewList);
+    EXPECT_EQ(FolderListing(folder.Path()), std::vector<std::string>{"primes.txt"});
+}
+
 }  // namespace
 }  // namespace arvelon::core

@@ -12,6 +12,8 @@
 //   ARVELON_SLOW_FOLDER=<path>   with the delay: only for files in that folder and the folder
 //                                itself, as for a USB stick beside a fast disk
 //   ARVELON_FAIL_FOLDER_SYNC=1   an fsync of a folder fails with EIO
+//   ARVELON_NO_RENAME_FLAGS=1    renameat2() with flags fails with EINVAL, as on a network file
+//                                system that has none
 //   ARVELON_PROTECTED_LINKS=<path>  an open that would follow a link standing in that folder
 //                                fails with EACCES, as the kernel's fs.protected_symlinks refuses
 //                                another user's links in a sticky folder anyone may write, on a
@@ -201,6 +203,10 @@ int renameat(int fromFolder, const char* from, int toFolder, const char* to) noe
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to,
               unsigned int flags) noexcept {
+    if (flags != 0 && std::getenv("ARVELON_NO_RENAME_FLAGS") != nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
     const int result = Next<int(int, const char*, int, const char*, unsigned int)>("renameat2")(
         fromFolder, from, toFolder, to, flags);
     Record("rename " + PathOf(fromFolder, from) + " " + PathOf(toFolder, to));
