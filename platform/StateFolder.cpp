@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -54,29 +53,19 @@ std::optional<StateFolder> StateFolder::Open() {
     if (!MakeFolders(folder)) {
         return std::nullopt;
     }
-    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Valid()) {
         return std::nullopt;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) {
-        ::close(fd);
+    if (::fstat(fd.Get(), &info) != 0 || info.st_uid != ::geteuid()) {
         errno = EPERM;
         return std::nullopt;
     }
     if ((info.st_mode & 07777) != kPrivate) {
         ::chmod(folder.c_str(), kPrivate);
     }
-    return StateFolder(fd, folder.string());
-}
-
-StateFolder::StateFolder(StateFolder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-
-StateFolder::~StateFolder() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
+    return StateFolder(std::move(fd), folder.string());
 }
 
 }  // namespace arvelon::platform

@@ -4,6 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+
+#include "platform/UniqueFd.h"
 
 namespace arvelon::platform {
 
@@ -13,19 +16,14 @@ class StateFolder {
     // missing; nullopt with errno where it cannot be made, or is not a folder of this user's.
     static std::optional<StateFolder> Open();
 
-    StateFolder(StateFolder&& other) noexcept;
-    StateFolder& operator=(StateFolder&&) = delete;
-    StateFolder(const StateFolder&) = delete;
-    ~StateFolder();
-
     // Open with O_PATH, for the *at() calls.
-    int Fd() const { return fd_; }
+    int Fd() const { return fd_.Get(); }
     const std::string& Path() const { return path_; }
 
   private:
-    StateFolder(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    StateFolder(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
 
-    int fd_;
+    UniqueFd fd_;
     std::string path_;
 };
 

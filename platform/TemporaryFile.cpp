@@ -109,16 +109,13 @@ int CreateUnnamed(int folderFd, std::string_view stem, int mode, std::string& na
 // Removes `name` if it is a regular file of this user's that no one holds locked, as a copy still
 // writing it does; the lock is held through the removal.
 void RemoveIfAbandoned(int folderFd, const std::string& name) {
-    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
+    const UniqueFd fd(
+        ::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (fd.Valid() && ::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_uid == ::geteuid() && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
         ::unlinkat(folderFd, name.c_str(), 0);
     }
-    ::close(fd);
 }
 
 }  // namespace
@@ -140,21 +137,15 @@ bool IsTemporaryName(std::string_view name) {
 TemporaryFile::TemporaryFile(int folderFd, const std::string& folderPath, std::string_view stem,
                              int mode)
     : folderFd_(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0)), folderPath_(folderPath) {
-    if (folderFd_ >= 0) {
-        fd_ = CreateUnnamed(folderFd_, stem, mode, name_);
+    if (folderFd_.Valid()) {
+        fd_.Reset(CreateUnnamed(folderFd_.Get(), stem, mode, name_));
     }
 }
 
+// Removed while still locked, so that no sweep of another copy meets it half gone.
 TemporaryFile::~TemporaryFile() {
-    // Removed while still locked, so that no sweep of another copy meets it half gone.
-    if (fd_ >= 0) {
-        if (!kept_) {
-            ::unlinkat(folderFd_, name_.c_str(), 0);
-        }
-        ::close(fd_);
-    }
-    if (folderFd_ >= 0) {
-        ::close(folderFd_);
+    if (fd_.Valid() && !kept_) {
+        ::unlinkat(folderFd_.Get(), name_.c_str(), 0);
     }
 }
 
@@ -167,13 +158,14 @@ std::string TemporaryFile::Path() const {
 }
 
 bool TemporaryFile::RenameTo(const std::string& name, bool replace) {
-    bool renamed = ::renameat2(folderFd_, name_.c_str(), folderFd_, name.c_str(),
+    const int folder = folderFd_.Get();
+    bool renamed = ::renameat2(folder, name_.c_str(), folder, name.c_str(),
                                replace ? 0 : RENAME_NOREPLACE) == 0;
     // A file system without the flag: a second name, which no file may already have, then the
     // temporary one removed.
     if (!renamed && !replace && errno == EINVAL &&
-        ::linkat(folderFd_, name_.c_str(), folderFd_, name.c_str(), 0) == 0) {
-        ::unlinkat(folderFd_, name_.c_str(), 0);
+        ::linkat(folder, name_.c_str(), folder, name.c_str(), 0) == 0) {
+        ::unlinkat(folder, name_.c_str(), 0);
         renamed = true;
     }
     if (renamed) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/UniqueFd.h"
+
 namespace arvelon::platform {
 
 // "<stem>.arvelon-tally-XXXXXX.part" in one folder, open for reading and writing and holding an
@@ -22,8 +24,8 @@ class TemporaryFile {
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     ~TemporaryFile();
 
-    bool Open() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
+    bool Open() const { return fd_.Valid(); }
+    int Fd() const { return fd_.Get(); }
     const std::string& Name() const { return name_; }
     std::string Path() const;
 
@@ -34,10 +36,10 @@ class TemporaryFile {
     void Keep() { kept_ = true; }
 
   private:
-    int folderFd_;
+    UniqueFd folderFd_;
     std::string folderPath_;
     std::string name_;
-    int fd_ = -1;
+    UniqueFd fd_;
     bool kept_ = false;
 };
 

@@ -126,25 +126,26 @@ Utf8TextWriter::Utf8TextWriter(const std::string& path, const CancelFlag* cancel
     : fullPath_(FullPathOf(path)), cancel_(cancel), block_(kBlockBytes) {
     const std::filesystem::path full = fullPath_;
     name_ = full.filename().string();
-    folderFd_ = ::open(full.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd_ < 0 || name_.empty()) {
-        ThrowCreateError(SystemText(folderFd_ < 0 ? errno : EISDIR));
+    folderFd_.Reset(::open(full.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd_.Valid() || name_.empty()) {
+        ThrowCreateError(SystemText(folderFd_.Valid() ? EISDIR : errno));
     }
-    RemoveAbandonedTemporaries(folderFd_, KeptForUser);
+    RemoveAbandonedTemporaries(folderFd_.Get(), KeptForUser);
     // Without waiting: a pipe that no program reads gives ENXIO at once, where a plain open would
     // wait for a reader for ever. The descriptor stays non-blocking, so that a write the reader
     // does not take waits in AwaitRoom, where a cancel can reach it.
-    targetFd_ = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    targetFd_.Reset(
+        ::openat(folderFd_.Get(), name_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat info {};
-    if (targetFd_ < 0 && errno == ENOENT) {
+    if (!targetFd_.Valid() && errno == ENOENT) {
         OpenNewName();
-    } else if (targetFd_ < 0) {
+    } else if (!targetFd_.Valid()) {
         const int error = errno;
         const bool pipe =
-            ::fstatat(folderFd_, name_.c_str(), &info, 0) == 0 && S_ISFIFO(info.st_mode);
+            ::fstatat(folderFd_.Get(), name_.c_str(), &info, 0) == 0 && S_ISFIFO(info.st_mode);
         ThrowCreateError(error == ENXIO && pipe ? "No program is reading from this pipe."
                                                 : SystemText(error));
-    } else if (::fstat(targetFd_, &info) != 0) {
+    } else if (::fstat(targetFd_.Get(), &info) != 0) {
         ThrowCreateError(SystemText(errno));
     } else if (!S_ISREG(info.st_mode)) {
         mode_ = Mode::Stream;
@@ -156,12 +157,12 @@ Utf8TextWriter::Utf8TextWriter(const std::string& path, const CancelFlag* cancel
 
 void Utf8TextWriter::OpenNewName() {
     struct stat link {};
-    if (::fstatat(folderFd_, name_.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(folderFd_.Get(), name_.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0) {
         CreateTarget(O_CREAT);  // a link to no file yet: the kernel creates what it names
         return;
     }
     newName_ = true;
-    temporary_ = std::make_unique<TemporaryFile>(folderFd_, FolderPath(), name_, 0666);
+    temporary_ = std::make_unique<TemporaryFile>(folderFd_.Get(), FolderPath(), name_, 0666);
     if (temporary_->Open()) {
         return;
     }
@@ -175,18 +176,19 @@ void Utf8TextWriter::OpenNewName() {
 
 void Utf8TextWriter::CreateTarget(int flags) {
     mode_ = Mode::Create;
-    targetFd_ = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | flags, 0666);
-    if (targetFd_ < 0) {
+    targetFd_.Reset(
+        ::openat(folderFd_.Get(), name_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | flags, 0666));
+    if (!targetFd_.Valid()) {
         ThrowCreateError(SystemText(errno));
     }
-    createdPath_ = PathOfDescriptor(targetFd_);
+    createdPath_ = PathOfDescriptor(targetFd_.Get());
 }
 
 void Utf8TextWriter::OpenExisting(const struct stat& info) {
-    if (info.st_nlink == 1 && NameIsTheFile(folderFd_, name_, info)) {
-        temporary_ = std::make_unique<TemporaryFile>(folderFd_, FolderPath(), name_, 0600);
+    if (info.st_nlink == 1 && NameIsTheFile(folderFd_.Get(), name_, info)) {
+        temporary_ = std::make_unique<TemporaryFile>(folderFd_.Get(), FolderPath(), name_, 0600);
         const int error = errno;
-        if (temporary_->Open() && CarryMetadata(targetFd_, info, temporary_->Fd())) {
+        if (temporary_->Open() && CarryMetadata(targetFd_.Get(), info, temporary_->Fd())) {
             return;
         }
         if (!temporary_->Open() && !TargetIsWritableDespite(error)) {
@@ -220,13 +222,10 @@ void Utf8TextWriter::ThrowCreateError(const std::string& reason) const {
 
 Utf8TextWriter::~Utf8TextWriter() {
     Discard();
-    if (folderFd_ >= 0) {
-        ::close(folderFd_);
-    }
 }
 
 int Utf8TextWriter::WriteFd() const {
-    return temporary_ != nullptr ? temporary_->Fd() : targetFd_;
+    return temporary_ != nullptr ? temporary_->Fd() : targetFd_.Get();
 }
 
 void Utf8TextWriter::WriteFullBlock() {
@@ -256,7 +255,7 @@ void Utf8TextWriter::WriteAll(std::string_view bytes) {
 
 void Utf8TextWriter::AwaitRoom() {
     // A negative descriptor is passed over by poll().
-    pollfd waits[] = {{targetFd_, POLLOUT, 0},
+    pollfd waits[] = {{targetFd_.Get(), POLLOUT, 0},
                       {cancel_ != nullptr ? cancel_->WakeFd() : -1, POLLIN, 0}};
     while (::poll(waits, 2, -1) < 0) {
         if (errno != EINTR) {
@@ -283,7 +282,7 @@ bool Utf8TextWriter::Commit(const std::function<bool()>& stillWanted,
         return false;
     }
     if (mode_ == Mode::Stream) {
-        ::close(std::exchange(targetFd_, -1));
+        targetFd_.Reset();
         return true;
     }
     if (::fdatasync(WriteFd()) != 0) {
@@ -301,7 +300,7 @@ bool Utf8TextWriter::Commit(const std::function<bool()>& stillWanted,
             }
             break;
         case Mode::Create:
-            if (::close(std::exchange(targetFd_, -1)) != 0 && errno != EINTR) {
+            if (::close(targetFd_.Release()) != 0 && errno != EINTR) {
                 FailWrite(errno);
             }
             break;
@@ -353,12 +352,13 @@ bool Utf8TextWriter::CopyInPlace(const std::function<bool()>& beginCopy) {
 // program's end cuts short leaves its record, for the next start to name.
 void Utf8TextWriter::CopyIntoTarget() {
     CopyRecord record(*temporary_, fullPath_);
-    int error =
-        ::ftruncate(targetFd_, 0) == 0 ? CopyAll(temporary_->Fd(), targetFd_, block_) : errno;
-    if (error == 0 && ::fdatasync(targetFd_) != 0) {
+    int error = ::ftruncate(targetFd_.Get(), 0) == 0
+                    ? CopyAll(temporary_->Fd(), targetFd_.Get(), block_)
+                    : errno;
+    if (error == 0 && ::fdatasync(targetFd_.Get()) != 0) {
         error = errno;
     }
-    if (::close(std::exchange(targetFd_, -1)) != 0 && error == 0 && errno != EINTR) {
+    if (::close(targetFd_.Release()) != 0 && error == 0 && errno != EINTR) {
         error = errno;
     }
     if (error != 0) {
@@ -375,18 +375,18 @@ void Utf8TextWriter::CopyIntoTarget() {
 
 void Utf8TextWriter::Discard() {
     temporary_.reset();
-    if (targetFd_ < 0) {
+    if (!targetFd_.Valid()) {
         return;
     }
     if (mode_ == Mode::Create && !createdPath_.empty()) {
         struct stat created {};
         struct stat named {};
-        if (::fstat(targetFd_, &created) == 0 && ::lstat(createdPath_.c_str(), &named) == 0 &&
+        if (::fstat(targetFd_.Get(), &created) == 0 && ::lstat(createdPath_.c_str(), &named) == 0 &&
             SameFile(created, named)) {
             ::unlink(createdPath_.c_str());
         }
     }
-    ::close(std::exchange(targetFd_, -1));
+    targetFd_.Reset();
 }
 
 void Utf8TextWriter::FailWrite(int error) {

@@ -14,6 +14,7 @@
 
 #include "platform/CancelFlag.h"
 #include "platform/TemporaryFile.h"
+#include "platform/UniqueFd.h"
 
 namespace arvelon::platform {
 
@@ -152,8 +153,8 @@ class Utf8TextWriter {
     std::string fullPath_;     // the target, as the user named it
     std::string name_;         // its last part, in its folder
     std::string createdPath_;  // in Mode::Create, where the new file is, for its removal
-    int folderFd_ = -1;        // the target's folder, open with O_PATH
-    int targetFd_ = -1;        // the target, opened by the kernel's rules
+    UniqueFd folderFd_;        // the target's folder, open with O_PATH
+    UniqueFd targetFd_;        // the target, opened by the kernel's rules
     std::unique_ptr<TemporaryFile> temporary_;  // in Mode::Replace and Mode::InPlace
     bool newName_ = false;                      // in Mode::Replace: no file had the name
     Mode mode_ = Mode::Replace;

@@ -459,6 +459,27 @@ TEST_F(PrimeListFileTest, AFolderWhereNothingCanBeCreatedIsReportedByName) {
         << *failure;
 }
 
+std::size_t OpenDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// However a save fails to start, it leaves no descriptor open: a program that saves again and
+// again would run out of them.
+TEST_F(PrimeListFileTest, ASaveThatCannotStartLeavesNoDescriptorOpen) {
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    fs::create_directory(folder / "a folder");
+    std::ofstream(folder / "a file");
+    const fs::path refused[] = {folder / "missing" / "primes.txt", pipe, folder / "a folder",
+                                folder / "a file" / "primes.txt"};
+    const std::size_t before = OpenDescriptors();
+    for (const auto& path : refused) {
+        EXPECT_TRUE(SaveFailure(path, StoreOf({2}))) << path;
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
 std::string ReadWhatIsThere(int fd) {
     std::string bytes;
     char buffer[4096];
