@@ -10,6 +10,7 @@
 #include "identity/SiteHost.h"
 #include "online/MachineDescription.h"
 #include "online/SettingsFile.h"
+#include "platform/AllocationArenas.h"
 #include "platform/WorkerThread.h"
 #include "platformqt/ApplicationTitle.h"
 #include "platformqt/ExitSignals.h"
@@ -31,6 +32,8 @@ constexpr auto kWorkerGrace = 100ms;
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before any thread: Qt's own threads and the workers share the allocator's one arena.
+    arvelon::platform::BoundAllocationArenas();
     const arvelon::platformqt::InstanceMarker marker("QUINDEL_Arvelon_Tally");
 
     arvelon::app::ApplyPreferredPlatform();

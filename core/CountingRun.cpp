@@ -52,11 +52,24 @@ class CountingRun::SingleWorker final : public platform::WorkerThread {
 
 // One of the workers of a Fastest run, holding a share of the engine and of the run's
 // FastestCount, which holds its copy of the settings.
+//
+// Its stack: a run starts one a processor, each with its stack mapped whole from the start, so
+// 64 default stacks of 8 MiB would take 512 MiB of address space. Measured as the pages of its
+// stack a worker had touched (mincore), at the end of each of its segments over every
+// instruction set an AVX-512 processor runs from 3 up to past 2^47, and as it left with its
+// allocations failing from every point in turn, the deepest was 16 KiB (24 KiB under ASan), the
+// thread's TLS, the unwinding of a failure and the lazy binding of library calls included;
+// 256 KiB leaves ten times that.
 class CountingRun::FastestWorker final : public platform::WorkerThread {
   public:
+    static constexpr std::size_t kStackBytes = std::size_t{256} << 10;
+
     FastestWorker(std::shared_ptr<CountingRun> run, std::shared_ptr<FastestCount> count,
                   unsigned worker)
-        : run_(std::move(run)), count_(std::move(count)), worker_(worker) {}
+        : WorkerThread(kStackBytes),
+          run_(std::move(run)),
+          count_(std::move(count)),
+          worker_(worker) {}
 
   protected:
     void Run() override { run_->RunFastestWorker(*count_, worker_); }

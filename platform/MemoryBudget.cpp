@@ -141,13 +141,13 @@ std::optional<std::uint64_t> SoftLimit(Resource resource) {
     return static_cast<std::uint64_t>(limit.rlim_cur);
 }
 
-// Whether `bytes` more stays at least the margin under the limit; never wraps.
-bool LeavesMargin(const MemoryLimit& figure, std::uint64_t bytes, std::uint64_t listBytes) {
+// Whether `bytes` more stays at least `margin` under the limit; never wraps.
+bool LeavesMargin(const MemoryLimit& figure, std::uint64_t bytes, std::uint64_t margin) {
     if (figure.used > figure.limit) {
         return false;
     }
     const std::uint64_t room = figure.limit - figure.used;
-    return bytes <= room && MarginFor(figure.limit, listBytes) <= room - bytes;
+    return bytes <= room && margin <= room - bytes;
 }
 
 }  // namespace
@@ -195,23 +195,30 @@ ProcessLimits CurrentProcessLimits() {
     return {SoftLimit(RLIMIT_AS), SoftLimit(RLIMIT_DATA)};
 }
 
+std::uint64_t ProcessLimitMargin() {
+    return 64 * kMiB;
+}
+
 std::uint64_t MarginFor(std::uint64_t limit, std::uint64_t listBytes) {
-    return std::max(64 * kMiB, std::min(limit / 20, listBytes));
+    return std::max(ProcessLimitMargin(), std::min(limit / 20, listBytes));
 }
 
 MemoryBudget::MemoryBudget(KernelSources sources) : sources_(std::move(sources)) {}
 
 bool MemoryBudget::Allows(std::uint64_t bytes, std::uint64_t listBytes) const {
-    std::vector<MemoryLimit> figures = ReadControlGroupLimits(sources_);
+    std::vector<MemoryLimit> memory = ReadControlGroupLimits(sources_);
     if (const auto system = ReadSystemMemory(sources_.proc)) {
-        figures.push_back(*system);
+        memory.push_back(*system);
     }
-    for (const MemoryLimit& process : ReadProcessLimits(sources_.proc, CurrentProcessLimits())) {
-        figures.push_back(process);
-    }
-    return std::all_of(figures.begin(), figures.end(), [=](const MemoryLimit& figure) {
-        return LeavesMargin(figure, bytes, listBytes);
-    });
+    const std::vector<MemoryLimit> process =
+        ReadProcessLimits(sources_.proc, CurrentProcessLimits());
+    return std::all_of(memory.begin(), memory.end(),
+                       [=](const MemoryLimit& figure) {
+                           return LeavesMargin(figure, bytes, MarginFor(figure.limit, listBytes));
+                       }) &&
+           std::all_of(process.begin(), process.end(), [=](const MemoryLimit& figure) {
+               return LeavesMargin(figure, bytes, ProcessLimitMargin());
+           });
 }
 
 }  // namespace arvelon::platform

@@ -32,18 +32,34 @@ std::optional<MemoryLimit> ReadSystemMemory(const std::filesystem::path& proc);
 // drops its inactive part before it fails an allocation, so that part is room, as container
 // runtimes count a working set. Unlimited levels are left out.
 std::vector<MemoryLimit> ReadControlGroupLimits(const KernelSources& sources);
-// RLIMIT_AS against VmSize and RLIMIT_DATA against VmData (<proc>/self/status).
+// RLIMIT_AS against VmSize and RLIMIT_DATA against VmData (<proc>/self/status): the figures the
+// kernel holds a new mapping to. VmSize counts every mapping whole, reserved and unused parts and
+// thread stacks included, which is why the program bounds its allocation arenas and its workers'
+// stacks.
 std::vector<MemoryLimit> ReadProcessLimits(const std::filesystem::path& proc,
                                            const ProcessLimits& limits);
 // This process's RLIMIT_AS and RLIMIT_DATA.
 ProcessLimits CurrentProcessLimits();
 
-// What must stay free under `limit` while the list already holds `listBytes`:
-// max(64 MiB, min(5% of the limit, listBytes)).
+// What must stay free under the process's own limits, RLIMIT_AS and RLIMIT_DATA: 64 MiB, whatever
+// the list holds.
 //
 // 64 MiB is what has to fit after the list has been refused: the message box that says so with
-// its fonts, the write buffers if the list is then saved, and the rest of the program running on.
-// It stays above the kernel's own reserve (min_free_kbytes, tens of MiB on a machine of a few GiB).
+// its fonts, the write buffers if the list is then saved, and the rest of the program running on;
+// in the address space also the stack of the thread that saves it. The process's figures
+// are the kernel's own accounting of this process alone, against which it refuses a mapping
+// exactly at the limit: no cache hides in them and no other program grows in them, so the share
+// of the limit below guards nothing there. It would also grow with what an address-space limit
+// holds that is no memory at all: the libraries' mappings and the reservations that make up
+// most of an idle program's VmSize.
+std::uint64_t ProcessLimitMargin();
+
+// What must stay free under a limit the machine's memory sets, the whole machine's or a control
+// group's, while the list already holds `listBytes`: max(ProcessLimitMargin(), min(5% of the
+// limit, listBytes)).
+//
+// The floor stays above the kernel's own reserve (min_free_kbytes, tens of MiB on a machine of a
+// few GiB).
 //
 // 5% of the limit guards against what the figures hide: MemAvailable counts cache the kernel may
 // not manage to reclaim, other programs keep growing meanwhile, and a desktop slows to swapping
@@ -60,7 +76,8 @@ class MemoryBudget {
     explicit MemoryBudget(KernelSources sources = {});
 
     // Whether taking `bytes` more for a list that holds `listBytes` still leaves every limit at
-    // least its margin.
+    // least its margin: MarginFor under the machine's and the control group's, ProcessLimitMargin
+    // under the process's own.
     bool Allows(std::uint64_t bytes, std::uint64_t listBytes) const;
 
   private:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -846,8 +847,9 @@ void CountUntilTheAddressSpaceRunsShort(const std::filesystem::path& file) {
         run->PressCountButton(RunRequest{Method::Fastest, infinite, limit, true});
         ASSERT_TRUE(dispatcher.PumpUntil([&] { return run->State() == RunState::Idle; }, 120s));
     };
-    // A first run makes the worker's stack and allocation arena, which later workers reuse, so
-    // that the limit below is left to the list.
+    // A first run makes the worker's stack, which later workers reuse, and grows the one
+    // allocation arena to what a run needs besides its list, so that the limit below is left to
+    // the list.
     countUntilEnd("1000", false);
     // Its thread has gone, and with it its stack into the cache, once this is the only thread.
     const auto threads = [] {
@@ -894,16 +896,15 @@ TEST(RealMemoryLimitTest, AnEndlessRunUnderALowAddressSpaceLimitKeepsItsListWhol
         CountUntilTheAddressSpaceRunsShort(file);
         return;
     }
-    // A fresh copy of this program, with one allocation arena: the worker's blocks then widen the
-    // address space as they are taken, instead of filling the 64 MiB that a thread's own arena
-    // reserves at once, and no arena left by an earlier test is already there.
+    // A fresh copy of this program, in which no thread or arena left by an earlier test is already
+    // there; its workers share the one allocation arena (BoundAllocationArenas), so that the
+    // list's blocks widen the address space as they are taken.
     const TemporaryFolder folder;
     const auto file = folder / "primes.txt";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::setenv(kChildFile, file.c_str(), 1);
-        ::setenv("MALLOC_ARENA_MAX", "1", 1);
         ::execl("/proc/self/exe", "/proc/self/exe",
                 "--gtest_filter=RealMemoryLimitTest."
                 "AnEndlessRunUnderALowAddressSpaceLimitKeepsItsListWhole",
@@ -913,6 +914,75 @@ TEST(RealMemoryLimitTest, AnEndlessRunUnderALowAddressSpaceLimitKeepsItsListWhol
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// The child's part of the test below: a Fastest count to 10^8 with its list kept, on `workers`
+// workers, under an address-space limit of this process's idle mapping and 300 MiB. The list
+// takes under 6 MiB of it, and the memory budget's margin 64 MiB; the workers' stacks and
+// allocation arenas must fit in the rest, however many there are.
+void CountToAHundredMillionInTheIdleMappingAnd300MiB(unsigned workers) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    const auto vmSize = platform::ReadProcessLimits("/proc", {~std::uint64_t{0}, std::nullopt});
+    ASSERT_EQ(vmSize.size(), 1u);
+    const std::uint64_t idle = vmSize[0].used;
+    struct rlimit lowered {};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &lowered), 0);
+    lowered.rlim_cur = idle + 300 * kMiB;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &lowered), 0);
+
+    test::ScopedLoopDispatcher dispatcher;
+    RecordingView view;
+    auto run = CountingRun::Create(view, dispatcher, ".", {}, {workers, 0, {}});
+    run->PressCountButton(RunRequest{Method::Fastest, false, "100000000", true});
+    ASSERT_TRUE(dispatcher.PumpUntil([&] { return run->State() == RunState::Idle; }, 120s));
+    const auto after = platform::ReadProcessLimits("/proc", {~std::uint64_t{0}, std::nullopt});
+    std::printf(
+        "%u workers: idle VmSize %llu KiB, limit %llu KiB, %s primes up to %s, the list %llu "
+        "KiB, VmSize after %llu KiB\n",
+        workers, static_cast<unsigned long long>(idle >> 10),
+        static_cast<unsigned long long>(lowered.rlim_cur >> 10), view.count.c_str(),
+        view.lastPrime.c_str(),
+        static_cast<unsigned long long>(run->KeptPrimes().AllocatedBytes() >> 10),
+        static_cast<unsigned long long>(after.empty() ? 0 : after[0].used >> 10));
+
+    EXPECT_TRUE(view.failures.empty()) << (view.failures.empty() ? "" : view.failures.front());
+    EXPECT_EQ(view.count, "5761455");
+    EXPECT_EQ(view.lastPrime, "99999989");
+    ASSERT_EQ(run->KeptPrimes().size(), 5'761'455u);
+    EXPECT_EQ(run->KeptPrimes().back(), 99'999'989u);
+    EXPECT_TRUE(std::is_sorted(run->KeptPrimes().begin(), run->KeptPrimes().end()));
+}
+
+// The address space a count may take does not shrink with the processors that share it: each
+// worker takes what it uses, so that a count that fits on one worker fits on 64.
+TEST(RealMemoryLimitTest, AFastestCountFitsTheSameAddressSpaceOnAnyNumberOfWorkers) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory takes more address space than any limit allows";
+#endif
+    constexpr const char* kChildWorkers = "ARVELON_LIMITED_FASTEST_WORKERS";
+    if (const char* workers = std::getenv(kChildWorkers)) {
+        CountToAHundredMillionInTheIdleMappingAnd300MiB(
+            static_cast<unsigned>(std::strtoul(workers, nullptr, 10)));
+        return;
+    }
+    // Each count in a fresh copy of this program, whose idle mapping is that of a program that
+    // has counted nothing yet.
+    for (const unsigned workers : {1u, 2u, 15u, 64u}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setenv(kChildWorkers, std::to_string(workers).c_str(), 1);
+            ::execl("/proc/self/exe", "/proc/self/exe",
+                    "--gtest_filter=RealMemoryLimitTest."
+                    "AFastestCountFitsTheSameAddressSpaceOnAnyNumberOfWorkers",
+                    nullptr);
+            std::_Exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
 }
 
 TEST_F(CountingRunTest, ClosingTheDispatcherReleasesABlockedWorker) {

@@ -777,15 +777,16 @@ class Services(PathCase):
             window.choose("Fastest")
             pid = window.app.process.pid
             threads = thread_count(pid)
-            # A first run makes the worker's stack and allocation arena, which later runs reuse
-            # once its thread has ended.
+            # A first run makes the worker's stack, which later runs reuse once its thread has
+            # ended, and grows the allocation arena to what a run needs besides its list.
             window.count_to("100", "97", "25")
             wait_for("the first worker to end", lambda: thread_count(pid) == threads)
             # The start-up check's thread, a second after the window opened, takes a stack too.
             time.sleep(2)
             in_use = wait_for("the program's memory to settle", lambda: settled_data(pid))
+            # The process's own limits leave the 64 MiB floor alone.
             margin, room = 64 << 20, 4 << 20
-            limit = max(in_use + room + margin, (in_use + room) * 20 // 19)
+            limit = in_use + room + margin
             hard = resource.prlimit(pid, resource.RLIMIT_DATA)[1]
             resource.prlimit(pid, resource.RLIMIT_DATA, (limit, hard))
             window.choose("Infinite")

@@ -335,6 +335,57 @@ TEST_F(MemoryBudgetTest, AllowsUpToExactlyTheMarginLeft) {
     }
 }
 
+// The process's own limits are exact and its own: whatever the list holds, they leave the floor
+// and no share of the limit, which for RLIMIT_AS would mostly be libraries and reservations.
+TEST_F(MemoryBudgetTest, TheProcessLimitsLeaveTheFloorWhateverTheListHolds) {
+    constexpr std::uint64_t kTiB = kGiB << 10;
+    // Far above what this process maps, so that the test itself still maps what it needs while
+    // the limits are lowered, and so large that 5% of them would be 51 GiB.
+    const auto real = ReadProcessLimits("/proc", {kMax, kMax});
+    ASSERT_EQ(real.size(), 2u);
+    const auto above = [](std::uint64_t used) { return (used / kGiB + 1) * kGiB + kTiB; };
+    const std::uint64_t addressSpace = above(real[0].used);
+    const std::uint64_t data = above(real[1].used);
+    const struct {
+        const char* name;
+        std::uint64_t addressSpaceRoom;
+        std::uint64_t dataRoom;
+        std::uint64_t largest;
+    } cases[] = {
+        {"1 GiB of address space and data left", kGiB, kGiB, kGiB - 64 * kMiB},
+        {"less data than address space left", kGiB, 512 * kMiB, 448 * kMiB},
+        {"less address space than data left", 256 * kMiB, kGiB, 192 * kMiB},
+    };
+    rlimit savedAddressSpace{};
+    rlimit savedData{};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &savedAddressSpace), 0);
+    ASSERT_EQ(::getrlimit(RLIMIT_DATA, &savedData), 0);
+    if (savedAddressSpace.rlim_max < addressSpace || savedData.rlim_max < data ||
+        savedAddressSpace.rlim_cur < addressSpace || savedData.rlim_cur < data) {
+        GTEST_SKIP() << "this process's limits are lower than the test's";
+    }
+    rlimit lowered = savedAddressSpace;
+    lowered.rlim_cur = addressSpace;
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &lowered), 0);
+    lowered = savedData;
+    lowered.rlim_cur = data;
+    ASSERT_EQ(::setrlimit(RLIMIT_DATA, &lowered), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plant({{"proc/self/status",
+                "VmSize:\t" + std::to_string((addressSpace - c.addressSpaceRoom) >> 10) +
+                    " kB\nVmData:\t" + std::to_string((data - c.dataRoom) >> 10) + " kB\n"}});
+        const MemoryBudget budget(sources);
+        for (const std::uint64_t listBytes : {std::uint64_t{0}, 64 * kMiB, kGiB, kMax}) {
+            SCOPED_TRACE(testing::Message() << "list of " << listBytes << " bytes");
+            EXPECT_TRUE(budget.Allows(c.largest, listBytes));
+            EXPECT_FALSE(budget.Allows(c.largest + 1, listBytes));
+        }
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &savedAddressSpace), 0);
+    ASSERT_EQ(::setrlimit(RLIMIT_DATA, &savedData), 0);
+}
+
 TEST_F(MemoryBudgetTest, AllowsAnythingWhenNoFigureCanBeRead) {
     EXPECT_TRUE(MemoryBudget(sources).Allows(kMax, kMax));
 }
