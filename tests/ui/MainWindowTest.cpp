@@ -446,15 +446,21 @@ TEST_F(MainWindowTest, AssistiveTechnologyReadsEachResultWithItsCaption) {
     }
 }
 
+// A limit no count reaches while the test looks: a quick one on many processors could end while
+// the press is still being handled. The results arrive at the stop.
 TEST_F(MainWindowTest, FastestShowsLoadingUntilTheResultsArrive) {
     Click(FastestRadio());
-    TypeLimit("100000");
+    TypeLimit("2147483647");
     Click(CountButton());
     EXPECT_EQ(LastPrimeValue()->text(), "Loading...");
     EXPECT_EQ(PrimeCountValue()->text(), "Loading...");
     EXPECT_EQ(ElapsedValue()->text(), "Loading...");
+    Click(CountButton());
     WaitUntilIdle();
-    EXPECT_EQ(Labels(), "99991 / 9592");
+    bool isNumber = false;
+    EXPECT_GE(PrimeCountValue()->text().toULongLong(&isNumber), 1u);
+    EXPECT_TRUE(isNumber) << Labels().toStdString();
+    EXPECT_TRUE(ElapsedValue()->text().endsWith(" s"));
 }
 
 // While a count with a limit runs, its result labels and the count button say how far it has got
