@@ -4,7 +4,10 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "app/CommandLine.h"
+#include "app/NoDisplay.h"
 #include "app/SessionPlatform.h"
 #include "core/PrimeListFile.h"
 #include "identity/SiteHost.h"
@@ -32,12 +35,17 @@ constexpr auto kWorkerGrace = 100ms;
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (const auto answered = arvelon::app::AnswerCommandLine(argc, argv)) {
+        return *answered;
+    }
     // Before any thread: Qt's own threads and the workers share the allocator's one arena.
     arvelon::platform::BoundAllocationArenas();
     const arvelon::platformqt::InstanceMarker marker("QUINDEL_Arvelon_Tally");
 
     arvelon::app::ApplyPreferredPlatform();
+    auto noDisplay = std::make_unique<arvelon::app::NoDisplayMessage>();
     arvelon::widgets::Application application(argc, argv);
+    noDisplay.reset();
     QGuiApplication::setDesktopFileName("example.quindel.ArvelonTally");
     QGuiApplication::setWindowIcon(QIcon(":/images/example.quindel.ArvelonTally.svg"));
     arvelon::widgets::SetUpFonts();

@@ -379,6 +379,29 @@ class Display(PathCase):
             self.assertEqual(window.app.process.wait(5), 0)
 
 
+    def test_help_and_version_answer_on_the_terminal_with_and_without_a_display(self):
+        """--help and --version print and end at once, on the desktop and with no display at all;
+        without a display and without them, the program says so in one line and ends with
+        status 1, not an abort."""
+        without = {name: value for name, value in session.env.items()
+                   if name not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        for label, environment in (("on the desktop", session.env), ("no display", without)):
+            for argument, expected in (("--help", r"Usage: \S*arvelon-tally \[options\]\n"),
+                                       ("--version", r"Arvelon Tally \d+\.\d+\n$")):
+                with self.subTest(label=label, argument=argument):
+                    answer = subprocess.run([options.program, argument], env=environment,
+                                            capture_output=True, text=True, timeout=30)
+                    self.assertEqual(answer.returncode, 0, answer.stderr)
+                    self.assertRegex(answer.stdout, "^" + expected)
+        answer = subprocess.run([options.program], env=without, capture_output=True, text=True,
+                                timeout=30)
+        self.assertEqual(answer.returncode, 1, answer.stderr)
+        self.assertIn('arvelon-tally: no display could be opened (DISPLAY is ""). Start it on a '
+                      "desktop, or without one under Xvfb: xvfb-run -a arvelon-tally",
+                      answer.stderr)
+        self.assertNotIn("Reinstalling", answer.stderr)
+
+
 class Services(PathCase):
     """The save dialog, the About window and the maker's site on loopback."""
 
