@@ -20,6 +20,7 @@
 #include "platformqt/InstanceMarker.h"
 #include "platformqt/QtDispatcher.h"
 #include "platformwidgets/Application.h"
+#include "platformwidgets/DesktopEntryName.h"
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/Fonts.h"
 #include "platformwidgets/VisualStyle.h"
@@ -69,6 +70,7 @@ int main(int argc, char* argv[]) {
     {
         arvelon::ui::MainWindow mainWindow(arvelon::identity::BuiltInSite(), dispatcher);
         windowToEnd = &mainWindow;
+        arvelon::widgets::NameDesktopEntry(mainWindow);
         mainWindow.show();
         QTimer::singleShot(0, &mainWindow, [&mainWindow] {
             for (const std::string& message : arvelon::core::TakeCutShortSaveMessages()) {

@@ -325,6 +325,24 @@ class Display(PathCase):
             session.key("Escape")
             session.wait_no_window("About Arvelon Tally")
 
+    def test_the_window_belongs_to_its_desktop_entry(self):
+        """A dock matches the window to the desktop file: the window's class is the file's
+        StartupWMClass, and the window carries the file's id where Plasma and GNOME Shell read
+        it."""
+        path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
+                            "example.quindel.ArvelonTally.desktop")
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(path)
+        desktop_id = os.path.basename(path).removesuffix(".desktop")
+        window = self.open()
+        shown = session.x("xprop", "-id", window.window, "WM_CLASS", "_KDE_NET_WM_DESKTOP_FILE",
+                          "_GTK_APPLICATION_ID")
+        startup_class = entry["Desktop Entry"]["StartupWMClass"]
+        self.assertIn(f'WM_CLASS(STRING) = "{startup_class}", "{startup_class}"', shown)
+        for name in ("_KDE_NET_WM_DESKTOP_FILE", "_GTK_APPLICATION_ID"):
+            self.assertIn(f'{name}(UTF8_STRING) = "{desktop_id}"', shown)
+
     def test_locales_with_their_own_digits_read_and_step_in_ascii_digits(self):
         for locale in ("ar_EG.UTF-8", "fa_IR.UTF-8", "bn_BD.UTF-8", "hi_IN.UTF-8"):
             with self.subTest(locale=locale), self.evidence(f"locale-{locale}"):
