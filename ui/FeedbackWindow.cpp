@@ -21,6 +21,7 @@
 #include "online/EmailCheck.h"
 #include "platform/WorkerThread.h"
 #include "platformqt/AsciiText.h"
+#include "platformwidgets/ChoicePanel.h"
 #include "platformwidgets/Dialogs.h"
 #include "platformwidgets/Fonts.h"
 #include "platformwidgets/LinkLabel.h"
@@ -47,8 +48,8 @@ QLabel* Label(QWidget* parent, QRect geometry, const QFont& font) {
     return label;
 }
 
-widgets::LinkLabel* ChoicePanel(QWidget* parent, QRect geometry) {
-    auto* panel = Place<widgets::LinkLabel>(parent, geometry, QString());
+widgets::ChoicePanel* ChoicePanel(QWidget* parent, QRect geometry) {
+    auto* panel = Place<widgets::ChoicePanel>(parent, geometry);
     panel->setFont(TahomaFont(16));
     panel->setAlignment(Qt::AlignCenter);
     panel->setFrameShape(QFrame::Panel);
@@ -137,6 +138,8 @@ FeedbackWindow::FeedbackWindow(identity::Identity identity, identity::Site site,
     CreateTextControls();
     CreateBottomPanels();
     SetCaptions();
+    // Typing goes to the message at once; the choice is a Tab away.
+    messageEdit_->setFocus(Qt::OtherFocusReason);
 }
 
 void FeedbackWindow::CreateChoicePanels() {
@@ -151,6 +154,7 @@ void FeedbackWindow::CreateChoicePanels() {
     dislikeIcon_ = FacePicture(dislikeChoice_, ":/images/dislike.svg", devicePixelRatioF());
     dislikeIcon_->setObjectName("dislikeIcon");
     connect(dislikeChoice_, &widgets::LinkLabel::clicked, this, &FeedbackWindow::ChooseDislike);
+    widgets::ChoicePanel::Pair(*likeChoice_, *dislikeChoice_);
     Choose(online::FeedbackChoice::None);
 }
 
@@ -164,6 +168,7 @@ void FeedbackWindow::CreateTextControls() {
     messageEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     messageEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     messageEdit_->setTabChangesFocus(true);
+    messageCaption_->setBuddy(messageEdit_);  // names the box for a screen reader
     connect(messageEdit_->document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int added) { LimitMessage(position, added); });
 }
@@ -176,6 +181,7 @@ void FeedbackWindow::CreateBottomPanels() {
     emailEdit_->setObjectName("emailEdit");
     emailEdit_->setFont(TahomaFont(13));
     emailEdit_->setMaxLength(kEmailMaxLength);
+    emailCaption_->setBuddy(emailEdit_);
 
     buttonRow_ = Place<QFrame>(this, {0, 286, 525, 40});
     sendButton_ = Place<QPushButton>(buttonRow_, {342, 3, 180, 34});
@@ -214,7 +220,8 @@ void FeedbackWindow::Choose(online::FeedbackChoice choice) {
     ShowChosen(dislikeChoice_, choice == online::FeedbackChoice::Dislike);
 }
 
-void FeedbackWindow::ShowChosen(QLabel* panel, bool chosen) {
+void FeedbackWindow::ShowChosen(widgets::ChoicePanel* panel, bool chosen) {
+    panel->SetChosen(chosen);
     QPalette palette = panel->palette();
     palette.setColor(QPalette::Window,
                      styleColours_.color(chosen ? QPalette::Highlight : QPalette::Window));

@@ -19,7 +19,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace arvelon::widgets {
-class LinkLabel;
+class ChoicePanel;
 }  // namespace arvelon::widgets
 
 namespace arvelon::ui {
@@ -56,7 +56,7 @@ class FeedbackWindow : public QDialog {
     void CreateBottomPanels();
     void SetCaptions();
     void Choose(online::FeedbackChoice choice);
-    void ShowChosen(QLabel* panel, bool chosen);
+    void ShowChosen(widgets::ChoicePanel* panel, bool chosen);
     void LimitMessage(int position, int added);
     void StartPost(const QString& message, const QString& email);
     void PostEnded(bool accepted);
@@ -64,9 +64,9 @@ class FeedbackWindow : public QDialog {
     QString Translate(const QString& source) const;
 
     QFrame* choiceRow_ = nullptr;
-    widgets::LinkLabel* likeChoice_ = nullptr;
+    widgets::ChoicePanel* likeChoice_ = nullptr;
     QLabel* likeIcon_ = nullptr;
-    widgets::LinkLabel* dislikeChoice_ = nullptr;
+    widgets::ChoicePanel* dislikeChoice_ = nullptr;
     QLabel* dislikeIcon_ = nullptr;
     QLabel* heading_ = nullptr;
     QLabel* messageCaption_ = nullptr;

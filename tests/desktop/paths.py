@@ -343,6 +343,37 @@ class Display(PathCase):
         for name in ("_KDE_NET_WM_DESKTOP_FILE", "_GTK_APPLICATION_ID"):
             self.assertIn(f'{name}(UTF8_STRING) = "{desktop_id}"', shown)
 
+    def test_the_feedback_choice_by_keyboard_as_a_screen_reader_reads_it(self):
+        """The message box has the focus as the window opens; Tab back reaches the like and
+        dislike pair, Space and the arrows choose, and the accessibility tree reads two radio
+        buttons with their checked state and the text boxes by their captions."""
+        window = self.open()
+        with self.evidence("feedback-keyboard"):
+            session.click(window.button("Send Feedback..."))
+            session.wait_window("Arvelon Tally feedback")
+            feedback = window.app.wait(role("DIALOG"), "Arvelon Tally feedback")
+            like = window.app.wait(role("RADIO_BUTTON"), "I like it!", feedback)
+            dislike = window.app.wait(role("RADIO_BUTTON"), "I dislike it!", feedback)
+            message = window.app.wait(role("TEXT"), "What did you like or dislike?", feedback)
+            window.app.wait(role("TEXT"), "Include my e-mail:", feedback)
+            checked = desktop.pyatspi.STATE_CHECKED
+            focused = desktop.pyatspi.STATE_FOCUSED
+            wait_for("the message box's focus", lambda: has_state(message, focused))
+            session.key("shift+Tab")
+            wait_for("the like panel's focus", lambda: has_state(like, focused))
+            session.key("space")
+            wait_for("like checked", lambda: has_state(like, checked))
+            self.assertFalse(has_state(dislike, checked))
+            session.key("Right")
+            wait_for("dislike checked", lambda: has_state(dislike, checked)
+                     and has_state(dislike, focused))
+            self.assertFalse(has_state(like, checked))
+            session.screenshot("feedback-choice-focused")
+            session.key("Tab")
+            wait_for("the message box's focus again", lambda: has_state(message, focused))
+            session.key("Escape")
+            session.wait_no_window("Arvelon Tally feedback")
+
     def test_locales_with_their_own_digits_read_and_step_in_ascii_digits(self):
         for locale in ("ar_EG.UTF-8", "fa_IR.UTF-8", "bn_BD.UTF-8", "hi_IN.UTF-8"):
             with self.subTest(locale=locale), self.evidence(f"locale-{locale}"):

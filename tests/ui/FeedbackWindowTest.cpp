@@ -198,6 +198,50 @@ TEST_F(FeedbackWindowTest, AChoiceMovesBetweenThePanelsAndNeverGoesBackToNone) {
     }
 }
 
+// Tab reaches the pair of panels once: the first before any choice, the chosen one after. Space
+// chooses, an arrow chooses the other panel and goes there. A screen reader reads each panel as
+// a radio button with its checked state, and each text box by its caption.
+TEST_F(FeedbackWindowTest, TheChoiceAndTheTextBoxesAnswerTheKeyboardAndAScreenReader) {
+    QApplication::setActiveWindow(feedback);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(feedback));
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        return QApplication::focusWidget();
+    };
+    const auto checked = [](QWidget* panel) {
+        return QAccessible::queryAccessibleInterface(panel)->state().checked != 0;
+    };
+    SendButton(feedback)->setFocus();
+    EXPECT_EQ(press(Qt::Key_Tab), LikeChoice(feedback)) << "Tab skips the choice";
+    EXPECT_EQ(press(Qt::Key_Space), LikeChoice(feedback));
+    EXPECT_TRUE(LooksChosen(LikeChoice(feedback)));
+    EXPECT_TRUE(checked(LikeChoice(feedback)));
+    EXPECT_EQ(press(Qt::Key_Right), DislikeChoice(feedback)) << "the arrow did not move the focus";
+    EXPECT_TRUE(LooksChosen(DislikeChoice(feedback)));
+    EXPECT_TRUE(LooksUnchosen(LikeChoice(feedback)));
+    EXPECT_FALSE(checked(LikeChoice(feedback)));
+    EXPECT_TRUE(checked(DislikeChoice(feedback)));
+    EXPECT_EQ(press(Qt::Key_Tab), MessageEdit(feedback));
+    EXPECT_EQ(press(Qt::Key_Tab, Qt::ShiftModifier), DislikeChoice(feedback))
+        << "Tab back does not land on the chosen panel";
+
+    const struct {
+        QWidget* widget;
+        QAccessible::Role role;
+        QString name;
+    } read[] = {
+        {LikeChoice(feedback), QAccessible::RadioButton, "I like it!"},
+        {DislikeChoice(feedback), QAccessible::RadioButton, "I dislike it!"},
+        {MessageEdit(feedback), QAccessible::EditableText, "What did you like or dislike?"},
+        {EmailEdit(feedback), QAccessible::EditableText, "Include my e-mail:"},
+    };
+    for (const auto& r : read) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(r.widget);
+        EXPECT_EQ(accessible->role(), r.role) << r.name.toStdString();
+        EXPECT_EQ(accessible->text(QAccessible::Name), r.name);
+    }
+}
+
 TEST_F(FeedbackWindowTest, EscapeInEitherTextBoxOrOnSendClosesAndFreesTheWindow) {
     const std::function<QWidget*(FeedbackWindow*)> targets[] = {
         [](FeedbackWindow* f) { return MessageEdit(f); },
