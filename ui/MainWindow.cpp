@@ -33,6 +33,7 @@
 #include "platformwidgets/Fonts.h"
 #include "platformwidgets/OpenUrl.h"
 #include "platformwidgets/Placement.h"
+#include "platformwidgets/RadioTabStop.h"
 #include "platformwidgets/VerbatimSpinBox.h"
 #include "ui/AboutWindow.h"
 #include "ui/CountProgress.h"
@@ -165,6 +166,7 @@ void MainWindow::CreateControls() {
     fastestRadio_ = Place<QRadioButton>(methodPanel_, {185, 24, 82, 17}, "Fastest");
     fastestRadio_->setObjectName("fastestRadio");
     fastRadio_->setChecked(true);
+    widgets::KeepTabStopOnChecked({slowRadio_, fastRadio_, fastestRadio_});
 
     rangePanel_ = Panel(client, {0, 91, kClientWidth, 50});
     rangePanel_->setObjectName("rangePanel");
@@ -175,6 +177,7 @@ void MainWindow::CreateControls() {
     upToLimitRadio_ = Place<QRadioButton>(rangePanel_, {103, 24, 82, 17}, "Specified:");
     upToLimitRadio_->setObjectName("upToLimitRadio");
     upToLimitRadio_->setChecked(true);
+    widgets::KeepTabStopOnChecked({infiniteRadio_, upToLimitRadio_});
     limitField_ = Place<widgets::VerbatimSpinBox>(rangePanel_, {185, 22, 113, 22});
     limitField_->setObjectName("limitField");
     limitField_->setFont(DialogFont());

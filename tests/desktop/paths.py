@@ -343,6 +343,35 @@ class Display(PathCase):
         for name in ("_KDE_NET_WM_DESKTOP_FILE", "_GTK_APPLICATION_ID"):
             self.assertIn(f'{name}(UTF8_STRING) = "{desktop_id}"', shown)
 
+    def test_tab_into_each_radio_group_lands_on_its_checked_button(self):
+        """From the About button, Tab lands on "Fast", the checked method, then on "Specified:",
+        the checked range, and Space there changes nothing; after the Right arrow has chosen
+        "Fastest", Tab back lands on it."""
+        window = self.open()
+        with self.evidence("radio-tab"):
+            focused = desktop.pyatspi.STATE_FOCUSED
+            checked = desktop.pyatspi.STATE_CHECKED
+            fast = window.control("RADIO_BUTTON", "Fast")
+            fastest = window.control("RADIO_BUTTON", "Fastest")
+            specified = window.control("RADIO_BUTTON", "Specified:")
+            window.button("About...").queryComponent().grabFocus()
+            wait_for("the About button's focus",
+                     lambda: has_state(window.button("About..."), focused))
+            session.key("Tab")
+            wait_for('"Fast" focused', lambda: has_state(fast, focused))
+            session.key("Tab")
+            wait_for('"Specified:" focused', lambda: has_state(specified, focused))
+            session.key("space")
+            self.assertTrue(has_state(specified, checked))
+            session.key("shift+Tab")
+            wait_for('"Fast" focused again', lambda: has_state(fast, focused))
+            session.key("Right")
+            wait_for('"Fastest" chosen', lambda: has_state(fastest, checked))
+            session.key("Tab")
+            wait_for('"Specified:" focused again', lambda: has_state(specified, focused))
+            session.key("shift+Tab")
+            wait_for('"Fastest" focused', lambda: has_state(fastest, focused))
+
     def test_the_feedback_choice_by_keyboard_as_a_screen_reader_reads_it(self):
         """The message box has the focus as the window opens; Tab back reaches the like and
         dislike pair, Space and the arrows choose, and the accessibility tree reads two radio

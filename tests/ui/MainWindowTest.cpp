@@ -396,6 +396,26 @@ TEST_F(MainWindowTest, TheArrowsStepTheTypedNumberWithinTheRange) {
     }
 }
 
+// Tab into a group of radio buttons lands on the checked one, and leaves the group at the next
+// Tab; the arrows change the choice, and the checked button is then where Tab lands.
+TEST_F(MainWindowTest, TabIntoEachRadioGroupLandsOnItsCheckedButton) {
+    ShowActive();
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        return QApplication::focusWidget();
+    };
+    Child<QPushButton>("aboutButton")->setFocus();
+    EXPECT_EQ(press(Qt::Key_Tab), FastRadio());
+    EXPECT_EQ(press(Qt::Key_Tab), UpToLimitRadio()) << "Tab stopped in the method group again";
+    EXPECT_TRUE(FastRadio()->isChecked());
+    EXPECT_EQ(press(Qt::Key_Tab, Qt::ShiftModifier), FastRadio());
+    EXPECT_EQ(press(Qt::Key_Right), FastestRadio());
+    EXPECT_TRUE(FastestRadio()->isChecked());
+    EXPECT_EQ(press(Qt::Key_Tab), UpToLimitRadio());
+    EXPECT_EQ(press(Qt::Key_Tab, Qt::ShiftModifier), FastestRadio());
+    EXPECT_TRUE(UpToLimitRadio()->isChecked()) << "Tab changed the range";
+}
+
 TEST_F(MainWindowTest, TheFocusStaysWhereTheUserLeftItWhenARunStartsStopsAndEnds) {
     Click(InfiniteRadio());  // Infinite
     CountButton()->setFocus();
