@@ -133,7 +133,10 @@ std::optional<std::int64_t> ProgressEstimate::MillisecondsLeft() const {
         return std::nullopt;
     }
     const double left = fit_.candidatesMs * (1 - lastN_) + fit_.divisionsMs * (1 - lastD_);
-    return static_cast<std::int64_t>(std::llround(std::max(left, 0.0)));
+    // A limit far past a lifetime takes more milliseconds than the result holds: it stays the
+    // largest, as that many years read the same to anyone.
+    constexpr auto kMost = static_cast<double>(std::numeric_limits<std::int64_t>::max() / 2);
+    return static_cast<std::int64_t>(std::llround(std::clamp(left, 0.0, kMost)));
 }
 
 }  // namespace arvelon::core

@@ -14,6 +14,26 @@ using platformqt::Translate;
 
 constexpr std::int64_t kMinute = 60;
 constexpr std::int64_t kHour = 60 * kMinute;
+constexpr std::int64_t kDay = 24 * kHour;
+constexpr std::int64_t kYear = 365 * kDay;
+
+// `ms` in whole seconds, to the nearest, none below 0; a division first, so that no sum can pass
+// the largest number.
+std::int64_t RoundedSeconds(std::int64_t ms) {
+    ms = std::max<std::int64_t>(ms, 0);
+    return ms / 1000 + (ms % 1000 >= 500 ? 1 : 0);
+}
+
+// `seconds` in whole `unit`s, to the nearest, a half up.
+std::int64_t Rounded(std::int64_t seconds, std::int64_t unit) {
+    return seconds / unit + (seconds % unit * 2 >= unit ? 1 : 0);
+}
+
+// "2 h", or "2 h 5 min" with a part of the smaller unit.
+QString TwoUnits(std::int64_t count, std::int64_t per, const char* large, const char* both) {
+    return count % per == 0 ? Translate(large).arg(count / per)
+                            : Translate(both).arg(count / per).arg(count % per);
+}
 
 }  // namespace
 
@@ -30,19 +50,23 @@ QString ProgressDescription(double fraction, std::optional<std::int64_t> msLeft)
 }
 
 QString RoughDuration(std::int64_t ms) {
-    const std::int64_t seconds = (std::max<std::int64_t>(ms, 0) + 500) / 1000;
-    const std::int64_t fives = std::max<std::int64_t>(5, (seconds + 2) / 5 * 5);
+    const std::int64_t seconds = RoundedSeconds(ms);
+    const std::int64_t fives = std::max<std::int64_t>(5, Rounded(seconds, 5) * 5);
     if (fives < kMinute) {
         return Translate("%1 s").arg(fives);
     }
-    const std::int64_t minutes = std::max<std::int64_t>(1, (seconds + kMinute / 2) / kMinute);
-    if (minutes < 60) {
+    const std::int64_t minutes = std::max<std::int64_t>(1, Rounded(seconds, kMinute));
+    if (minutes < kHour / kMinute) {
         return Translate("%1 min").arg(minutes);
     }
-    if (minutes % 60 == 0) {
-        return Translate("%1 h").arg(minutes / 60);
+    if (minutes < kDay / kMinute) {
+        return TwoUnits(minutes, kHour / kMinute, "%1 h", "%1 h %2 min");
     }
-    return Translate("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+    const std::int64_t hours = Rounded(seconds, kHour);
+    if (hours < kYear / kHour) {
+        return TwoUnits(hours, kDay / kHour, "%1 d", "%1 d %2 h");
+    }
+    return Translate("more than a year");
 }
 
 QString ExactDuration(std::int64_t ms) {
@@ -53,8 +77,15 @@ QString ExactDuration(std::int64_t ms) {
     if (seconds < kHour) {
         return Translate("%1 min %2 s").arg(seconds / kMinute).arg(seconds % kMinute);
     }
-    return Translate("%1 h %2 min %3 s")
-        .arg(seconds / kHour)
+    if (seconds < kDay) {
+        return Translate("%1 h %2 min %3 s")
+            .arg(seconds / kHour)
+            .arg(seconds % kHour / kMinute)
+            .arg(seconds % kMinute);
+    }
+    return Translate("%1 d %2 h %3 min %4 s")
+        .arg(seconds / kDay)
+        .arg(seconds % kDay / kHour)
         .arg(seconds % kHour / kMinute)
         .arg(seconds % kMinute);
 }

@@ -16,9 +16,9 @@ int WholePercent(double fraction);
 QString ProgressDescription(double fraction, std::optional<std::int64_t> msLeft);
 
 // A time still to come, rounded as an estimate deserves: "45 s" (to the nearest 5 s), "2 min",
-// "1 h 5 min".
+// "1 h 5 min", "3 d 4 h", and "more than a year" past 365 days.
 QString RoughDuration(std::int64_t ms);
-// A time gone by, to the second: "12 s", "3 min 12 s", "1 h 0 min 5 s".
+// A time gone by, to the second: "12 s", "3 min 12 s", "1 h 0 min 5 s", "3 d 0 h 0 min 5 s".
 QString ExactDuration(std::int64_t ms);
 
 // The notice of a count that ended: "Count finished", or "Count stopped" when it failed.

@@ -212,5 +212,26 @@ TEST(ProgressEstimateTest, EdgesOfTheRangeAndOfTheClock) {
     }
 }
 
+// A limit no count reaches in a lifetime still has a time left, however large, never one that
+// wrapped past the largest number to nothing. The readings are those of a run whose time goes as
+// its divisions, x^1.5, reaching 10^9 in 20 s: the whole run to 2^63 takes some 10^19 ms.
+TEST(ProgressEstimateTest, TheTimeLeftOfTheLargestLimitsIsLargeAndNeverWraps) {
+    constexpr std::int64_t kYearMs = 365LL * 24 * 3'600'000;
+    const double msPerDivision = 20'000 / std::pow(1e9, 1.5);
+    for (const Method method : {Method::Slow, Method::Fast, Method::Fastest}) {
+        for (const std::uint64_t limit : {std::uint64_t{1} << 48, std::uint64_t{1} << 63,
+                                          std::numeric_limits<std::uint64_t>::max() - 1}) {
+            ProgressEstimate estimate(method, limit);
+            for (std::int64_t ms = 0; ms <= 20'000; ms += 250) {
+                const double reached = std::pow(static_cast<double>(ms) / msPerDivision, 2.0 / 3);
+                estimate.Add(ms, 3 + static_cast<std::uint64_t>(reached));
+            }
+            const auto left = estimate.MillisecondsLeft();
+            ASSERT_TRUE(left.has_value()) << static_cast<int>(method) << " " << limit;
+            EXPECT_GT(*left, kYearMs) << static_cast<int>(method) << " " << limit;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace arvelon::core

@@ -31,7 +31,12 @@ TEST(ProgressTextsTest, DescriptionsRoundThePercentageDownAndTheTimeLeftAsAnEsti
         {0.5, 3'569'000, "50% done, about 59 min left"},
         {0.5, 3'580'000, "50% done, about 1 h left"},
         {0.5, 3'900'000, "50% done, about 1 h 5 min left"},
-        {0.1, 26 * 3'600'000, "10% done, about 26 h left"},
+        {0.1, 23 * 3'600'000 + 59 * 60'000 + 45'000, "10% done, about 1 d left"},
+        {0.1, 26 * 3'600'000, "10% done, about 1 d 2 h left"},
+        {0.1, 197 * 3'600'000 + 23 * 60'000, "10% done, about 8 d 5 h left"},
+        {0.01, 364 * 86'400'000LL + 23 * 3'600'000, "1% done, about 364 d 23 h left"},
+        {0.01, 365 * 86'400'000LL, "1% done, about more than a year left"},
+        {0.0, std::numeric_limits<std::int64_t>::max(), "0% done, about more than a year left"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ProgressDescription(c.fraction, c.msLeft).toStdString(), c.text);
@@ -47,6 +52,10 @@ TEST(ProgressTextsTest, TheEndsNoticeSaysWhatTheLabelsSayAndHowLongItTook) {
               "4 primes up to 10; the last is 7. Time: 10 s.");
     EXPECT_EQ(EndBody("1306", std::nullopt, "10781", 3'600'000 + 5'000).toStdString(),
               "1306 primes; the last is 10781. Time: 1 h 0 min 5 s.");
+    EXPECT_EQ(EndBody("1306", std::nullopt, "10781", 72 * 3'600'000 + 5'000).toStdString(),
+              "1306 primes; the last is 10781. Time: 3 d 0 h 0 min 5 s.");
+    EXPECT_EQ(ExactDuration(std::numeric_limits<std::int64_t>::max()).toStdString(),
+              "106751991167 d 7 h 12 min 55 s");
 }
 
 TEST(ProgressTextsTest, OnlyALongCountThatWasNotStoppedIsAnnouncedAndOnlyWhileTheUserIsAway) {
