@@ -1,4 +1,4 @@
-// CountingRun: the start step, the stop, the workers, the display steps and the kept list.
+// CountingRun: the start step, the stop, the workers, the end step and the kept list.
 #include "core/CountingRun.h"
 
 #include <limits>

@@ -643,12 +643,15 @@ TEST_F(CountingRunTest, ASaveAfterACountThatKeptNoListStartsNothingAndSaysWhy) {
             Count(Method::Fast, press.limit, press.keep);
         }
         ASSERT_TRUE(view.saveEnabled);
-        const SaveStart start = run->BeginSave();
+        SaveStart start = run->BeginSave();
         const PrimeStore* list = start.hold.List();
         if (c.saved) {
             ASSERT_NE(list, nullptr);
             EXPECT_EQ(std::vector<std::uint64_t>(list->begin(), list->end()), *c.saved);
             EXPECT_TRUE(view.failures.empty());
+            EXPECT_TRUE(run->Saving());
+            { const SaveHold ended = std::move(start.hold); }
+            EXPECT_FALSE(run->Saving()) << "the hold's end ends the save";
         } else {
             EXPECT_EQ(list, nullptr);
             EXPECT_TRUE(start.explained);
