@@ -1,13 +1,13 @@
-// CountingRun: the start step, the stop, the workers, the display steps and the kept list.
+// CountingRun: the start step, the stop, the workers, the end step and the kept list.
 #include "core/CountingRun.h"
 
 #include <limits>
 #include <new>
 
 #include "core/LimitText.h"
+#include "core/OneByOneCount.h"
 #include "core/RunFailure.h"
 #include "platform/ProcessorCount.h"
-#include "platform/ThreadPriority.h"
 #include "platform/WorkerThread.h"
 #include "primality/Primality.h"
 
@@ -35,48 +35,21 @@ class LeaveMark {
 
 }  // namespace
 
-// The one worker of a Slow or Fast run, with its copy of the run's settings, holding a share of
-// the engine.
-class CountingRun::SingleWorker final : public platform::WorkerThread {
+// A worker of the run's count, holding a share of the engine and of the count.
+class CountingRun::Worker final : public platform::WorkerThread {
   public:
-    SingleWorker(std::shared_ptr<CountingRun> run, CountSettings settings)
-        : run_(std::move(run)), settings_(std::move(settings)) {}
-
-  protected:
-    void Run() override { run_->RunSingle(settings_); }
-
-  private:
-    const std::shared_ptr<CountingRun> run_;
-    const CountSettings settings_;
-};
-
-// One of the workers of a Fastest run, holding a share of the engine and of the run's
-// FastestCount, which holds its copy of the settings.
-//
-// Its stack: a run starts one a processor, each with its stack mapped whole from the start, so
-// 64 default stacks of 8 MiB would take 512 MiB of address space. Measured as the pages of its
-// stack a worker had touched (mincore), at the end of each of its segments over every
-// instruction set an AVX-512 processor runs from 3 up to past 2^47, and as it left with its
-// allocations failing from every point in turn, the deepest was 16 KiB (24 KiB under ASan), the
-// thread's TLS, the unwinding of a failure and the lazy binding of library calls included;
-// 256 KiB leaves ten times that.
-class CountingRun::FastestWorker final : public platform::WorkerThread {
-  public:
-    static constexpr std::size_t kStackBytes = std::size_t{256} << 10;
-
-    FastestWorker(std::shared_ptr<CountingRun> run, std::shared_ptr<FastestCount> count,
-                  unsigned worker)
-        : WorkerThread(kStackBytes),
+    Worker(std::shared_ptr<CountingRun> run, std::shared_ptr<Count> count, unsigned worker)
+        : WorkerThread(count->WorkerStackBytes()),
           run_(std::move(run)),
           count_(std::move(count)),
           worker_(worker) {}
 
   protected:
-    void Run() override { run_->RunFastestWorker(*count_, worker_); }
+    void Run() override { run_->RunWorker(*count_, worker_); }
 
   private:
     const std::shared_ptr<CountingRun> run_;
-    const std::shared_ptr<FastestCount> count_;
+    const std::shared_ptr<Count> count_;
     const unsigned worker_;
 };
 
@@ -123,16 +96,16 @@ void CountingRun::ShowPrimeAndCount(std::string_view prime, std::string_view cou
     view_.SetCountText(count);
 }
 
-// Limits below 4 are answered at once; returns false when no worker is needed.
+// Limits up to the first candidate are answered at once: no prime lies below 2, and up to 3 the
+// primes are 2 and 3 alone, the limit the last of them. Returns false when no worker is needed.
 bool CountingRun::NeedsWorker(std::uint64_t limit) {
-    if (limit < 2) {
-        ShowPrimeAndCount("0", "0");
-    } else if (limit == 2) {
-        ShowPrimeAndCount("2", "1");
-    } else if (limit == 3) {
-        ShowPrimeAndCount("3", "2");
-    } else {
+    if (limit > kFirstCandidate) {
         return true;
+    }
+    if (limit < kEvenPrime) {
+        ShowPrimeAndCount("0", "0");
+    } else {
+        ShowPrimeAndCount(std::to_string(limit), std::to_string(limit - 1));
     }
     Enter(RunState::Idle);
     return false;
@@ -143,54 +116,25 @@ void CountingRun::Stop() {
         return;
     }
     Enter(RunState::Stopping);
-    stopRequested_.store(true);
-    if (settings_.method == Method::Fastest) {
-        fastest_->Wake();
-    }
+    count_->Stop();
 }
 
 // The window as it was before the press, for a run whose worker could not start.
 void CountingRun::UndoStart() {
-    view_.SetElapsedText("0 s");
+    view_.SetElapsedText(ElapsedText(0, settings_.decimalSeparator));
     Enter(RunState::Idle);
     ShowSaveCommands();
 }
 
-// A worker that cannot start (no thread left) leaves the window idle and the error to the caller.
-void CountingRun::StartSingle() {
-    WaitForThePreviousWorkers();
-    liveWorkers_.store(1, std::memory_order_relaxed);
-    try {
-        platform::WorkerThread::StartDetached(
-            std::make_unique<SingleWorker>(shared_from_this(), settings_));
-    } catch (...) {
-        liveWorkers_.store(0, std::memory_order_relaxed);
-        UndoStart();
-        throw;
-    }
-}
-
-// One worker for each processor this process may use, unless told otherwise. A run goes on with
-// the workers that started; if none could, the window is left idle and the error to the caller.
-void CountingRun::StartFastest() {
-    WaitForThePreviousWorkers();
-    FastestSharing sharing = sharing_;
-    if (sharing.workers == 0) {
-        sharing.workers = platform::UsableProcessors();
-    }
-    if (!sharing.set) {
-        sharing.set = primality::FastestSupportedSet();
-    }
-    PrepareFastTable(*sharing.set);
-    fastest_ = std::make_shared<FastestCount>(
-        settings_, sharing, stopRequested_,
-        FastestCount::Keeping{primeList_, budget_, bufferBytes_, fastTable_.get()});
+// The workers the count asks for. A run goes on with the workers that started; if none could,
+// the window is left idle and the error to the caller.
+void CountingRun::StartWorkers() {
     unsigned started = 0;
-    for (unsigned worker = 0; worker < sharing.workers; ++worker) {
+    for (unsigned worker = 0; worker < count_->Workers(); ++worker) {
         liveWorkers_.fetch_add(1, std::memory_order_relaxed);
         try {
             platform::WorkerThread::StartDetached(
-                std::make_unique<FastestWorker>(shared_from_this(), fastest_, worker));
+                std::make_unique<Worker>(shared_from_this(), count_, worker));
             ++started;
         } catch (...) {
             liveWorkers_.fetch_sub(1, std::memory_order_relaxed);
@@ -200,7 +144,7 @@ void CountingRun::StartFastest() {
             }
         }
     }
-    if (fastest_->StartsEnded(started)) {
+    if (count_->StartsEnded(started)) {
         FinishRun();
     }
 }
@@ -208,12 +152,12 @@ void CountingRun::StartFastest() {
 // The table the Fast test of the run's numbers uses, made before any worker starts, shared by
 // them read-only and counted against the memory budget with the list. Where the budget or the
 // allocator refuses it, the workers run the kernels that need none: a run never fails for it.
-void CountingRun::PrepareFastTable(primality::InstructionSet set) {
+void CountingRun::PrepareFastTable() {
     if (fastTable_) {
         bufferBytes_.fetch_sub(fastTable_->Bytes());
         fastTable_.reset();
     }
-    const std::uint64_t bound = primality::FastTestTableBound(settings_.countLimit, set);
+    const std::uint64_t bound = primality::FastTestTableBound(settings_.countLimit, settings_.set);
     if (bound == 0) {
         return;
     }
@@ -230,15 +174,37 @@ void CountingRun::PrepareFastTable(primality::InstructionSet set) {
 
 void CountingRun::StartRun() {
     ShowSaveCommands();
-    if (settings_.method != Method::Fastest) {
-        StartSingle();
-        return;
+    WaitForThePreviousWorkers();
+    count_ = MakeCount();
+    StartWorkers();
+}
+
+std::shared_ptr<Count> CountingRun::MakeCount() {
+    if (settings_.method == Method::Fastest) {
+        return MakeFastestCount();
     }
+    return std::make_shared<OneByOneCount>(settings_, primeList_, view_, dispatcher_);
+}
+
+// One worker for each processor this process may use, unless told otherwise; the window shows
+// that the results come at the end while the table is made.
+std::shared_ptr<Count> CountingRun::MakeFastestCount() {
+    ShowLoading();
+    FastestSharing sharing = sharing_;
+    if (sharing.workers == 0) {
+        sharing.workers = platform::UsableProcessors();
+    }
+    PrepareFastTable();
+    return std::make_shared<FastestCount>(
+        settings_, std::move(sharing),
+        FastestCount::Keeping{primeList_, budget_, bufferBytes_, fastTable_.get()});
+}
+
+void CountingRun::ShowLoading() {
     view_.SetLastPrimeText(kLoadingText);
     view_.SetCountText(kLoadingText);
     view_.SetElapsedText(kLoadingText);
     view_.RepaintNow();
-    StartFastest();
 }
 
 bool CountingRun::PressCountButton(const RunRequest& request) {
@@ -253,32 +219,28 @@ bool CountingRun::PressCountButton(const RunRequest& request) {
         return true;
     }
     Enter(RunState::Running);
-    stopRequested_.store(false);
     settings_.method = request.method;
     settings_.saveList = request.saveList;
     settings_.startTime = RunClock::now();
-    view_.SetElapsedText("0 s");
+    settings_.set = sharing_.set.value_or(primality::FastestSupportedSet());
+    view_.SetElapsedText(ElapsedText(0, settings_.decimalSeparator));
     const std::uint64_t limit = ReadLimitText(request.limitText);
     // Saturating, so that the largest limit means "to the end" instead of wrapping to 0.
     settings_.countLimit = request.infinite || limit == kNoLimit ? kNoLimit : limit + 1;
     if (!request.infinite && !NeedsWorker(limit)) {
         return true;
     }
-    ShowPrimeAndCount("2", "1");
-    progress_ = ProgressEstimate(settings_.method, settings_.countLimit);
-    reached_.store(kFirstCandidate, std::memory_order_relaxed);
+    ShowPrimeAndCount(std::to_string(kEvenPrime), std::to_string(kPrimesBeforeTheCandidates));
     StartRun();
     return true;
 }
 
-RunProgress CountingRun::ReadProgress() {
-    const std::int64_t elapsedMs = ElapsedMilliseconds(settings_.startTime);
-    const std::uint64_t reached =
-        settings_.method != Method::Fastest
-            ? reached_.load(std::memory_order_relaxed)
-            : (fastest_ != nullptr ? fastest_->Frontier() : kFirstCandidate);
-    progress_.Add(elapsedMs, reached);
-    return {elapsedMs, reached, progress_.Fraction(), progress_.MillisecondsLeft()};
+std::int64_t CountingRun::ElapsedMs() const {
+    return ElapsedMilliseconds(settings_.startTime);
+}
+
+std::uint64_t CountingRun::Reached() const {
+    return count_ != nullptr ? count_->Reached() : kFirstCandidate;
 }
 
 bool CountingRun::SaveAvailable() const {
@@ -291,106 +253,52 @@ SaveStart CountingRun::BeginSave() {
     }
     if (!listKept_) {
         view_.ShowRunFailure(kNoListKept);
-        return {.list = nullptr, .explained = true};
+        return {.hold = {}, .explained = true};
     }
     saving_ = true;
-    return {.list = {shared_from_this(), &primeList_}, .explained = false};
+    // The lent list keeps the engine alive until the hold ends.
+    return {.hold = SaveHold({shared_from_this(), &primeList_}, [this] { saving_ = false; }),
+            .explained = false};
 }
 
 void CountingRun::ShowSaveCommands() {
     view_.SetSaveCommandsEnabled(SaveAvailable());
 }
 
-void CountingRun::ShowLastPrime(std::uint64_t prime, std::uint64_t count) {
-    ShowPrimeAndCount(std::to_string(prime), std::to_string(count));
-}
-
-void CountingRun::ShowElapsed() {
-    view_.SetElapsedText(
-        FormatSeconds(ElapsedMilliseconds(settings_.startTime), settings_.decimalSeparator) + " s");
-}
-
 void CountingRun::FinishRun() {
-    std::string_view failure = failure_.View();
-    if (settings_.method == Method::Fastest) {
-        const FastestCount::Result& result = fastest_->Outcome();
-        view_.SetLastPrimeText(result.lastPrime.View());
-        view_.SetCountText(result.count.View());
-        view_.SetElapsedText(result.elapsed.View());
-        failure = result.failure.View();
+    const Count::Outcome outcome = count_->Result();
+    if (outcome.texts) {
+        view_.SetLastPrimeText(outcome.texts->lastPrime);
+        view_.SetCountText(outcome.texts->count);
+        view_.SetElapsedText(outcome.texts->elapsed);
     }
     saveAvailable_ = saveAvailable_ || settings_.saveList;
     listKept_ = settings_.saveList;
-    const RunEnd end = DescribeEnd(!failure.empty());
+    const RunEnd end = DescribeEnd(outcome);
     Enter(RunState::Idle);
     ShowSaveCommands();
     view_.ShowRunEnd(end);
-    if (!failure.empty()) {
-        view_.ShowRunFailure(failure);
+    if (!outcome.failure.empty()) {
+        view_.ShowRunFailure(outcome.failure);
     }
 }
 
-RunEnd CountingRun::DescribeEnd(bool failed) const {
+RunEnd CountingRun::DescribeEnd(const Count::Outcome& outcome) const {
     RunEnd end;
-    end.ending =
-        failed ? RunEnding::Failed : (StopRequested() ? RunEnding::Stopped : RunEnding::Completed);
-    end.elapsedMs = ElapsedMilliseconds(settings_.startTime);
+    end.ending = !outcome.failure.empty()
+                     ? RunEnding::Failed
+                     : (StopRequested() ? RunEnding::Stopped : RunEnding::Completed);
+    end.elapsedMs = outcome.elapsedMs;
     if (settings_.countLimit != kNoLimit) {
         end.limit = settings_.countLimit - 1;
     }
     return end;
 }
 
-void CountingRun::RunSingle(const CountSettings& settings) {
+void CountingRun::RunWorker(Count& count, unsigned worker) {
     const LeaveMark leaving(liveWorkers_);
-    failure_.Clear();
-    std::uint64_t primes = 1;
-    try {
-        primeList_.clear();
-        KeepPrime(2, settings);
-        TestOneByOne(settings, primes);
-    } catch (const platform::DispatcherClosed&) {
-        throw;  // the program is ending; no window is left to report to
-    } catch (const std::bad_alloc&) {
-        ComposeListFull(failure_, primes, primeList_);
-    } catch (const std::exception& error) {
-        ComposeError(failure_, error);
-    }
-    dispatcher_.RunOnUiThreadAndWait(finishRun_);
-}
-
-// Slow tests every integer from 3 with IsPrimeSlow and ends when the next candidate is the limit;
-// Fast tests every odd integer from 3 with IsPrimeFast and ends once the next one is past it.
-// After every candidate the worker hands the window its prime, if it found one, and the elapsed
-// time, and waits for each.
-void CountingRun::TestOneByOne(const CountSettings& settings, std::uint64_t& primes) {
-    const bool slow = settings.method == Method::Slow;
-    std::uint64_t candidate = kFirstCandidate;
-    do {
-        if (slow ? primality::IsPrimeSlow(candidate) : primality::IsPrimeFast(candidate)) {
-            ++primes;
-            dispatcher_.RunOnUiThreadAndWait(
-                [this, candidate, count = primes] { ShowLastPrime(candidate, count); });
-            KeepPrime(candidate, settings);
-        }
-        dispatcher_.RunOnUiThreadAndWait([this] { ShowElapsed(); });
-        candidate += slow ? 1 : 2;
-        reached_.store(candidate, std::memory_order_relaxed);
-    } while ((slow ? candidate != settings.countLimit : candidate < settings.countLimit) &&
-             !StopRequested());
-}
-
-void CountingRun::RunFastestWorker(FastestCount& count, unsigned worker) {
-    const LeaveMark leaving(liveWorkers_);
-    platform::LowerThisThreadPriority();
     if (count.Work(worker)) {
         dispatcher_.RunOnUiThreadAndWait(finishRun_);
-    }
-}
-
-void CountingRun::KeepPrime(std::uint64_t p, const CountSettings& settings) {
-    if (settings.saveList) {
-        primeList_.push_back(p);
     }
 }
 

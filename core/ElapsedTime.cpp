@@ -84,4 +84,8 @@ std::string FormatSeconds(std::int64_t ms, std::string_view decimalSeparator) {
     return text;
 }
 
+std::string ElapsedText(std::int64_t ms, std::string_view decimalSeparator) {
+    return FormatSeconds(ms, decimalSeparator) + " s";
+}
+
 }  // namespace arvelon::core

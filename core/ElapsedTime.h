@@ -51,4 +51,7 @@ class ElapsedMillisecondsReader {
 // grouping, `decimalSeparator` in place of the full stop. 1500 gives "1.5", 2000 gives "2".
 std::string FormatSeconds(std::int64_t ms, std::string_view decimalSeparator);
 
+// The elapsed label's text: FormatSeconds with its unit, "1.5 s".
+std::string ElapsedText(std::int64_t ms, std::string_view decimalSeparator);
+
 }  // namespace arvelon::core

@@ -5,7 +5,9 @@
 #include <limits>
 #include <new>
 
+#include "core/CandidateLoop.h"
 #include "core/RunFailure.h"
+#include "platform/ThreadPriority.h"
 #include "primality/Primality.h"
 
 namespace arvelon::core {
@@ -28,11 +30,9 @@ void Put(FixedText& text, const Value& value) {
 
 }  // namespace
 
-FastestCount::FastestCount(CountSettings settings, FastestSharing sharing,
-                           const std::atomic<bool>& stop, Keeping keeping)
+FastestCount::FastestCount(CountSettings settings, FastestSharing sharing, Keeping keeping)
     : settings_(std::move(settings)),
       sharing_(std::move(sharing)),
-      stop_(stop),
       keeping_(keeping),
       frontier_(sharing_.firstCandidate),
       slots_(SlotsFor(sharing_.workers)),
@@ -40,8 +40,8 @@ FastestCount::FastestCount(CountSettings settings, FastestSharing sharing,
       segmentCandidates_(sharing_.segmentCandidates != 0 ? sharing_.segmentCandidates
                                                          : kFirstSegment),
       present_(sharing_.workers + 1) {
-    Put(result_.lastPrime, "2");
-    Put(result_.elapsed, "0 s");
+    Put(lastPrime_, kEvenPrime);
+    Put(elapsed_, ElapsedText(0, settings_.decimalSeparator));
 }
 
 FastestCount::~FastestCount() {
@@ -53,6 +53,7 @@ FastestCount::~FastestCount() {
 }
 
 bool FastestCount::Work(unsigned worker) {
+    platform::LowerThisThreadPriority();
     ElapsedMillisecondsReader elapsed(settings_.startTime);
     try {
         for (Segment segment; Take(segment);) {
@@ -74,7 +75,7 @@ bool FastestCount::Work(unsigned worker) {
 bool FastestCount::Take(Segment& segment) {
     std::unique_lock lock(mutex_);
     if (!listStarted_) {
-        StartList();
+        BeginList();
     }
     slotFreed_.wait(
         lock, [this] { return Halted() || settled_ || nextId_ < committed_ + slots_.size(); });
@@ -89,17 +90,14 @@ bool FastestCount::Take(Segment& segment) {
 }
 
 // The first worker in empties the list and keeps 2, as a run starts its list.
-void FastestCount::StartList() {
+void FastestCount::BeginList() {
     listStarted_ = true;
-    keeping_.list.clear();
-    if (settings_.saveList) {
-        try {
-            keeping_.list.push_back(2);
-        } catch (const std::bad_alloc&) {
-            listFull_ = true;
-            settled_ = true;
-            halt_.store(true);
-        }
+    try {
+        core::StartList(keeping_.list, settings_.saveList);
+    } catch (const std::bad_alloc&) {
+        listFull_ = true;
+        settled_ = true;
+        halt_.store(true);
     }
     listBytes_.store(keeping_.list.AllocatedBytes());
 }
@@ -112,29 +110,34 @@ void FastestCount::Test(const Segment& segment, Slot& slot, ElapsedMillisecondsR
     slot.primes = 0;
     slot.kept.clear();
     slot.refused = 0;
-    for (std::uint64_t candidate = segment.first;;) {
-        if (primality::IsPrimeFast(candidate, *sharing_.set, keeping_.fastTable)) {
-            ++slot.primes;
-            Put(slot.lastPrimeText, candidate);
-            if (settings_.saveList) {
-                try {
-                    Keep(slot, candidate);
-                } catch (const std::bad_alloc&) {
-                    --slot.primes;
-                    slot.refused = candidate;
-                    halt_.store(true);
-                }
+    const std::uint64_t next = TestCandidates(
+        segment.first, segment.end, 2,
+        [this](std::uint64_t candidate) {
+            return primality::IsPrimeFast(candidate, settings_.set, keeping_.fastTable);
+        },
+        [&](std::uint64_t prime) { Found(slot, prime); },
+        [&](std::uint64_t) {
+            if (const std::int64_t ms = elapsed.Read(); ms != slot.elapsedMs) {
+                slot.elapsedMs = ms;
+                slot.elapsedText = ElapsedText(ms, settings_.decimalSeparator);
             }
-        }
-        if (const std::int64_t ms = elapsed.Read(); ms != slot.elapsedMs) {
-            slot.elapsedMs = ms;
-            slot.elapsedText = FormatSeconds(ms, settings_.decimalSeparator) + " s";
-        }
-        candidate += 2;
-        slot.complete = candidate >= segment.end;
-        if (slot.complete || Halted()) {
-            return;
-        }
+        },
+        [this] { return Halted(); });
+    slot.complete = next >= segment.end;
+}
+
+void FastestCount::Found(Slot& slot, std::uint64_t prime) {
+    ++slot.primes;
+    Put(slot.lastPrimeText, prime);
+    if (!settings_.saveList) {
+        return;
+    }
+    try {
+        Keep(slot, prime);
+    } catch (const std::bad_alloc&) {
+        --slot.primes;
+        slot.refused = prime;
+        halt_.store(true);
     }
 }
 
@@ -194,7 +197,7 @@ void FastestCount::Commit(Slot& slot) {
             try {
                 keeping_.list.push_back(prime);
             } catch (const std::bad_alloc&) {
-                Put(result_.lastPrime, prime);
+                Put(lastPrime_, prime);
                 listFull_ = true;
                 settled_ = true;
                 halt_.store(true);
@@ -206,15 +209,15 @@ void FastestCount::Commit(Slot& slot) {
         count_ += slot.primes;
     }
     if (slot.primes > 0) {
-        result_.lastPrime = slot.lastPrimeText;
+        lastPrime_ = slot.lastPrimeText;
     }
     if (slot.elapsedMs > elapsedMs_) {
         elapsedMs_ = slot.elapsedMs;
-        Put(result_.elapsed, slot.elapsedText);
+        Put(elapsed_, slot.elapsedText);
     }
     if (slot.refused != 0) {
         ++count_;
-        Put(result_.lastPrime, slot.refused);
+        Put(lastPrime_, slot.refused);
     }
     // A refused prime is missing from the list, so nothing above it may join.
     settled_ = !slot.complete || slot.refused != 0;
@@ -225,16 +228,22 @@ void FastestCount::Commit(Slot& slot) {
 
 void FastestCount::Fail(const std::exception& error) {
     std::lock_guard lock(mutex_);
-    if (result_.failure.empty()) {
-        ComposeError(result_.failure, error);
+    if (failure_.empty()) {
+        ComposeError(failure_, error);
     }
     halt_.store(true);
     slotFreed_.notify_all();
 }
 
-void FastestCount::Wake() {
+void FastestCount::Stop() {
+    stop_.store(true);
     std::lock_guard lock(mutex_);
     slotFreed_.notify_all();
+}
+
+Count::Outcome FastestCount::Result() const {
+    return {Texts{lastPrime_.View(), countText_.View(), elapsed_.View()}, failure_.View(),
+            elapsedMs_};
 }
 
 bool FastestCount::Leave() {
@@ -258,9 +267,9 @@ bool FastestCount::StartsEnded(unsigned started) {
 
 // The run's texts once every worker has left.
 void FastestCount::Settle() {
-    Put(result_.count, count_);
-    if (listFull_ && result_.failure.empty()) {
-        ComposeListFull(result_.failure, count_, keeping_.list);
+    Put(countText_, count_);
+    if (listFull_ && failure_.empty()) {
+        ComposeListFull(failure_, count_, keeping_.list);
     }
 }
 

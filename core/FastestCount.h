@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Count.h"
 #include "core/ElapsedTime.h"
 #include "core/FixedText.h"
 #include "core/PrimeStore.h"
@@ -43,13 +44,13 @@ struct FastestSharing {
     // The first candidate after 2, odd: kFirstCandidate for a count; tests of the numbers far
     // out start there.
     std::uint64_t firstCandidate = kFirstCandidate;
-    // The Fast test's instruction set, and the one its table is made for. None: the fastest this
-    // processor runs, settled by the engine as it makes the run's FastestCount; tests may choose
-    // another it runs.
+    // The primality tests' instruction set, for every method, and the one Fastest's table is made
+    // for. None: the fastest this processor runs, settled by the engine at the press; tests may
+    // choose another it runs.
     std::optional<primality::InstructionSet> set = std::nullopt;
 };
 
-class FastestCount {
+class FastestCount final : public Count {
   public:
     // Where the run keeps what it finds: its list, the budget its memory answers to, and the
     // bytes its waiting segments hold, which the list's own allowance counts too.
@@ -59,15 +60,6 @@ class FastestCount {
         std::atomic<std::size_t>& bufferBytes;
         // The Fast test's table for the run's numbers, shared read-only; null for none.
         const primality::ReducedDivisorTable* fastTable = nullptr;
-    };
-
-    // What the run shows when its last worker leaves.
-    struct Result {
-        FixedText lastPrime;
-        FixedText count;
-        FixedText elapsed;
-        // Empty unless the run failed.
-        FixedText failure;
     };
 
     // A timed segment starts with this many candidates and grows or shrinks towards
@@ -80,31 +72,32 @@ class FastestCount {
     // first one not done, a stop throws away at most some 30 ms of each worker's work.
     static constexpr std::int64_t kSegmentMilliseconds = 10;
 
+    // Its stack: a run starts one worker a processor, each with its stack mapped whole from the
+    // start, so 64 default stacks of 8 MiB would take 512 MiB of address space. Measured as the
+    // pages of its stack a worker had touched (mincore), at the end of each of its segments over
+    // every instruction set an AVX-512 processor runs from 3 up to past 2^47, and as it left with
+    // its allocations failing from every point in turn, the deepest was 16 KiB (24 KiB under
+    // ASan), the thread's TLS, the unwinding of a failure and the lazy binding of library calls
+    // included; 256 KiB leaves ten times that.
+    static constexpr std::size_t kWorkerStackBytes = std::size_t{256} << 10;
+
     // Made by the start step for `sharing.workers` workers (at least one), none of which has
-    // started, testing on `sharing.set`, which it has settled; the stop flag is the run's own, read
-    // after every candidate. Allocates every slot it will use.
-    FastestCount(CountSettings settings, FastestSharing sharing, const std::atomic<bool>& stop,
-                 Keeping keeping);
-    FastestCount(const FastestCount&) = delete;
-    FastestCount& operator=(const FastestCount&) = delete;
-    ~FastestCount();
+    // started, testing on `settings.set`. Allocates every slot it will use.
+    FastestCount(CountSettings settings, FastestSharing sharing, Keeping keeping);
+    ~FastestCount() override;
 
-    // A worker's whole part: takes and tests segments until the run is done, stopped or failed.
-    // True for the last worker to leave, which hands over the run's end. Allocates nothing on
-    // the way out of a failure.
-    bool Work(unsigned worker);
-    // The start step started only `started` of the workers (at least one): the others will not
-    // come. True when every started one has already left, and none handed over the run's end.
-    bool StartsEnded(unsigned started);
+    unsigned Workers() const override { return sharing_.workers; }
+    std::size_t WorkerStackBytes() const override { return kWorkerStackBytes; }
+    // Takes and tests segments, at a low priority, until the run is done, stopped or failed.
+    bool Work(unsigned worker) override;
+    bool StartsEnded(unsigned started) override;
 
-    // Wakes the workers that wait for a slot, so that they see the stop flag; call it after
-    // setting the flag.
-    void Wake();
-
-    // Read once every worker has left.
-    const Result& Outcome() const { return result_; }
-    // The first candidate above the range handed over so far; read at any time, from any thread.
-    std::uint64_t Frontier() const { return frontier_.load(std::memory_order_relaxed); }
+    // Also wakes the workers that wait for a slot, so that they see it.
+    void Stop() override;
+    bool StopRequested() const override { return stop_.load(); }
+    // The top of the range handed over in order.
+    std::uint64_t Reached() const override { return frontier_.load(std::memory_order_relaxed); }
+    Outcome Result() const override;
 
     // Segments may be out this far ahead of the first one not handed over: one a worker in
     // progress and two a worker waiting.
@@ -135,8 +128,9 @@ class FastestCount {
     };
 
     bool Take(Segment& segment);
-    void StartList();
+    void BeginList();
     void Test(const Segment& segment, Slot& slot, ElapsedMillisecondsReader& elapsed);
+    void Found(Slot& slot, std::uint64_t prime);
     void Keep(Slot& slot, std::uint64_t prime);
     void HandOver(Slot& slot, std::int64_t tookMs);
     void ResizeSegments(std::int64_t tookMs);
@@ -148,7 +142,7 @@ class FastestCount {
 
     const CountSettings settings_;
     const FastestSharing sharing_;
-    const std::atomic<bool>& stop_;
+    std::atomic<bool> stop_{false};
     Keeping keeping_;
     // Set when the run has failed or its last range is settled: every worker leaves.
     std::atomic<bool> halt_{false};
@@ -168,13 +162,18 @@ class FastestCount {
     std::uint64_t committed_ = 0;
     // The consecutive range is settled: a stop or a failure ended it inside a segment.
     bool settled_ = false;
-    std::uint64_t count_ = 1;
-    std::int64_t elapsedMs_ = -1;
+    std::uint64_t count_ = kPrimesBeforeTheCandidates;
+    std::int64_t elapsedMs_ = 0;
     // Memory ran short: the run ends with the message that says what the list holds.
     bool listFull_ = false;
     // Workers that have not left, and one more until the start step has counted its starts.
     unsigned present_;
-    Result result_;
+    // What the run shows when its last worker leaves.
+    FixedText lastPrime_;
+    FixedText countText_;
+    FixedText elapsed_;
+    // Empty unless the run failed.
+    FixedText failure_;
 };
 
 }  // namespace arvelon::core

@@ -13,10 +13,10 @@ namespace arvelon::core {
 
 class ListSaver::Worker final : public platform::WorkerThread {
   public:
-    Worker(platform::Dispatcher& dispatcher, std::shared_ptr<const PrimeStore> primes,
-           std::string path, Steps steps, const platform::CancelFlag& abandoned)
+    Worker(platform::Dispatcher& dispatcher, SaveHold hold, std::string path, Steps steps,
+           const platform::CancelFlag& abandoned)
         : dispatcher_(dispatcher),
-          primes_(std::move(primes)),
+          hold_(std::move(hold)),
           path_(std::move(path)),
           steps_(std::move(steps)),
           abandoned_(abandoned) {}
@@ -26,7 +26,7 @@ class ListSaver::Worker final : public platform::WorkerThread {
         SaveResult result;
         try {
             const bool complete = WritePrimeListFile(
-                path_, *primes_,
+                path_, *hold_.List(),
                 {[this](std::size_t written, std::size_t total) { return Report(written, total); },
                  &abandoned_, [this] { return BeginCopy(); }});
             result.end = complete ? SaveEnd::Saved : SaveEnd::Abandoned;
@@ -39,10 +39,16 @@ class ListSaver::Worker final : public platform::WorkerThread {
         } catch (const std::exception& error) {
             result = {SaveEnd::Failed, error.what()};
         }
-        dispatcher_.RunOnUiThreadAndWait([&] { steps_.finished(result); });
+        dispatcher_.RunOnUiThreadAndWait([&] {
+            EndHold();
+            steps_.finished(result);
+        });
     }
 
   private:
+    // The save ends before the window shows its result, which may wait for the user.
+    void EndHold() { const SaveHold ended = std::move(hold_); }
+
     // Asked on the window's thread, where Abandon() is called too: a cancel comes either before
     // the copy, and abandons the save, or after the window has learnt that it can no longer be
     // offered.
@@ -67,15 +73,15 @@ class ListSaver::Worker final : public platform::WorkerThread {
     }
 
     platform::Dispatcher& dispatcher_;
-    const std::shared_ptr<const PrimeStore> primes_;
+    // Moved and ended on the user-interface thread only, while the worker waits or has returned.
+    SaveHold hold_;
     const std::string path_;
     const Steps steps_;
     const platform::CancelFlag& abandoned_;
 };
 
-ListSaver::ListSaver(platform::Dispatcher& dispatcher, std::shared_ptr<const PrimeStore> primes,
-                     std::string path, Steps steps)
-    : worker_(std::make_unique<Worker>(dispatcher, std::move(primes), std::move(path),
+ListSaver::ListSaver(platform::Dispatcher& dispatcher, SaveHold hold, std::string path, Steps steps)
+    : worker_(std::make_unique<Worker>(dispatcher, std::move(hold), std::move(path),
                                        std::move(steps), abandoned_)) {
     worker_->Start();
 }

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/PrimeStore.h"
+#include "core/SaveHold.h"
 #include "platform/CancelFlag.h"
 #include "platform/Dispatcher.h"
 
@@ -39,10 +39,10 @@ class ListSaver {
         std::function<void(const SaveResult& result)> finished;
     };
 
-    // Starts the worker. The list is read until `finished` has run; whoever holds it lets no one
-    // change it meanwhile. Throws std::system_error when no thread can be started.
-    ListSaver(platform::Dispatcher& dispatcher, std::shared_ptr<const PrimeStore> primes,
-              std::string path, Steps steps);
+    // Starts the worker on the list `hold` lends, which must lend one. The hold ends just before
+    // `finished` runs, or with the saver when the program ends first or no thread can be started,
+    // which throws std::system_error.
+    ListSaver(platform::Dispatcher& dispatcher, SaveHold hold, std::string path, Steps steps);
     ListSaver(const ListSaver&) = delete;
     ListSaver& operator=(const ListSaver&) = delete;
     // Abandons a save under way and waits for its worker, also through a sync the kernel cannot

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "core/ElapsedTime.h"
+#include "primality/InstructionSet.h"
 
 namespace arvelon::core {
 
 enum class Method { Slow, Fast, Fastest };
 
-// The first candidate every method tests; 2 is counted by the start step.
+// The first candidate every method tests; 2 is counted before it (Count.h).
 inline constexpr std::uint64_t kFirstCandidate = 3;
 
 // The window's controls at the press of the count button, as the user left them.
@@ -30,6 +31,8 @@ struct CountSettings {
     std::uint64_t countLimit = 0;
     bool saveList = false;
     RunClock::time_point startTime;
+    // The set the primality tests run on: the fastest this processor runs unless a test chose one.
+    primality::InstructionSet set = primality::InstructionSet::kPortable;
     // The user's decimal separator, for the elapsed time.
     std::string decimalSeparator;
 };

@@ -18,6 +18,7 @@ enum class RunEnding { Completed, Stopped, Failed };
 
 struct RunEnd {
     RunEnding ending = RunEnding::Completed;
+    // The time the elapsed label shows: the count's time at its last candidate shown.
     std::int64_t elapsedMs = 0;
     // The last number the count was to test; none for a count without end.
     std::optional<std::uint64_t> limit;

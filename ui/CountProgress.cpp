@@ -42,6 +42,7 @@ CountProgress::CountProgress(QWidget& window, core::CountingRun& run, QList<QWid
 
 void CountProgress::Start() {
     Stop();
+    estimate_.reset();
     timer_->start();
 }
 
@@ -58,19 +59,24 @@ void CountProgress::Stop() {
 }
 
 void CountProgress::Read() {
-    const core::RunProgress progress = run_.ReadProgress();
-    if (!progress.fraction) {
+    if (!estimate_) {
+        estimate_.emplace(run_.Settings().method, run_.Settings().countLimit);
+    }
+    const std::int64_t elapsedMs = run_.ElapsedMs();
+    estimate_->Add(elapsedMs, run_.Reached());
+    const std::optional<double> fraction = estimate_->Fraction();
+    if (!fraction) {
         timer_->stop();  // a count without end has no share to show
         return;
     }
-    const int percent = WholePercent(*progress.fraction);
-    if (progress.elapsedMs >= kLauncherAfterMs && percent != shownPercent_) {
-        launcher_.ShowProgress(*progress.fraction);
+    const int percent = WholePercent(*fraction);
+    if (elapsedMs >= kLauncherAfterMs && percent != shownPercent_) {
+        launcher_.ShowProgress(*fraction);
         shownPercent_ = percent;
     }
-    if (describedAtMs_ < 0 || progress.elapsedMs - describedAtMs_ >= kDescriptionIntervalMs) {
-        Describe(ProgressDescription(*progress.fraction, progress.msLeft));
-        describedAtMs_ = progress.elapsedMs;
+    if (describedAtMs_ < 0 || elapsedMs - describedAtMs_ >= kDescriptionIntervalMs) {
+        Describe(ProgressDescription(*fraction, estimate_->MillisecondsLeft()));
+        describedAtMs_ = elapsedMs;
     }
 }
 

@@ -4,15 +4,18 @@
 // accessible descriptions of the result labels and the count button; a long count that ends while
 // the user is elsewhere posts a desktop notification, whose default action brings the window back.
 //
-// The progress goes: the workers publish the candidate reached -> CountingRun::ReadProgress, on
-// this timer, with its ProgressEstimate -> the tooltips and LauncherEntry.
+// The progress goes: the workers publish the candidate reached -> CountingRun::Reached, read on
+// this timer with the elapsed time as one more reading of the count's ProgressEstimate -> the
+// tooltips and LauncherEntry.
 #pragma once
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
+#include "core/ProgressEstimate.h"
 #include "core/RunView.h"
 #include "platformwidgets/DesktopNotifier.h"
 #include "platformwidgets/LauncherEntry.h"
@@ -34,7 +37,7 @@ class CountProgress : public QObject {
     // outlive it.
     CountProgress(QWidget& window, core::CountingRun& run, QList<QWidget*> described);
 
-    // The count is running: readings begin.
+    // The count is running: readings begin, refining an estimate of its own.
     void Start();
     // It stopped, ended or failed: readings end, and the tooltips and the taskbar's bar go.
     void Stop();
@@ -53,6 +56,8 @@ class CountProgress : public QObject {
 
     QWidget& window_;
     core::CountingRun& run_;
+    // The running count's, made at its first reading, once the press has settled the count.
+    std::optional<core::ProgressEstimate> estimate_;
     const QList<QWidget*> described_;
     QTimer* timer_;
     widgets::LauncherEntry launcher_;

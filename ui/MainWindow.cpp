@@ -219,7 +219,7 @@ void MainWindow::CreateControls() {
     primeCountValue_->setObjectName("primeCountValue");
     elapsedCaption_ = Label(client, {8, 316}, "Elapsed Time:");
     elapsedCaption_->setObjectName("elapsedCaption");
-    elapsedValue_ = ResultLabel(client, 316, "0 s", elapsedCaption_);
+    elapsedValue_ = ResultLabel(client, 316, FromStd(core::ElapsedText(0, "")), elapsedCaption_);
     elapsedValue_->setObjectName("elapsedValue");
     results_ = {lastPrimeValue_->text(), primeCountValue_->text(), elapsedValue_->text()};
 }
@@ -266,10 +266,6 @@ void MainWindow::ReadIdentity(const QString& executablePath) {
     }
 }
 
-std::uint64_t MainWindow::LimitFromField() const {
-    return core::ReadLimitText(limitField_->text().toStdString());
-}
-
 void MainWindow::ToggleCount() {
     core::Method method = core::Method::Fastest;
     if (slowRadio_->isChecked()) {
@@ -290,7 +286,7 @@ void MainWindow::SaveList() {
     // The button and the menu item alike; the save holds the list from here, as the file prompt
     // runs an event loop of its own.
     core::SaveStart start = run_->BeginSave();
-    if (start.list == nullptr) {
+    if (start.hold.List() == nullptr) {
         if (!start.explained) {
             widgets::Beep();
         }
@@ -298,10 +294,9 @@ void MainWindow::SaveList() {
     }
     const auto path = widgets::PromptSaveFileName(this, {"txt", "Text File (*.txt)", true, {}});
     if (!path) {
-        run_->EndSave();
         return;
     }
-    StartSave(std::move(start.list), *path);
+    StartSave(std::move(start.hold), *path);
 }
 
 void MainWindow::StopCount() {
@@ -314,7 +309,8 @@ bool MainWindow::Saving() const {
 
 // The list is written on a worker; the window paints and answers meanwhile, and a save that
 // lasts shows its progress, with Cancel, until the file is on the disk.
-void MainWindow::StartSave(std::shared_ptr<const core::PrimeStore> list, const QString& path) {
+// The save ends with `hold`, which the saver keeps until it hands over its result.
+void MainWindow::StartSave(core::SaveHold hold, const QString& path) {
     save_.reset();  // the previous save's worker has handed over its result and only returns
     saveProgress_ =
         new QProgressDialog("Saving the prime numbers...", "Cancel", 0, kSaveProgressSteps, this);
@@ -332,7 +328,7 @@ void MainWindow::StartSave(std::shared_ptr<const core::PrimeStore> list, const Q
     connect(saveProgress_, &QProgressDialog::canceled, this, &MainWindow::CancelSave);
     try {
         save_ = std::make_unique<core::ListSaver>(
-            dispatcher_, std::move(list), path.toStdString(),
+            dispatcher_, std::move(hold), path.toStdString(),
             core::ListSaver::Steps{
                 .progress = [this](std::size_t written,
                                    std::size_t total) { ShowSaveProgress(written, total); },
@@ -386,7 +382,6 @@ QPushButton* MainWindow::SaveCancelButton() const {
 // once every earlier step has returned.
 void MainWindow::FinishSave(const core::SaveResult& result) {
     delete std::exchange(saveProgress_, nullptr);
-    run_->EndSave();
     if (!result.message.empty()) {
         widgets::ShowErrorBox(this, QString::fromStdString(result.message));
     }

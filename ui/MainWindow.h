@@ -27,8 +27,8 @@ class QTimer;
 
 namespace arvelon::core {
 class CountingRun;
-class PrimeStore;
 class ListSaver;
+class SaveHold;
 struct SaveResult;
 }  // namespace arvelon::core
 namespace arvelon::online {
@@ -63,8 +63,6 @@ class MainWindow : public QMainWindow, public core::RunView {
     // The product identity as the window's creation read it; empty texts when it could not.
     const identity::Identity& ProductIdentity() const { return identity_; }
 
-    // The limit field's text read as the count's upper limit (0 when it is not a number).
-    std::uint64_t LimitFromField() const;
     // Tells a running count to stop, as the program ends.
     void StopCount();
     // Whether a save of the list is under way, from the file prompt until its result is shown.
@@ -122,7 +120,7 @@ class MainWindow : public QMainWindow, public core::RunView {
     void SetResultText(QString ResultTexts::*text, std::string_view value);
     void ShowResultTexts();
 
-    void StartSave(std::shared_ptr<const core::PrimeStore> list, const QString& path);
+    void StartSave(core::SaveHold hold, const QString& path);
     void ShowSaveProgress(std::size_t written, std::size_t total);
     void FinishSave(const core::SaveResult& result);
 

@@ -25,6 +25,7 @@
 #include "TemporaryFolder.h"
 #include "core/CountingRun.h"
 #include "core/PrimeListFile.h"
+#include "core/ProgressEstimate.h"
 #include "platform/WorkerThread.h"
 #include "primality/Primality.h"
 #include "primality/ReducedDivisorTable.h"
@@ -87,6 +88,7 @@ class CountingRunTest : public ::testing::Test {
 
     void Press(Method method, std::string limit, bool infinite = false, bool save = true) {
         run->PressCountButton(RunRequest{method, infinite, std::move(limit), save});
+        estimate.reset();
     }
     void Count(Method method, std::string limit, bool save = true) {
         Press(method, std::move(limit), false, save);
@@ -124,10 +126,27 @@ class CountingRunTest : public ::testing::Test {
         EXPECT_EQ(view.lastPrime, std::to_string(kept.back()));
     }
 
+    // The running count's progress as the window reads it: the candidate reached, taken with the
+    // elapsed time as one more reading of an estimate of the count's own.
+    struct Reading {
+        std::uint64_t reached = 0;
+        std::optional<double> fraction;
+        std::optional<std::int64_t> msLeft;
+    };
+    Reading Read() {
+        if (!estimate) {
+            estimate.emplace(run->Settings().method, run->Settings().countLimit);
+        }
+        const std::uint64_t reached = run->Reached();
+        estimate->Add(run->ElapsedMs(), reached);
+        return {reached, estimate->Fraction(), estimate->MillisecondsLeft()};
+    }
+
     test::ScopedLoopDispatcher dispatcher;
     RecordingView view;
     WorkerCountingDispatcher steps{dispatcher, view};
     std::shared_ptr<CountingRun> run = Engine();
+    std::optional<ProgressEstimate> estimate;
 };
 
 struct KnownCount {
@@ -395,6 +414,59 @@ TEST_F(CountingRunTest, FastestShowsTheTimeAtItsLastCandidate) {
     EXPECT_LT(seconds, 60.0) << view.elapsed;
 }
 
+// Serves the steps through `loop`, each step that writes the elapsed time taking 50 ms more, as a
+// busy window would: the time a count ends at then lies well after the time its last candidate
+// was shown at.
+class SlowElapsedDispatcher : public platform::Dispatcher {
+  public:
+    SlowElapsedDispatcher(platform::LoopDispatcher& loop, const RecordingView& view)
+        : loop_(loop), view_(view) {}
+
+    void RunAndWait(const std::function<void()>& call) override {
+        loop_.RunAndWait([&] {
+            const std::size_t shown = view_.elapsedHistory.size();
+            call();
+            if (view_.elapsedHistory.size() != shown) {
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+    }
+    bool IsUiThread() const override { return loop_.IsUiThread(); }
+
+  private:
+    platform::LoopDispatcher& loop_;
+    const RecordingView& view_;
+};
+
+// The end's time, which the notice of a long count shows, is the one the elapsed label shows: the
+// time at the last candidate, not the time the end is handed over at. A Fastest worker held after
+// its last segment, and a window slow to show Slow and Fast's times, part the two.
+TEST_F(CountingRunTest, TheEndsTimeIsTheOneTheLabelShows) {
+    SlowElapsedDispatcher slowSteps(dispatcher, view);
+    const struct {
+        Method method;
+        FastestSharing sharing;
+    } cases[] = {
+        {Method::Slow, {}},
+        {Method::Fast, {}},
+        {Method::Fastest,
+         {1, 2,
+          [](unsigned, std::uint64_t segment) {
+              if (segment == 1) {
+                  std::this_thread::sleep_for(300ms);
+              }
+          }}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.method));
+        run = CountingRun::Create(view, slowSteps, ".", {}, c.sharing);
+        view.ends.clear();
+        Count(c.method, "10");
+        ASSERT_EQ(view.ends.size(), 1u);
+        EXPECT_EQ(ElapsedText(view.ends[0].elapsedMs, "."), view.elapsed);
+    }
+}
+
 // Readings of a running count follow the candidates its workers have reached: for Fastest the
 // range handed over in order, which stays below a segment held back (segment s holds 3 + 4s and
 // 5 + 4s, so ten segments end below 43); the estimate lies strictly between the ends meanwhile,
@@ -407,7 +479,7 @@ TEST_F(CountingRunTest, ProgressFollowsTheCandidatesReached) {
     ASSERT_TRUE(Eventually([&] { return gate.Held() == 1; }));
     std::this_thread::sleep_for(20ms);
     for (int reading = 0; reading < 3; ++reading) {
-        const RunProgress held = run->ReadProgress();
+        const Reading held = Read();
         EXPECT_EQ(held.reached, 43u);
         ASSERT_TRUE(held.fraction.has_value());
         EXPECT_GT(*held.fraction, 0.0);
@@ -415,8 +487,8 @@ TEST_F(CountingRunTest, ProgressFollowsTheCandidatesReached) {
     }
     gate.Open();
     WaitForEnd();
-    EXPECT_GE(run->ReadProgress().reached, 100001u);
-    EXPECT_EQ(run->ReadProgress().fraction, 1.0);
+    EXPECT_GE(Read().reached, 100001u);
+    EXPECT_EQ(Read().fraction, 1.0);
 
     for (const Method method : {Method::Slow, Method::Fast}) {
         SCOPED_TRACE(static_cast<int>(method));
@@ -425,20 +497,20 @@ TEST_F(CountingRunTest, ProgressFollowsTheCandidatesReached) {
         for (const std::uint64_t primes : {100u, 1000u, 5000u}) {
             PumpUntilCount(primes);
             // The worker waits in a step at or past the last prime shown.
-            const RunProgress reading = run->ReadProgress();
+            const Reading reading = Read();
             EXPECT_GE(reading.reached, previous);
             EXPECT_GE(reading.reached, std::stoull(view.lastPrime));
             previous = reading.reached;
         }
         WaitForEnd();
-        EXPECT_EQ(run->ReadProgress().fraction, 1.0);
+        EXPECT_EQ(Read().fraction, 1.0);
     }
 }
 
 TEST_F(CountingRunTest, AnEndlessCountHasNoFraction) {
     Press(Method::Fast, "", /*infinite=*/true);
     PumpUntilCount(100);
-    const RunProgress reading = run->ReadProgress();
+    const Reading reading = Read();
     EXPECT_GE(reading.reached, 541u);  // the hundredth prime
     EXPECT_FALSE(reading.fraction.has_value());
     EXPECT_FALSE(reading.msLeft.has_value());
@@ -571,14 +643,17 @@ TEST_F(CountingRunTest, ASaveAfterACountThatKeptNoListStartsNothingAndSaysWhy) {
             Count(Method::Fast, press.limit, press.keep);
         }
         ASSERT_TRUE(view.saveEnabled);
-        const SaveStart start = run->BeginSave();
+        SaveStart start = run->BeginSave();
+        const PrimeStore* list = start.hold.List();
         if (c.saved) {
-            ASSERT_NE(start.list, nullptr);
-            EXPECT_EQ(std::vector<std::uint64_t>(start.list->begin(), start.list->end()), *c.saved);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(std::vector<std::uint64_t>(list->begin(), list->end()), *c.saved);
             EXPECT_TRUE(view.failures.empty());
-            run->EndSave();
+            EXPECT_TRUE(run->Saving());
+            { const SaveHold ended = std::move(start.hold); }
+            EXPECT_FALSE(run->Saving()) << "the hold's end ends the save";
         } else {
-            EXPECT_EQ(start.list, nullptr);
+            EXPECT_EQ(list, nullptr);
             EXPECT_TRUE(start.explained);
             EXPECT_EQ(view.failures,
                       std::vector<std::string>{"The last count kept no list: tick \"Save Prime "

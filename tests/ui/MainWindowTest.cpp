@@ -47,6 +47,7 @@
 #include "Unprivileged.h"
 #include "UrlRecorder.h"
 #include "core/CountingRun.h"
+#include "core/LimitText.h"
 #include "identity/SiteHost.h"
 #include "online/Md5Hex.h"
 #include "online/SettingsFile.h"
@@ -298,7 +299,7 @@ TEST_F(MainWindowTest, EnterInTheLimitFieldStartsAndStopsAndKeepsTheTypedText) {
     WaitUntilIdle();
     EXPECT_EQ(Labels(), "31 / 11");
     EXPECT_EQ(LimitField()->text(), "0x1F");
-    EXPECT_EQ(mainWindow->LimitFromField(), 31u);
+    EXPECT_EQ(core::ReadLimitText(LimitField()->text().toStdString()), 31u);
 }
 
 TEST_F(MainWindowTest, TheLimitIsReadAsTypedWhicheverWayTheButtonIsPressed) {
@@ -367,7 +368,7 @@ TEST_F(MainWindowTest, TheLimitFieldShowsAndReadsAsciiDigitsInEveryLocale) {
         mainWindow = std::make_unique<MainWindow>(SiteDown(), *dispatcher);
         ShowActive();
         EXPECT_EQ(LimitField()->text(), "100000");
-        EXPECT_EQ(mainWindow->LimitFromField(), 100000u);
+        EXPECT_EQ(core::ReadLimitText(LimitField()->text().toStdString()), 100000u);
         LimitField()->setFocus();
         PressKey(Qt::Key_Up);
         EXPECT_EQ(LimitField()->text(), "100001");
