@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "Sanitized.h"
 #include "Sieve.h"
 #include "primality/DivisorKernels.h"
+#include "primality/FastTestPlan.h"
 #include "primality/InstructionSet.h"
 #include "primality/OddDivisorTable.h"
 #include "primality/OddDivisors.h"
@@ -503,30 +505,55 @@ class WideOnEachSet : public testing::TestWithParam<InstructionSet> {
     }
 };
 
-// Windows of 10^4 consecutive numbers, odd and even, from 2^32, 2^36, 2^40 and 2^44, around
-// 2^33, where AVX-512 leaves the stepped odd parts for the table, around 5 * 2^31, where AVX2
-// without the table leaves the division kernels for them, around 2^37, where AVX-512 goes back to
-// them, up to 2^40, where AVX2 does, and up to 2^48, where the stepped ones hand over to the
-// division kernels, against a sieve; a tenth of each under the sanitizers. Below 2^40 without the
-// table too, as the Fast method and a count the memory budget refused it test.
+// Windows of 10^4 consecutive numbers, odd and even, against a sieve: on both sides of every
+// edge of the plan from 2^32 to 2^48, where one family hands over to another on some set (a
+// window past 2^48 would take the division kernels minutes), and from 2^36 and 2^44, inside the
+// families' spans; a tenth of each under the sanitizers. Below 2^40 without the table too, as the
+// Fast method and a count the memory budget refused it test.
 struct Window {
-    const char* name;
+    std::string name;
     std::uint64_t first;
 };
 
+// Printed by its name in the tests' list.
+void PrintTo(const Window& window, std::ostream* out) {
+    *out << window.name;
+}
+
 constexpr std::uint64_t kWindowWidth = kSanitized ? 1000 : 10000;
 
-constexpr Window kWideWindows[] = {
-    {"From2to32", TwoTo(32)},
-    {"Around2to33", TwoTo(33) - kWindowWidth / 2},
-    {"Around5Times2to31", 5 * TwoTo(31) - kWindowWidth / 2},
-    {"From2to36", TwoTo(36)},
-    {"Around2to37", TwoTo(37) - kWindowWidth / 2},
-    {"Below2to40", TwoTo(40) - kWindowWidth},
-    {"From2to40", TwoTo(40)},
-    {"From2to44", TwoTo(44)},
-    {"Below2to48", TwoTo(48) - kWindowWidth},
-};
+// "2to33", "5Times2to31".
+std::string EdgeName(std::uint64_t edge) {
+    int exponent = 0;
+    for (; edge % 2 == 0; edge /= 2) {
+        ++exponent;
+    }
+    const std::string power = "2to" + std::to_string(exponent);
+    return edge == 1 ? power : std::to_string(edge) + "Times" + power;
+}
+
+std::vector<Window> WindowsAtThePlansEdges() {
+    std::vector<std::uint64_t> edges;
+    for (const PlanRow& row : kFastTestPlan) {
+        for (const std::uint64_t edge : {row.first, row.last + 1}) {
+            if (edge >= TwoTo(32) && edge <= TwoTo(48)) {
+                edges.push_back(edge);
+            }
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<Window> windows = {{"From2to36", TwoTo(36)}, {"From2to44", TwoTo(44)}};
+    for (const std::uint64_t edge : edges) {
+        if (edge > TwoTo(32)) {
+            windows.push_back({"Below" + EdgeName(edge), edge - kWindowWidth});
+        }
+        if (edge < TwoTo(48)) {
+            windows.push_back({"From" + EdgeName(edge), edge});
+        }
+    }
+    return windows;
+}
 
 class WideWindowOnEachSet : public testing::TestWithParam<std::tuple<InstructionSet, Window>> {
   protected:
@@ -556,7 +583,8 @@ TEST_P(WideWindowOnEachSet, FastAgreesWithASieve) {
 
 INSTANTIATE_TEST_SUITE_P(
     SetsAndWindows, WideWindowOnEachSet,
-    testing::Combine(testing::ValuesIn(kInstructionSets), testing::ValuesIn(kWideWindows)),
+    testing::Combine(testing::ValuesIn(kInstructionSets),
+                     testing::ValuesIn(WindowsAtThePlansEdges())),
     [](const testing::TestParamInfo<std::tuple<InstructionSet, Window>>& info) {
         return std::string(SetName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
     });
@@ -710,10 +738,9 @@ TEST(ReducedDivisorTableTest, TheFastTestAsksForATableWhereItUsesOne) {
                  {InstructionSet::kAvx512, 0, TwoTo(36), TwoTo(37)},
                  {InstructionSet::kAvx512Ifma, 0, 0, 0}};
     for (const auto& c : cases) {
-        const bool built = HasReducedOddParts(c.set);
-        EXPECT_EQ(FastTestTableBound(TwoTo(33), c.set), built ? c.toTwoTo33 : 0) << SetName(c.set);
-        EXPECT_EQ(FastTestTableBound(TwoTo(36), c.set), built ? c.toTwoTo36 : 0) << SetName(c.set);
-        EXPECT_EQ(FastTestTableBound(kLargest, c.set), built ? c.largest : 0) << SetName(c.set);
+        EXPECT_EQ(FastTestTableBound(TwoTo(33), c.set), c.toTwoTo33) << SetName(c.set);
+        EXPECT_EQ(FastTestTableBound(TwoTo(36), c.set), c.toTwoTo36) << SetName(c.set);
+        EXPECT_EQ(FastTestTableBound(kLargest, c.set), c.largest) << SetName(c.set);
     }
 }
 
