@@ -18,10 +18,26 @@ namespace arvelon::primality {
 enum class KernelFamily {
     kOddParts,         // OddDivisors.h
     kWideOddParts,     // WideOddDivisors.h
-    kReducedOddParts,  // ReducedDivisors.h, with the table a count made
+    kReducedOddParts,  // ReducedDivisorTable.h, with the table a count made
     kSteppedOddParts,  // SteppedOddDivisors.h
     kDivisions,        // the division kernels, HasDivisor(InstructionSet, ...) in DivisorKernels.h
 };
+
+constexpr const char* FamilyName(KernelFamily family) {
+    switch (family) {
+        case KernelFamily::kOddParts:
+            return "odd-part";
+        case KernelFamily::kWideOddParts:
+            return "wide odd-part";
+        case KernelFamily::kReducedOddParts:
+            return "reduced odd-part";
+        case KernelFamily::kSteppedOddParts:
+            return "stepped odd-part";
+        case KernelFamily::kDivisions:
+            return "division";
+    }
+    return "unknown";
+}
 
 // The first number with a divisor to try (2 and 3 have none), and the last 64-bit number.
 inline constexpr std::uint64_t kFirstPlannedNumber = 4;
@@ -60,12 +76,10 @@ struct PlanRow {
     bool needsTable;
 };
 
+// The edges of the plan that no family's domain sets.
 namespace plan {
-inline constexpr std::uint64_t kTwoTo32 = std::uint64_t{1} << 32;
 inline constexpr std::uint64_t kTwoTo33 = std::uint64_t{1} << 33;
 inline constexpr std::uint64_t kTwoTo37 = std::uint64_t{1} << 37;
-inline constexpr std::uint64_t kTwoTo40 = std::uint64_t{1} << 40;
-inline constexpr std::uint64_t kTwoTo48 = std::uint64_t{1} << 48;
 inline constexpr std::uint64_t kFiveTimesTwoTo31 = 5 * (std::uint64_t{1} << 31);
 }  // namespace plan
 
@@ -77,22 +91,23 @@ inline constexpr PlanRow kFastTestPlan[] = {
     {InstructionSet::kPortable, kFirstPlannedNumber, kLastPlannedNumber, KernelFamily::kDivisions,
      false},
 
-    {InstructionSet::kAvx2Fma, kFirstPlannedNumber, plan::kTwoTo32 - 1, KernelFamily::kOddParts,
-     false},
+    {InstructionSet::kAvx2Fma, kFirstPlannedNumber, kOddPartNumberBound - 1,
+     KernelFamily::kOddParts, false},
     // The reduced kernel to its end: 0.055 against the stepped 0.078 at 2^32, 0.054 against
     // 0.079 at 2^39.
-    {InstructionSet::kAvx2Fma, plan::kTwoTo32, plan::kTwoTo40 - 1, KernelFamily::kReducedOddParts,
-     true},
+    {InstructionSet::kAvx2Fma, kOddPartNumberBound, kReducedNumberBound - 1,
+     KernelFamily::kReducedOddParts, true},
     // Without a table, just past 2^32 a walk has few stretches to share its start: the division
     // kernels 0.085 against the stepped 0.090 at 2^33.1, the stepped 0.086 against 0.092 at
     // 2^33.5.
-    {InstructionSet::kAvx2Fma, plan::kTwoTo32, plan::kFiveTimesTwoTo31 - 1,
+    {InstructionSet::kAvx2Fma, kOddPartNumberBound, plan::kFiveTimesTwoTo31 - 1,
      KernelFamily::kDivisions, false},
-    {InstructionSet::kAvx2Fma, plan::kFiveTimesTwoTo31, plan::kTwoTo48 - 1,
+    {InstructionSet::kAvx2Fma, plan::kFiveTimesTwoTo31, kSteppedOddPartNumberBound - 1,
      KernelFamily::kSteppedOddParts, false},
-    {InstructionSet::kAvx2Fma, plan::kTwoTo48, kLastPlannedNumber, KernelFamily::kDivisions, false},
+    {InstructionSet::kAvx2Fma, kSteppedOddPartNumberBound, kLastPlannedNumber,
+     KernelFamily::kDivisions, false},
 
-    {InstructionSet::kAvx512, kFirstPlannedNumber, plan::kTwoTo32 - 1, KernelFamily::kOddParts,
+    {InstructionSet::kAvx512, kFirstPlannedNumber, kOddPartNumberBound - 1, KernelFamily::kOddParts,
      false},
     // The reduced kernel shares each load of its table among three levels from 2^33: below, only
     // the lowest level is past 2^32 and the stepped products cost less (0.041 against 0.048 at
@@ -101,21 +116,22 @@ inline constexpr PlanRow kFastTestPlan[] = {
     {InstructionSet::kAvx512, plan::kTwoTo33, plan::kTwoTo37 - 1, KernelFamily::kReducedOddParts,
      true},
     // The stepped products from 2^32 on: 0.041 against the division kernels' 0.086 at 2^32.
-    {InstructionSet::kAvx512, plan::kTwoTo32, plan::kTwoTo48 - 1, KernelFamily::kSteppedOddParts,
-     false},
-    {InstructionSet::kAvx512, plan::kTwoTo48, kLastPlannedNumber, KernelFamily::kDivisions, false},
+    {InstructionSet::kAvx512, kOddPartNumberBound, kSteppedOddPartNumberBound - 1,
+     KernelFamily::kSteppedOddParts, false},
+    {InstructionSet::kAvx512, kSteppedOddPartNumberBound, kLastPlannedNumber,
+     KernelFamily::kDivisions, false},
 
-    {InstructionSet::kAvx512Ifma, kFirstPlannedNumber, plan::kTwoTo32 - 1, KernelFamily::kOddParts,
-     false},
+    {InstructionSet::kAvx512Ifma, kFirstPlannedNumber, kOddPartNumberBound - 1,
+     KernelFamily::kOddParts, false},
     // The wide kernel, with no table to make: 0.037 against the reduced 0.048 and the stepped
     // 0.041 at 2^32; up to between 2^36 and 2^37, where the stepped products cost less (0.039
     // against 0.042 at 2^37).
-    {InstructionSet::kAvx512Ifma, plan::kTwoTo32, plan::kTwoTo37 - 1, KernelFamily::kWideOddParts,
-     false},
-    {InstructionSet::kAvx512Ifma, plan::kTwoTo37, plan::kTwoTo48 - 1,
+    {InstructionSet::kAvx512Ifma, kOddPartNumberBound, plan::kTwoTo37 - 1,
+     KernelFamily::kWideOddParts, false},
+    {InstructionSet::kAvx512Ifma, plan::kTwoTo37, kSteppedOddPartNumberBound - 1,
      KernelFamily::kSteppedOddParts, false},
-    {InstructionSet::kAvx512Ifma, plan::kTwoTo48, kLastPlannedNumber, KernelFamily::kDivisions,
-     false},
+    {InstructionSet::kAvx512Ifma, kSteppedOddPartNumberBound, kLastPlannedNumber,
+     KernelFamily::kDivisions, false},
 };
 
 namespace plan {

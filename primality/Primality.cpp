@@ -6,10 +6,8 @@
 
 #include "primality/DivisorKernels.h"
 #include "primality/FastTestPlan.h"
-#include "primality/OddDivisors.h"
-#include "primality/ReducedDivisors.h"
-#include "primality/SteppedOddDivisors.h"
-#include "primality/WideOddDivisors.h"
+#include "primality/KernelDispatch.h"
+#include "primality/ReducedDivisorTable.h"
 
 namespace arvelon::primality {
 namespace {
@@ -18,24 +16,6 @@ namespace {
 // divisor ends the test, so the answer is the one of stopping at the first divisor, and a
 // composite costs at most one first block or twice the divisions up to its first divisor.
 constexpr std::uint64_t kFirstSlowBlock = 16;
-
-// The plan's row for n runs its family on `set`.
-bool FamilyHasDivisor(KernelFamily family, InstructionSet set, std::uint64_t n, std::uint32_t last,
-                      const ReducedDivisorTable* table) {
-    switch (family) {
-        case KernelFamily::kOddParts:
-            return OddPartsHaveDivisor(set, static_cast<std::uint32_t>(n), last);
-        case KernelFamily::kWideOddParts:
-            return WideOddPartsHaveDivisor(set, n, last);
-        case KernelFamily::kReducedOddParts:
-            return ReducedOddPartsHaveDivisor(set, *table, n, last);
-        case KernelFamily::kSteppedOddParts:
-            return SteppedOddPartsHaveDivisor(set, n, last);
-        case KernelFamily::kDivisions:
-            break;
-    }
-    return HasDivisor(set, n, 2, last);
-}
 
 // The Slow test one divisor at a time, ending right at the first divisor.
 bool DivideUntilFirstDivisor(std::uint64_t m) {

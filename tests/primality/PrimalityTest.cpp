@@ -17,11 +17,11 @@
 #include "primality/DivisorKernels.h"
 #include "primality/FastTestPlan.h"
 #include "primality/InstructionSet.h"
+#include "primality/KernelDispatch.h"
 #include "primality/OddDivisorTable.h"
 #include "primality/OddDivisors.h"
 #include "primality/Primality.h"
 #include "primality/ReducedDivisorTable.h"
-#include "primality/ReducedDivisors.h"
 #include "primality/SteppedOddDivisors.h"
 #include "primality/WideOddDivisorTable.h"
 #include "primality/WideOddDivisors.h"
@@ -444,9 +444,10 @@ TEST_P(OddDivisorsOnEachSet, AgreeWithDivisionAroundEveryEntry) {
                     continue;
                 }
                 for (const auto& [first, last] : ranges) {
-                    ASSERT_EQ(HasOddDivisor(GetParam(), static_cast<std::uint32_t>(m),
-                                            static_cast<std::uint32_t>(first),
-                                            static_cast<std::uint32_t>(last)),
+                    ASSERT_EQ(KernelsOf(GetParam())
+                                  .oddRange(static_cast<std::uint32_t>(m),
+                                            OddIndex(static_cast<std::uint32_t>(first)),
+                                            OddIndex(static_cast<std::uint32_t>(last))),
                               SomeOddDivisorIn(m, first, last))
                         << m << " [" << first << ", " << last << "]";
                 }
@@ -465,27 +466,26 @@ const ReducedDivisorTable& TableBelowTwoTo40() {
     return table;
 }
 
-// The portable set has no odd-part kernels: asked anyway, the dispatch refuses rather than answer
-// from some other set's code.
+// The portable set has no odd-part kernels, nor any set those this build lacks: asked anyway, the
+// dispatch refuses rather than answer from some other set's code.
 TEST(OddDivisorsTest, TheSetWithoutOddPartKernelsIsRefused) {
-    EXPECT_THROW(OddPartsHaveDivisor(InstructionSet::kPortable, 1'000'003, 1000),
+    EXPECT_THROW(FamilyHasDivisor(KernelFamily::kOddParts, InstructionSet::kPortable, 1'000'003,
+                                  1000, nullptr),
                  std::invalid_argument);
-    EXPECT_THROW(HasOddDivisor(InstructionSet::kPortable, 1'000'003, 3, 999),
-                 std::invalid_argument);
+    EXPECT_EQ(KernelsOf(InstructionSet::kPortable).oddRange, nullptr);
+    const struct {
+        KernelFamily family;
+        std::uint64_t n;
+    } cases[] = {{KernelFamily::kWideOddParts, TwoTo(40) + 1},
+                 {KernelFamily::kReducedOddParts, TwoTo(36) + 1},
+                 {KernelFamily::kSteppedOddParts, TwoTo(44) + 1}};
     for (const InstructionSet set : kInstructionSets) {
-        if (!HasWideOddParts(set)) {
-            EXPECT_THROW(WideOddPartsHaveDivisor(set, TwoTo(40) + 1, 1000), std::invalid_argument)
-                << SetName(set);
-        }
-        if (!HasReducedOddParts(set)) {
-            EXPECT_THROW(ReducedOddPartsHaveDivisor(set, TableBelowTwoTo40(), TwoTo(36) + 1, 1000),
-                         std::invalid_argument)
-                << SetName(set);
-        }
-        if (!HasSteppedOddParts(set)) {
-            EXPECT_THROW(SteppedOddPartsHaveDivisor(set, TwoTo(44) + 1, 1000),
-                         std::invalid_argument)
-                << SetName(set);
+        for (const auto& c : cases) {
+            if (!IsBuilt(c.family, set)) {
+                EXPECT_THROW(FamilyHasDivisor(c.family, set, c.n, 1000, &TableBelowTwoTo40()),
+                             std::invalid_argument)
+                    << FamilyName(c.family) << " on " << SetName(set);
+            }
         }
     }
 }
@@ -610,16 +610,12 @@ std::vector<std::uint64_t> PrimesAtTheWideEdges() {
 // takes n.
 void ExpectEachOddPartKernel(InstructionSet set, std::uint64_t n, std::uint32_t last,
                              bool expected) {
-    if (HasWideOddParts(set) && n < kWideOddPartNumberBound) {
-        EXPECT_EQ(WideOddPartsHaveDivisor(set, n, last), expected) << n << " up to " << last;
-    }
-    if (HasReducedOddParts(set) && n < kReducedNumberBound) {
-        EXPECT_EQ(ReducedOddPartsHaveDivisor(set, TableBelowTwoTo40(), n, last), expected)
-            << n << " up to " << last << ", reduced";
-    }
-    if (HasSteppedOddParts(set) && n < kSteppedOddPartNumberBound) {
-        EXPECT_EQ(SteppedOddPartsHaveDivisor(set, n, last), expected)
-            << n << " up to " << last << ", stepped";
+    for (const KernelFamily family : {KernelFamily::kWideOddParts, KernelFamily::kReducedOddParts,
+                                      KernelFamily::kSteppedOddParts}) {
+        if (IsBuilt(family, set) && n <= FamilyDomain(family).last) {
+            EXPECT_EQ(FamilyHasDivisor(family, set, n, last, &TableBelowTwoTo40()), expected)
+                << n << " up to " << last << ", " << FamilyName(family);
+        }
     }
 }
 
