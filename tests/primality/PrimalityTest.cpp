@@ -733,6 +733,10 @@ TEST(ReducedDivisorTableTest, TheFastTestAsksForATableWhereItUsesOne) {
                  {InstructionSet::kAvx2Fma, TwoTo(33), TwoTo(36), kReducedNumberBound},
                  {InstructionSet::kAvx512, 0, TwoTo(36), TwoTo(37)},
                  {InstructionSet::kAvx512Ifma, 0, 0, 0}};
+    // A count whose candidates reach no number past the first the table would take (2^33 on
+    // AVX-512, even) needs none; one that reaches the next needs it up to its limit.
+    EXPECT_EQ(FastTestTableBound(TwoTo(33) + 1, InstructionSet::kAvx512), 0u);
+    EXPECT_EQ(FastTestTableBound(TwoTo(33) + 2, InstructionSet::kAvx512), TwoTo(33) + 2);
     for (const auto& c : cases) {
         EXPECT_EQ(FastTestTableBound(TwoTo(33), c.set), c.toTwoTo33) << SetName(c.set);
         EXPECT_EQ(FastTestTableBound(TwoTo(36), c.set), c.toTwoTo36) << SetName(c.set);
