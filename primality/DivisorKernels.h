@@ -1,6 +1,7 @@
 // Exact answers to "does some j from first to last divide n", trying every such j.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "primality/InstructionSet.h"
@@ -21,6 +22,9 @@ enum class DivisorKernel {
     kWideResidual,    // AVX2, 4 j at a time: n >> kWideQuotientBits < j < kWideDivisorBound
     kChainedReciprocal,  // AVX2, 4 j at a time: ChainedFirstDivisor(n) <= j < kWideDivisorBound
 };
+
+inline constexpr std::size_t kDivisorKernelCount =
+    static_cast<std::size_t>(DivisorKernel::kChainedReciprocal) + 1;
 
 // The kernel's name, as tests and errors print it.
 constexpr const char* KernelName(DivisorKernel kernel) {

@@ -1,160 +1,92 @@
-// From a divisor kernel or an instruction set to the per-set code that runs it: the one place that
-// knows which kernels this build holds.
+// From a kernel family and an instruction set, or a divisor kernel, to the per-set code that runs
+// it: the one place that knows which kernels this build holds.
 #include "primality/KernelDispatch.h"
 
+#include <iterator>
 #include <stdexcept>
 #include <string>
-
-#include "primality/DivisorKernels.h"
-#include "primality/OddDivisorTable.h"
-#include "primality/OddDivisors.h"
-#include "primality/ReducedDivisors.h"
-#include "primality/SteppedOddDivisors.h"
-#include "primality/WideOddDivisors.h"
 
 namespace arvelon::primality {
 namespace {
 
-// True for the sets whose AVX2 or AVX-512 lanes this build holds; the IFMA set runs the AVX-512
-// ones.
-bool HasVectorLanes([[maybe_unused]] InstructionSet set) {
+// Each set's row, in the order of InstructionSet; a build without the vector kernels holds the
+// portable row alone.
+constexpr SetKernels kSetKernels[std::size(kInstructionSets)] = {
+    {.divisorKernels = {portable::RemainderHasDivisor}},
 #ifdef ARVELON_X86_KERNELS
-    return set == InstructionSet::kAvx2Fma || set == InstructionSet::kAvx512 ||
-           set == InstructionSet::kAvx512Ifma;
-#else
-    return false;
+    {.divisorKernels = {nullptr, avx2::FloatQuotientHasDivisor, avx2::ReciprocalHasDivisor,
+                        avx2::DoubleQuotientHasDivisor, avx2::ResidualHasDivisor,
+                        avx2::WideResidualHasDivisor, avx2::ChainedReciprocalHasDivisor},
+     .oddParts = avx2::OddPartsHaveDivisor,
+     .oddRange = avx2::OddRangeHasDivisor,
+     .reducedOddParts = avx2::ReducedOddPartsHaveDivisor,
+     .steppedOddParts = avx2::SteppedOddPartsHaveDivisor},
+    {.oddParts = avx512::OddPartsHaveDivisor,
+     .oddRange = avx512::OddRangeHasDivisor,
+     .reducedOddParts = avx512::ReducedOddPartsHaveDivisor,
+     .steppedOddParts = avx512::SteppedOddPartsHaveDivisor},
+    // The IFMA set runs the AVX-512 lanes, and the wide odd parts besides.
+    {.oddParts = avx512::OddPartsHaveDivisor,
+     .oddRange = avx512::OddRangeHasDivisor,
+     .wideOddParts = avx512ifma::WideOddPartsHaveDivisor,
+     .reducedOddParts = avx512::ReducedOddPartsHaveDivisor,
+     .steppedOddParts = avx512::SteppedOddPartsHaveDivisor},
 #endif
-}
-
-[[noreturn]] void RejectSetWithoutOddParts(InstructionSet set) {
-    throw std::invalid_argument(std::string("no odd-part kernels for the set ") + SetName(set));
-}
+};
 
 }  // namespace
 
+const SetKernels& KernelsOf(InstructionSet set) {
+    return kSetKernels[static_cast<std::size_t>(set)];
+}
+
 bool HasDivisor(DivisorKernel kernel, std::uint64_t n, std::uint64_t first, std::uint64_t last) {
-    switch (kernel) {
-        case DivisorKernel::kRemainder:
-            return portable::RemainderHasDivisor(n, first, last);
-#ifdef ARVELON_X86_KERNELS
-        case DivisorKernel::kFloatQuotient:
-            return avx2::FloatQuotientHasDivisor(n, first, last);
-        case DivisorKernel::kReciprocal:
-            return avx2::ReciprocalHasDivisor(n, first, last);
-        case DivisorKernel::kDoubleQuotient:
-            return avx2::DoubleQuotientHasDivisor(n, first, last);
-        case DivisorKernel::kResidual:
-            return avx2::ResidualHasDivisor(n, first, last);
-        case DivisorKernel::kWideResidual:
-            return avx2::WideResidualHasDivisor(n, first, last);
-        case DivisorKernel::kChainedReciprocal:
-            return avx2::ChainedReciprocalHasDivisor(n, first, last);
-#endif
-        default:
+    const auto entry =
+        KernelsOf(KernelSet(kernel)).divisorKernels[static_cast<std::size_t>(kernel)];
+    if (entry == nullptr) {
+        throw std::invalid_argument(std::string("the divisor kernel ") + KernelName(kernel) +
+                                    " is not built for this processor");
+    }
+    return entry(n, first, last);
+}
+
+bool IsBuilt(KernelFamily family, InstructionSet set) {
+    const SetKernels& kernels = KernelsOf(set);
+    switch (family) {
+        case KernelFamily::kOddParts:
+            return kernels.oddParts != nullptr;
+        case KernelFamily::kWideOddParts:
+            return kernels.wideOddParts != nullptr;
+        case KernelFamily::kReducedOddParts:
+            return kernels.reducedOddParts != nullptr;
+        case KernelFamily::kSteppedOddParts:
+            return kernels.steppedOddParts != nullptr;
+        case KernelFamily::kDivisions:
             break;
     }
-    throw std::invalid_argument(std::string("the divisor kernel ") + KernelName(kernel) +
-                                " is not built for this processor");
+    return true;
 }
 
-// Where the vector kernels are not built, no set has odd-part kernels and these two read no number.
-bool OddPartsHaveDivisor(InstructionSet set, [[maybe_unused]] std::uint32_t n,
-                         [[maybe_unused]] std::uint32_t last) {
-    switch (set) {
-#ifdef ARVELON_X86_KERNELS
-        case InstructionSet::kAvx2Fma:
-            return avx2::OddPartsHaveDivisor(n, last);
-        case InstructionSet::kAvx512:
-        case InstructionSet::kAvx512Ifma:
-            return avx512::OddPartsHaveDivisor(n, last);
-#endif
-        default:
+bool FamilyHasDivisor(KernelFamily family, InstructionSet set, std::uint64_t n, std::uint32_t last,
+                      const ReducedDivisorTable* table) {
+    if (!IsBuilt(family, set)) {
+        throw std::invalid_argument(std::string("no ") + FamilyName(family) +
+                                    " kernels for the set " + SetName(set) + " in this build");
+    }
+    const SetKernels& kernels = KernelsOf(set);
+    switch (family) {
+        case KernelFamily::kOddParts:
+            return kernels.oddParts(static_cast<std::uint32_t>(n), last);
+        case KernelFamily::kWideOddParts:
+            return kernels.wideOddParts(n, last);
+        case KernelFamily::kReducedOddParts:
+            return kernels.reducedOddParts(*table, n, last);
+        case KernelFamily::kSteppedOddParts:
+            return kernels.steppedOddParts(n, last);
+        case KernelFamily::kDivisions:
             break;
     }
-    RejectSetWithoutOddParts(set);
-}
-
-bool HasOddDivisor(InstructionSet set, [[maybe_unused]] std::uint32_t m,
-                   [[maybe_unused]] std::uint32_t firstOdd,
-                   [[maybe_unused]] std::uint32_t lastOdd) {
-    switch (set) {
-#ifdef ARVELON_X86_KERNELS
-        case InstructionSet::kAvx2Fma:
-            return avx2::OddRangeHasDivisor(m, OddIndex(firstOdd), OddIndex(lastOdd));
-        case InstructionSet::kAvx512:
-        case InstructionSet::kAvx512Ifma:
-            return avx512::OddRangeHasDivisor(m, OddIndex(firstOdd), OddIndex(lastOdd));
-#endif
-        default:
-            break;
-    }
-    RejectSetWithoutOddParts(set);
-}
-
-bool HasWideOddParts([[maybe_unused]] InstructionSet set) {
-#ifdef ARVELON_X86_KERNELS
-    return set == InstructionSet::kAvx512Ifma;
-#else
-    return false;
-#endif
-}
-
-bool WideOddPartsHaveDivisor(InstructionSet set, [[maybe_unused]] std::uint64_t n,
-                             [[maybe_unused]] std::uint32_t last) {
-    switch (set) {
-#ifdef ARVELON_X86_KERNELS
-        case InstructionSet::kAvx512Ifma:
-            return avx512ifma::WideOddPartsHaveDivisor(n, last);
-#endif
-        default:
-            break;
-    }
-    throw std::invalid_argument(std::string("no wide odd-part kernels for the set ") +
-                                SetName(set));
-}
-
-bool HasReducedOddParts(InstructionSet set) {
-    return HasVectorLanes(set);
-}
-
-bool ReducedOddPartsHaveDivisor(InstructionSet set,
-                                [[maybe_unused]] const ReducedDivisorTable& table,
-                                [[maybe_unused]] std::uint64_t n,
-                                [[maybe_unused]] std::uint32_t last) {
-    switch (set) {
-#ifdef ARVELON_X86_KERNELS
-        case InstructionSet::kAvx2Fma:
-            return avx2::ReducedOddPartsHaveDivisor(table, n, last);
-        case InstructionSet::kAvx512:
-        case InstructionSet::kAvx512Ifma:
-            return avx512::ReducedOddPartsHaveDivisor(table, n, last);
-#endif
-        default:
-            break;
-    }
-    throw std::invalid_argument(std::string("no reduced odd-part kernels for the set ") +
-                                SetName(set));
-}
-
-bool HasSteppedOddParts(InstructionSet set) {
-    return HasVectorLanes(set);
-}
-
-bool SteppedOddPartsHaveDivisor(InstructionSet set, [[maybe_unused]] std::uint64_t n,
-                                [[maybe_unused]] std::uint32_t last) {
-    switch (set) {
-#ifdef ARVELON_X86_KERNELS
-        case InstructionSet::kAvx2Fma:
-            return avx2::SteppedOddPartsHaveDivisor(n, last);
-        case InstructionSet::kAvx512:
-        case InstructionSet::kAvx512Ifma:
-            return avx512::SteppedOddPartsHaveDivisor(n, last);
-#endif
-        default:
-            break;
-    }
-    throw std::invalid_argument(std::string("no stepped odd-part kernels for the set ") +
-                                SetName(set));
+    return HasDivisor(set, n, 2, last);
 }
 
 }  // namespace arvelon::primality

@@ -5,10 +5,9 @@
 #include <cmath>
 
 #include "primality/DivisorKernels.h"
-#include "primality/OddDivisors.h"
-#include "primality/ReducedDivisors.h"
-#include "primality/SteppedOddDivisors.h"
-#include "primality/WideOddDivisors.h"
+#include "primality/FastTestPlan.h"
+#include "primality/KernelDispatch.h"
+#include "primality/ReducedDivisorTable.h"
 
 namespace arvelon::primality {
 namespace {
@@ -17,42 +16,6 @@ namespace {
 // divisor ends the test, so the answer is the one of stopping at the first divisor, and a
 // composite costs at most one first block or twice the divisions up to its first divisor.
 constexpr std::uint64_t kFirstSlowBlock = 16;
-
-// The numbers from 2^32 on whose odd parts the kernels that multiply each divisor take on `set`,
-// where they can (the wide ones, or the reduced ones with a table): below and above them the
-// stepped products cost less. On AVX2 the reduced kernel costs less from 2^32 to its end at 2^40
-// (0.055 against 0.078 ns a divisor at 2^32, 0.054 against 0.079 at 2^39). On AVX-512 the stepped
-// products cost less up to 2^33, while only the lowest level is above 2^32 (0.041 against the
-// reduced kernel's 0.048 at 2^32, not the wide kernel's 0.037), and again from between 2^36 and
-// 2^37 on (0.039 against the reduced kernel's 0.041 and the wide one's 0.042 at 2^37, 0.041
-// against 0.039 and 0.040 at 2^36): in between, the reduced kernel shares each load of its table
-// among three levels.
-struct NumberRange {
-    std::uint64_t first;
-    std::uint64_t end;
-};
-
-constexpr NumberRange MultipliedOddParts(InstructionSet set) {
-    constexpr std::uint64_t kTwoTo32 = kOddPartNumberBound;
-    switch (set) {
-        case InstructionSet::kAvx2Fma:
-            return {kTwoTo32, kReducedNumberBound};
-        case InstructionSet::kAvx512:
-            return {2 * kTwoTo32, std::uint64_t{1} << 37};
-        default:
-            return {kTwoTo32, std::uint64_t{1} << 37};
-    }
-}
-static_assert(MultipliedOddParts(InstructionSet::kAvx512Ifma).end <= kWideOddPartNumberBound &&
-              MultipliedOddParts(InstructionSet::kAvx2Fma).end <= kReducedNumberBound);
-
-// The first number whose odd parts the stepped products take where neither the table nor the
-// wide odd parts serve it: just past 2^32, where a walk has few stretches to share its start,
-// AVX2's division kernels cost less (0.085 against 0.090 ns a divisor at 2^33.1, 0.092 against
-// 0.086 at 2^33.5); AVX-512's stepped products cost less from 2^32 on (0.041 against 0.086).
-constexpr std::uint64_t FirstSteppedNumberWithoutTable(InstructionSet set) {
-    return set == InstructionSet::kAvx2Fma ? 5 * (std::uint64_t{1} << 31) : kOddPartNumberBound;
-}
 
 // The Slow test one divisor at a time, ending right at the first divisor.
 bool DivideUntilFirstDivisor(std::uint64_t m) {
@@ -112,36 +75,24 @@ bool IsPrimeFast(std::uint64_t n, InstructionSet set, const ReducedDivisorTable*
     if (last < 2) {
         return true;
     }
-    if (set != InstructionSet::kPortable && n < kOddPartNumberBound) {
-        return !OddPartsHaveDivisor(set, static_cast<std::uint32_t>(n),
-                                    static_cast<std::uint32_t>(last));
-    }
-    if (const NumberRange multiplied = MultipliedOddParts(set);
-        n >= multiplied.first && n < multiplied.end) {
-        if (HasWideOddParts(set)) {
-            return !WideOddPartsHaveDivisor(set, n, static_cast<std::uint32_t>(last));
-        }
-        if (table != nullptr && n < table->NumberBound() && HasReducedOddParts(set)) {
-            return !ReducedOddPartsHaveDivisor(set, *table, n, static_cast<std::uint32_t>(last));
-        }
-    }
-    if (n >= FirstSteppedNumberWithoutTable(set) && n < kSteppedOddPartNumberBound &&
-        HasSteppedOddParts(set)) {
-        return !SteppedOddPartsHaveDivisor(set, n, static_cast<std::uint32_t>(last));
-    }
-    return !HasDivisor(set, n, 2, last);
+    const PlanRow& row = FastTestRow(set, n, table == nullptr ? 0 : table->NumberBound());
+    return !FamilyHasDivisor(row.family, set, n, static_cast<std::uint32_t>(last), table);
 }
 
 std::uint64_t FastTestTableBound(std::uint64_t countLimit) {
     return FastTestTableBound(countLimit, FastestSupportedSet());
 }
 
+// The numbers of the set's rows that need the table, up to the count's limit; a count that reaches
+// no number past such a row's first (an even power of two) needs none.
 std::uint64_t FastTestTableBound(std::uint64_t countLimit, InstructionSet set) {
-    const NumberRange multiplied = MultipliedOddParts(set);
-    if (countLimit <= multiplied.first + 1 || !HasReducedOddParts(set) || HasWideOddParts(set)) {
-        return 0;
+    std::uint64_t bound = 0;
+    for (const PlanRow& row : kFastTestPlan) {
+        if (row.set == set && row.needsTable && countLimit > row.first + 1) {
+            bound = std::max(bound, std::min(countLimit, row.last + 1));
+        }
     }
-    return std::min(countLimit, multiplied.end);
+    return bound;
 }
 
 std::uint64_t LastFastDivisor(std::uint64_t n) {

@@ -22,16 +22,15 @@ bool IsPrimeSlow(std::uint64_t m, InstructionSet set);
 bool IsPrimeFast(std::uint64_t n, InstructionSet set);
 
 // The Fast test with the table a count made ahead for its numbers (null for none), which the
-// kernels of some sets use where it holds n's divisors (ReducedDivisorTable.h): the same
-// answers, sooner. The table is only read.
+// plan's rows that need it use where it holds n's divisors: the same answers, sooner. Which
+// kernels take each number on each set, and why, is the plan (FastTestPlan.h). The table is only
+// read.
 bool IsPrimeFast(std::uint64_t n, const ReducedDivisorTable* table);
 bool IsPrimeFast(std::uint64_t n, InstructionSet set, const ReducedDivisorTable* table);
 
 // The bound to make the table for, for a count whose candidates stay below countLimit, on the
-// fastest set or a chosen one: 0 where that set needs none (its wide odd parts take the numbers
-// the table would, or its stepped ones take every candidate: below 2^32 on AVX2, below 2^33 on
-// AVX-512); past the numbers where that set's stepped odd parts take over from the table's
-// kernel, those numbers' bound (2^40 on AVX2, 2^37 on AVX-512).
+// fastest set or a chosen one: the end of the numbers its plan's rows take with a table, at most
+// countLimit; 0 where they take none of the count's numbers.
 std::uint64_t FastTestTableBound(std::uint64_t countLimit);
 std::uint64_t FastTestTableBound(std::uint64_t countLimit, InstructionSet set);
 

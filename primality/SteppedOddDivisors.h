@@ -4,22 +4,11 @@
 
 #include <cstdint>
 
-#include "primality/InstructionSet.h"
-
 namespace arvelon::primality {
 
 // The numbers the stepped odd-part kernels take, from kOddPartNumberBound (OddDivisors.h) on.
+// Each j is tried once, as j = 2^k * o with o odd, and the cost depends on n's size alone;
+// KernelDispatch.h runs them on a set.
 inline constexpr std::uint64_t kSteppedOddPartNumberBound = std::uint64_t{1} << 48;
-
-// Both defined in KernelDispatch.cpp, which picks the kernels of the set.
-
-// True when this build holds stepped odd-part kernels for `set`.
-bool HasSteppedOddParts(InstructionSet set);
-
-// True when some j from 2 to `last` divides n, for 2^32 <= n < 2^48 and 2 <= last <=
-// LastFastDivisor(n). Every j is tried once, as j = 2^k * o with o odd, and the cost depends on
-// n's size alone. Requires `set` supported and HasSteppedOddParts(set): throws
-// std::invalid_argument for a set without them.
-bool SteppedOddPartsHaveDivisor(InstructionSet set, std::uint64_t n, std::uint32_t last);
 
 }  // namespace arvelon::primality

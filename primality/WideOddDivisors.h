@@ -3,22 +3,11 @@
 
 #include <cstdint>
 
-#include "primality/InstructionSet.h"
-
 namespace arvelon::primality {
 
-// The numbers the wide odd-part kernels take, from kOddPartNumberBound (OddDivisors.h) on.
+// The numbers the wide odd-part kernels take, from kOddPartNumberBound (OddDivisors.h) on. Each
+// j is tried once, as j = 2^k * o with o odd, and the cost depends on n's size alone;
+// KernelDispatch.h runs them on a set.
 inline constexpr std::uint64_t kWideOddPartNumberBound = std::uint64_t{1} << 48;
-
-// Both defined in KernelDispatch.cpp, which picks the kernels of the set.
-
-// True when this build holds wide odd-part kernels for `set`.
-bool HasWideOddParts(InstructionSet set);
-
-// True when some j from 2 to `last` divides n, for 2^32 <= n < 2^48 and 2 <= last <=
-// LastFastDivisor(n). Every j is tried once, as j = 2^k * o with o odd, and the cost depends on
-// n's size alone. Requires `set` supported and HasWideOddParts(set): throws
-// std::invalid_argument for a set without them.
-bool WideOddPartsHaveDivisor(InstructionSet set, std::uint64_t n, std::uint32_t last);
 
 }  // namespace arvelon::primality

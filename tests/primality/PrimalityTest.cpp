@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -14,12 +15,13 @@
 #include "Sanitized.h"
 #include "Sieve.h"
 #include "primality/DivisorKernels.h"
+#include "primality/FastTestPlan.h"
 #include "primality/InstructionSet.h"
+#include "primality/KernelDispatch.h"
 #include "primality/OddDivisorTable.h"
 #include "primality/OddDivisors.h"
 #include "primality/Primality.h"
 #include "primality/ReducedDivisorTable.h"
-#include "primality/ReducedDivisors.h"
 #include "primality/SteppedOddDivisors.h"
 #include "primality/WideOddDivisorTable.h"
 #include "primality/WideOddDivisors.h"
@@ -442,9 +444,10 @@ TEST_P(OddDivisorsOnEachSet, AgreeWithDivisionAroundEveryEntry) {
                     continue;
                 }
                 for (const auto& [first, last] : ranges) {
-                    ASSERT_EQ(HasOddDivisor(GetParam(), static_cast<std::uint32_t>(m),
-                                            static_cast<std::uint32_t>(first),
-                                            static_cast<std::uint32_t>(last)),
+                    ASSERT_EQ(KernelsOf(GetParam())
+                                  .oddRange(static_cast<std::uint32_t>(m),
+                                            OddIndex(static_cast<std::uint32_t>(first)),
+                                            OddIndex(static_cast<std::uint32_t>(last))),
                               SomeOddDivisorIn(m, first, last))
                         << m << " [" << first << ", " << last << "]";
                 }
@@ -463,27 +466,26 @@ const ReducedDivisorTable& TableBelowTwoTo40() {
     return table;
 }
 
-// The portable set has no odd-part kernels: asked anyway, the dispatch refuses rather than answer
-// from some other set's code.
+// The portable set has no odd-part kernels, nor any set those this build lacks: asked anyway, the
+// dispatch refuses rather than answer from some other set's code.
 TEST(OddDivisorsTest, TheSetWithoutOddPartKernelsIsRefused) {
-    EXPECT_THROW(OddPartsHaveDivisor(InstructionSet::kPortable, 1'000'003, 1000),
+    EXPECT_THROW(FamilyHasDivisor(KernelFamily::kOddParts, InstructionSet::kPortable, 1'000'003,
+                                  1000, nullptr),
                  std::invalid_argument);
-    EXPECT_THROW(HasOddDivisor(InstructionSet::kPortable, 1'000'003, 3, 999),
-                 std::invalid_argument);
+    EXPECT_EQ(KernelsOf(InstructionSet::kPortable).oddRange, nullptr);
+    const struct {
+        KernelFamily family;
+        std::uint64_t n;
+    } cases[] = {{KernelFamily::kWideOddParts, TwoTo(40) + 1},
+                 {KernelFamily::kReducedOddParts, TwoTo(36) + 1},
+                 {KernelFamily::kSteppedOddParts, TwoTo(44) + 1}};
     for (const InstructionSet set : kInstructionSets) {
-        if (!HasWideOddParts(set)) {
-            EXPECT_THROW(WideOddPartsHaveDivisor(set, TwoTo(40) + 1, 1000), std::invalid_argument)
-                << SetName(set);
-        }
-        if (!HasReducedOddParts(set)) {
-            EXPECT_THROW(ReducedOddPartsHaveDivisor(set, TableBelowTwoTo40(), TwoTo(36) + 1, 1000),
-                         std::invalid_argument)
-                << SetName(set);
-        }
-        if (!HasSteppedOddParts(set)) {
-            EXPECT_THROW(SteppedOddPartsHaveDivisor(set, TwoTo(44) + 1, 1000),
-                         std::invalid_argument)
-                << SetName(set);
+        for (const auto& c : cases) {
+            if (!IsBuilt(c.family, set)) {
+                EXPECT_THROW(FamilyHasDivisor(c.family, set, c.n, 1000, &TableBelowTwoTo40()),
+                             std::invalid_argument)
+                    << FamilyName(c.family) << " on " << SetName(set);
+            }
         }
     }
 }
@@ -503,30 +505,55 @@ class WideOnEachSet : public testing::TestWithParam<InstructionSet> {
     }
 };
 
-// Windows of 10^4 consecutive numbers, odd and even, from 2^32, 2^36, 2^40 and 2^44, around
-// 2^33, where AVX-512 leaves the stepped odd parts for the table, around 5 * 2^31, where AVX2
-// without the table leaves the division kernels for them, around 2^37, where AVX-512 goes back to
-// them, up to 2^40, where AVX2 does, and up to 2^48, where the stepped ones hand over to the
-// division kernels, against a sieve; a tenth of each under the sanitizers. Below 2^40 without the
-// table too, as the Fast method and a count the memory budget refused it test.
+// Windows of 10^4 consecutive numbers, odd and even, against a sieve: on both sides of every
+// edge of the plan from 2^32 to 2^48, where one family hands over to another on some set (a
+// window past 2^48 would take the division kernels minutes), and from 2^36 and 2^44, inside the
+// families' spans; a tenth of each under the sanitizers. Below 2^40 without the table too, as the
+// Fast method and a count the memory budget refused it test.
 struct Window {
-    const char* name;
+    std::string name;
     std::uint64_t first;
 };
 
+// Printed by its name in the tests' list.
+void PrintTo(const Window& window, std::ostream* out) {
+    *out << window.name;
+}
+
 constexpr std::uint64_t kWindowWidth = kSanitized ? 1000 : 10000;
 
-constexpr Window kWideWindows[] = {
-    {"From2to32", TwoTo(32)},
-    {"Around2to33", TwoTo(33) - kWindowWidth / 2},
-    {"Around5Times2to31", 5 * TwoTo(31) - kWindowWidth / 2},
-    {"From2to36", TwoTo(36)},
-    {"Around2to37", TwoTo(37) - kWindowWidth / 2},
-    {"Below2to40", TwoTo(40) - kWindowWidth},
-    {"From2to40", TwoTo(40)},
-    {"From2to44", TwoTo(44)},
-    {"Below2to48", TwoTo(48) - kWindowWidth},
-};
+// "2to33", "5Times2to31".
+std::string EdgeName(std::uint64_t edge) {
+    int exponent = 0;
+    for (; edge % 2 == 0; edge /= 2) {
+        ++exponent;
+    }
+    const std::string power = "2to" + std::to_string(exponent);
+    return edge == 1 ? power : std::to_string(edge) + "Times" + power;
+}
+
+std::vector<Window> WindowsAtThePlansEdges() {
+    std::vector<std::uint64_t> edges;
+    for (const PlanRow& row : kFastTestPlan) {
+        for (const std::uint64_t edge : {row.first, row.last + 1}) {
+            if (edge >= TwoTo(32) && edge <= TwoTo(48)) {
+                edges.push_back(edge);
+            }
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<Window> windows = {{"From2to36", TwoTo(36)}, {"From2to44", TwoTo(44)}};
+    for (const std::uint64_t edge : edges) {
+        if (edge > TwoTo(32)) {
+            windows.push_back({"Below" + EdgeName(edge), edge - kWindowWidth});
+        }
+        if (edge < TwoTo(48)) {
+            windows.push_back({"From" + EdgeName(edge), edge});
+        }
+    }
+    return windows;
+}
 
 class WideWindowOnEachSet : public testing::TestWithParam<std::tuple<InstructionSet, Window>> {
   protected:
@@ -556,7 +583,8 @@ TEST_P(WideWindowOnEachSet, FastAgreesWithASieve) {
 
 INSTANTIATE_TEST_SUITE_P(
     SetsAndWindows, WideWindowOnEachSet,
-    testing::Combine(testing::ValuesIn(kInstructionSets), testing::ValuesIn(kWideWindows)),
+    testing::Combine(testing::ValuesIn(kInstructionSets),
+                     testing::ValuesIn(WindowsAtThePlansEdges())),
     [](const testing::TestParamInfo<std::tuple<InstructionSet, Window>>& info) {
         return std::string(SetName(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
     });
@@ -582,16 +610,12 @@ std::vector<std::uint64_t> PrimesAtTheWideEdges() {
 // takes n.
 void ExpectEachOddPartKernel(InstructionSet set, std::uint64_t n, std::uint32_t last,
                              bool expected) {
-    if (HasWideOddParts(set) && n < kWideOddPartNumberBound) {
-        EXPECT_EQ(WideOddPartsHaveDivisor(set, n, last), expected) << n << " up to " << last;
-    }
-    if (HasReducedOddParts(set) && n < kReducedNumberBound) {
-        EXPECT_EQ(ReducedOddPartsHaveDivisor(set, TableBelowTwoTo40(), n, last), expected)
-            << n << " up to " << last << ", reduced";
-    }
-    if (HasSteppedOddParts(set) && n < kSteppedOddPartNumberBound) {
-        EXPECT_EQ(SteppedOddPartsHaveDivisor(set, n, last), expected)
-            << n << " up to " << last << ", stepped";
+    for (const KernelFamily family : {KernelFamily::kWideOddParts, KernelFamily::kReducedOddParts,
+                                      KernelFamily::kSteppedOddParts}) {
+        if (IsBuilt(family, set) && n <= FamilyDomain(family).last) {
+            EXPECT_EQ(FamilyHasDivisor(family, set, n, last, &TableBelowTwoTo40()), expected)
+                << n << " up to " << last << ", " << FamilyName(family);
+        }
     }
 }
 
@@ -709,11 +733,14 @@ TEST(ReducedDivisorTableTest, TheFastTestAsksForATableWhereItUsesOne) {
                  {InstructionSet::kAvx2Fma, TwoTo(33), TwoTo(36), kReducedNumberBound},
                  {InstructionSet::kAvx512, 0, TwoTo(36), TwoTo(37)},
                  {InstructionSet::kAvx512Ifma, 0, 0, 0}};
+    // A count whose candidates reach no number past the first the table would take (2^33 on
+    // AVX-512, even) needs none; one that reaches the next needs it up to its limit.
+    EXPECT_EQ(FastTestTableBound(TwoTo(33) + 1, InstructionSet::kAvx512), 0u);
+    EXPECT_EQ(FastTestTableBound(TwoTo(33) + 2, InstructionSet::kAvx512), TwoTo(33) + 2);
     for (const auto& c : cases) {
-        const bool built = HasReducedOddParts(c.set);
-        EXPECT_EQ(FastTestTableBound(TwoTo(33), c.set), built ? c.toTwoTo33 : 0) << SetName(c.set);
-        EXPECT_EQ(FastTestTableBound(TwoTo(36), c.set), built ? c.toTwoTo36 : 0) << SetName(c.set);
-        EXPECT_EQ(FastTestTableBound(kLargest, c.set), built ? c.largest : 0) << SetName(c.set);
+        EXPECT_EQ(FastTestTableBound(TwoTo(33), c.set), c.toTwoTo33) << SetName(c.set);
+        EXPECT_EQ(FastTestTableBound(TwoTo(36), c.set), c.toTwoTo36) << SetName(c.set);
+        EXPECT_EQ(FastTestTableBound(kLargest, c.set), c.largest) << SetName(c.set);
     }
 }
 
