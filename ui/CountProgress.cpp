@@ -63,19 +63,17 @@ void CountProgress::Read() {
         estimate_.emplace(run_.Settings().method, run_.Settings().countLimit);
     }
     const std::int64_t elapsedMs = run_.ElapsedMs();
-    estimate_->Add(elapsedMs, run_.Reached());
+    const std::uint64_t reached = run_.Reached();
+    estimate_->Add(elapsedMs, reached);
     const std::optional<double> fraction = estimate_->Fraction();
-    if (!fraction) {
-        timer_->stop();  // a count without end has no share to show
-        return;
-    }
-    const int percent = WholePercent(*fraction);
-    if (elapsedMs >= kLauncherAfterMs && percent != shownPercent_) {
+    // A count without end has no share for the taskbar, only the number it has passed.
+    if (fraction && elapsedMs >= kLauncherAfterMs && WholePercent(*fraction) != shownPercent_) {
         launcher_.ShowProgress(*fraction);
-        shownPercent_ = percent;
+        shownPercent_ = WholePercent(*fraction);
     }
     if (describedAtMs_ < 0 || elapsedMs - describedAtMs_ >= kDescriptionIntervalMs) {
-        Describe(ProgressDescription(*fraction, estimate_->MillisecondsLeft()));
+        Describe(fraction ? ProgressDescription(*fraction, estimate_->MillisecondsLeft())
+                          : EndlessDescription(reached - 1, elapsedMs));
         describedAtMs_ = elapsedMs;
     }
 }

@@ -1,8 +1,9 @@
 // CountProgress: how far a long count has got and how it ended, told outside the main window's
 // fixed texts. While a count with a limit runs, a timer reads the engine a few times a second and
 // shows the share done on the program's taskbar entry and, with the time left, in the tooltips and
-// accessible descriptions of the result labels and the count button; a long count that ends while
-// the user is elsewhere posts a desktop notification, whose default action brings the window back.
+// accessible descriptions of the result labels and the count button; those of a count without end
+// say the number it has passed and the time. A long count that ends while the user is elsewhere
+// posts a desktop notification, whose default action brings the window back.
 //
 // The progress goes: the workers publish the candidate reached -> CountingRun::Reached, read on
 // this timer with the elapsed time as one more reading of the count's ProgressEstimate -> the

@@ -49,6 +49,11 @@ QString ProgressDescription(double fraction, std::optional<std::int64_t> msLeft)
     return Translate("%1% done, about %2 left").arg(percent).arg(RoughDuration(*msLeft));
 }
 
+QString EndlessDescription(std::uint64_t passed, std::int64_t elapsedMs) {
+    return Translate("Counting: past %1 after %2")
+        .arg(QString::number(passed), ExactDuration(elapsedMs));
+}
+
 QString RoughDuration(std::int64_t ms) {
     const std::int64_t seconds = RoundedSeconds(ms);
     const std::int64_t fives = std::max<std::int64_t>(5, Rounded(seconds, 5) * 5);

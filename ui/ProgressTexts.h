@@ -15,6 +15,10 @@ int WholePercent(double fraction);
 // "37% done", or "37% done, about 2 min left" once the time left is known.
 QString ProgressDescription(double fraction, std::optional<std::int64_t> msLeft);
 
+// How far a count without end has got: "Counting: past 4294967296 after 3 min 12 s", `passed` the
+// last number it has done.
+QString EndlessDescription(std::uint64_t passed, std::int64_t elapsedMs);
+
 // A time still to come, rounded as an estimate deserves: "45 s" (to the nearest 5 s), "2 min",
 // "1 h 5 min", "3 d 4 h", and "more than a year" past 365 days.
 QString RoughDuration(std::int64_t ms);

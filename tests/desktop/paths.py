@@ -12,6 +12,7 @@ import configparser
 import fcntl
 import glob
 import os
+import re
 import resource
 import shutil
 import signal
@@ -1044,6 +1045,34 @@ class LongCounts(PathCase):
             session.x("dunstctl", "action", "0")
             wait_for("the window back in front",
                      lambda: session.x("xdotool", "getactivewindow") == window.window)
+
+    def test_an_endless_count_says_how_far_it_has_got(self):
+        """An endless Fastest count: the results' description and tooltip give the number it has
+        passed and the time, changing as it goes, while the labels stay "Loading..."; nothing
+        after the stop."""
+        window = self.open(launcher=("taskset", "-c", first_processors(1)))
+        with self.evidence("endless-count"):
+            window.choose("Fastest")
+            window.choose("Infinite")
+            session.click(window.count_button())
+            time.sleep(3)  # nothing reads the window meanwhile
+            label = window.result("Last Prime Number:")
+            endless = r"^Counting: past (\d+) after (\d+) s$"
+            first = re.match(endless, label.description)
+            self.assertTrue(first, label.description)
+            self.assertEqual(text_of(label), "Loading...")
+            x, y, _, height = extents(label)
+            session.x("xdotool", "mousemove", str(x + 20), str(y + height // 2))
+            time.sleep(2)
+            session.screenshot("tooltip-of-an-endless-count")
+            later = re.match(endless, label.description)
+            self.assertTrue(later, label.description)
+            self.assertGreater(int(later.group(1)), int(first.group(1)))
+            self.assertGreater(int(later.group(2)), int(first.group(2)))
+            self.assertEqual(window.count_button().description, label.description)
+            session.click(window.count_button())
+            window.wait_caption(COUNT)
+            wait_for("the description to go", lambda: label.description == "")
 
     def test_nothing_is_announced_while_the_window_is_active_or_after_a_stop(self):
         self.run_service(bus.start_dunst)

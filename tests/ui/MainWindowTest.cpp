@@ -509,14 +509,24 @@ TEST_F(MainWindowTest, ARunningCountDescribesHowFarItHasGot) {
         EXPECT_TRUE(widget->accessibleDescription().isEmpty());
     }
 
-    Click(FastRadio());
-    Click(InfiniteRadio());
-    Click(CountButton());
-    QTest::qWait(1000);
-    EXPECT_TRUE(LastPrimeValue()->toolTip().isEmpty());
-    EXPECT_TRUE(CountButton()->accessibleDescription().isEmpty());
-    Click(CountButton());
-    WaitUntilIdle();
+    // Without end: the number passed and the time, the labels as they are.
+    const QRegularExpression endless("^Counting: past \\d+ after \\d+ s$");
+    for (QRadioButton* method : {FastRadio(), FastestRadio()}) {
+        Click(method);
+        Click(InfiniteRadio());
+        Click(CountButton());
+        ASSERT_TRUE(
+            test::ProcessEventsUntil([&] { return !LastPrimeValue()->toolTip().isEmpty(); }));
+        for (QWidget* widget : described) {
+            EXPECT_TRUE(endless.match(widget->toolTip()).hasMatch())
+                << widget->toolTip().toStdString();
+            EXPECT_EQ(widget->accessibleDescription(), widget->toolTip());
+        }
+        Click(CountButton());
+        WaitUntilIdle();
+        EXPECT_TRUE(LastPrimeValue()->toolTip().isEmpty());
+        EXPECT_TRUE(CountButton()->accessibleDescription().isEmpty());
+    }
 }
 
 TEST_F(MainWindowTest, ClosingDuringARunClosesAtOnceAndNothingIsShownAfterwards) {

@@ -43,6 +43,14 @@ TEST(ProgressTextsTest, DescriptionsRoundThePercentageDownAndTheTimeLeftAsAnEsti
     }
 }
 
+TEST(ProgressTextsTest, ACountWithoutEndSaysTheNumberItHasPassedAndTheTime) {
+    EXPECT_EQ(EndlessDescription(4294967296, 192'000).toStdString(),
+              "Counting: past 4294967296 after 3 min 12 s");
+    EXPECT_EQ(EndlessDescription(std::numeric_limits<std::uint64_t>::max() - 1, 3 * 86'400'000LL)
+                  .toStdString(),
+              "Counting: past 18446744073709551614 after 3 d 0 h 0 min 0 s");
+}
+
 TEST(ProgressTextsTest, TheEndsNoticeSaysWhatTheLabelsSayAndHowLongItTook) {
     EXPECT_EQ(EndSummary(core::RunEnding::Completed), "Count finished");
     EXPECT_EQ(EndSummary(core::RunEnding::Failed), "Count stopped");
