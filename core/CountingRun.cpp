@@ -226,7 +226,8 @@ bool CountingRun::PressCountButton(const RunRequest& request) {
     view_.SetElapsedText(ElapsedText(0, settings_.decimalSeparator));
     const std::uint64_t limit = ReadLimitText(request.limitText);
     // Saturating, so that the largest limit means "to the end" instead of wrapping to 0.
-    settings_.countLimit = request.infinite || limit == kNoLimit ? kNoLimit : limit + 1;
+    settings_.endless = request.infinite || limit == kNoLimit;
+    settings_.countLimit = settings_.endless ? kNoLimit : limit + 1;
     if (!request.infinite && !NeedsWorker(limit)) {
         return true;
     }
@@ -289,7 +290,7 @@ RunEnd CountingRun::DescribeEnd(const Count::Outcome& outcome) const {
                      ? RunEnding::Failed
                      : (StopRequested() ? RunEnding::Stopped : RunEnding::Completed);
     end.elapsedMs = outcome.elapsedMs;
-    if (settings_.countLimit != kNoLimit) {
+    if (!settings_.endless) {
         end.limit = settings_.countLimit - 1;
     }
     return end;

@@ -31,10 +31,8 @@ double FastDivisions(double x) {
 
 }  // namespace
 
-ProgressEstimate::ProgressEstimate(Method method, std::uint64_t countLimit)
-    : method_(method),
-      countLimit_(std::max(countLimit, kFirstCandidate + 1)),
-      endless_(countLimit == std::numeric_limits<std::uint64_t>::max()) {}
+ProgressEstimate::ProgressEstimate(Method method, std::uint64_t countLimit, bool endless)
+    : method_(method), countLimit_(std::max(countLimit, kFirstCandidate + 1)), endless_(endless) {}
 
 double ProgressEstimate::Divisions(double x) const {
     return method_ == Method::Slow ? SlowDivisions(x) : FastDivisions(x);

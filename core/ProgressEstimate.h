@@ -23,8 +23,8 @@ namespace arvelon::core {
 class ProgressEstimate {
   public:
     // For a count of `method` over the candidates below `countLimit` (the engine's exclusive
-    // bound); the largest number stands for a count without end, which has no fraction.
-    ProgressEstimate(Method method, std::uint64_t countLimit);
+    // bound), or for one without end, which has no fraction.
+    ProgressEstimate(Method method, std::uint64_t countLimit, bool endless);
 
     // The run had reached `reached`, the first candidate it has not yet done, `elapsedMs` after
     // its start. Readings come in the order they were taken.

@@ -29,6 +29,8 @@ struct CountSettings {
     Method method = Method::Fast;
     // One above the last candidate, or the largest number for a run without end.
     std::uint64_t countLimit = 0;
+    // No limit: the largest limit but one also makes countLimit the largest number.
+    bool endless = false;
     bool saveList = false;
     RunClock::time_point startTime;
     // The set the primality tests run on: the fastest this processor runs unless a test chose one.

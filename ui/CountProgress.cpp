@@ -60,7 +60,8 @@ void CountProgress::Stop() {
 
 void CountProgress::Read() {
     if (!estimate_) {
-        estimate_.emplace(run_.Settings().method, run_.Settings().countLimit);
+        estimate_.emplace(run_.Settings().method, run_.Settings().countLimit,
+                          run_.Settings().endless);
     }
     const std::int64_t elapsedMs = run_.ElapsedMs();
     const std::uint64_t reached = run_.Reached();

@@ -135,7 +135,8 @@ class CountingRunTest : public ::testing::Test {
     };
     Reading Read() {
         if (!estimate) {
-            estimate.emplace(run->Settings().method, run->Settings().countLimit);
+            estimate.emplace(run->Settings().method, run->Settings().countLimit,
+                             run->Settings().endless);
         }
         const std::uint64_t reached = run->Reached();
         estimate->Add(run->ElapsedMs(), reached);
@@ -1071,12 +1072,28 @@ TEST_F(CountingRunTest, ClosingTheDispatcherReleasesABlockedWorker) {
     EXPECT_EQ(view.countHistory.size(), historyLength);
 }
 
-TEST_F(CountingRunTest, TheLargestLimitCountsLikeAnEndlessRun) {
-    Press(Method::Fast, "18446744073709551615");
-    EXPECT_EQ(view.state, RunState::Running);
-    PumpUntilCount(50);
-    Press(Method::Fast, "");
-    WaitForEnd();
+// The largest limit means "to the end"; the one below it is a limit like any other, which the
+// end names and the progress has a share of.
+TEST_F(CountingRunTest, TheLargestLimitCountsLikeAnEndlessRunAndTheOneBelowItHasItsLimit) {
+    const struct {
+        const char* limit;
+        std::optional<std::uint64_t> ended;
+    } cases[] = {
+        {"18446744073709551615", std::nullopt},
+        {"18446744073709551614", 18446744073709551614u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        view.ends.clear();
+        Press(Method::Fast, c.limit);
+        EXPECT_EQ(view.state, RunState::Running);
+        EXPECT_EQ(run->Settings().endless, !c.ended.has_value());
+        PumpUntilCount(50);
+        Press(Method::Fast, "");
+        WaitForEnd();
+        ASSERT_EQ(view.ends.size(), 1u);
+        EXPECT_EQ(view.ends[0].limit, c.ended);
+    }
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ class ProgressEstimateTraceTest : public testing::TestWithParam<Trace> {};
 TEST_P(ProgressEstimateTraceTest, FractionMovesEvenlyInTime) {
     const Trace& trace = GetParam();
     const SimulatedRun run(trace);
-    ProgressEstimate estimate(trace.method, trace.limit + 1);
+    ProgressEstimate estimate(trace.method, trace.limit + 1, false);
     const int readings = 200;
     int reading = 0;
     double previous = 0;
@@ -155,7 +155,7 @@ TEST_P(ProgressEstimateTraceTest, FractionMovesEvenlyInTime) {
 TEST_P(ProgressEstimateTraceTest, TimeLeftFollowsTheRun) {
     const Trace& trace = GetParam();
     const SimulatedRun run(trace);
-    ProgressEstimate estimate(trace.method, trace.limit + 1);
+    ProgressEstimate estimate(trace.method, trace.limit + 1, false);
     const double totalMs = run.TotalNs() / 1e6;
     run.Replay(estimate, 200, [&](const ProgressEstimate& e, double trueShare) {
         const std::optional<std::int64_t> left = e.MillisecondsLeft();
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Traces, ProgressEstimateTraceTest, testing::ValuesIn(kT
 
 TEST(ProgressEstimateTest, AnEndlessCountHasNoFraction) {
     for (const Method method : {Method::Slow, Method::Fast, Method::Fastest}) {
-        ProgressEstimate estimate(method, std::numeric_limits<std::uint64_t>::max());
+        ProgressEstimate estimate(method, std::numeric_limits<std::uint64_t>::max(), true);
         EXPECT_FALSE(estimate.Fraction().has_value());
         for (std::int64_t ms = 0; ms <= 10000; ms += 250) {
             estimate.Add(ms, 3 + 1000 * static_cast<std::uint64_t>(ms));
@@ -192,7 +192,7 @@ TEST(ProgressEstimateTest, AnEndlessCountHasNoFraction) {
 // limit, and a clock that has not moved yet.
 TEST(ProgressEstimateTest, EdgesOfTheRangeAndOfTheClock) {
     for (const Method method : {Method::Slow, Method::Fast, Method::Fastest}) {
-        ProgressEstimate smallest(method, 5);
+        ProgressEstimate smallest(method, 5, false);
         EXPECT_EQ(smallest.Fraction(), 0.0);
         smallest.Add(0, 3);
         EXPECT_EQ(smallest.Fraction(), 0.0);
@@ -203,7 +203,7 @@ TEST(ProgressEstimateTest, EdgesOfTheRangeAndOfTheClock) {
         smallest.Add(1, 7);
         EXPECT_EQ(smallest.Fraction(), 1.0);
 
-        ProgressEstimate early(method, 1000001);
+        ProgressEstimate early(method, 1000001, false);
         early.Add(0, 3);
         early.Add(0, 1001);
         ASSERT_TRUE(early.Fraction().has_value());
@@ -221,7 +221,7 @@ TEST(ProgressEstimateTest, TheTimeLeftOfTheLargestLimitsIsLargeAndNeverWraps) {
     for (const Method method : {Method::Slow, Method::Fast, Method::Fastest}) {
         for (const std::uint64_t limit : {std::uint64_t{1} << 48, std::uint64_t{1} << 63,
                                           std::numeric_limits<std::uint64_t>::max() - 1}) {
-            ProgressEstimate estimate(method, limit);
+            ProgressEstimate estimate(method, limit, false);
             for (std::int64_t ms = 0; ms <= 20'000; ms += 250) {
                 const double reached = std::pow(static_cast<double>(ms) / msPerDivision, 2.0 / 3);
                 estimate.Add(ms, 3 + static_cast<std::uint64_t>(reached));

@@ -1046,6 +1046,27 @@ class LongCounts(PathCase):
             wait_for("the window back in front",
                      lambda: session.x("xdotool", "getactivewindow") == window.window)
 
+    def test_the_largest_limits_tell_their_share_and_never_a_short_time_left(self):
+        """Fastest to 10^12, 2^63 and 18446744073709551614, the largest limit that is not
+        endless: each description gives its share, and past a lifetime any time left reads
+        "more than a year"."""
+        window = self.open(launcher=("taskset", "-c", first_processors(1)))
+        label = window.result("Last Prime Number:")
+        window.choose("Fastest")
+        for limit, lifetimes in (("1000000000000", False), ("9223372036854775808", True),
+                                 ("18446744073709551614", True)):
+            with self.subTest(limit=limit), self.evidence(f"largest-limit-{limit}"):
+                window.set_limit(limit)
+                session.click(window.count_button())
+                window.wait_caption(STOP)
+                time.sleep(3)  # nothing reads the window meanwhile
+                description = label.description
+                self.assertRegex(description, r"^0% done(, about .+ left)?$")
+                if lifetimes and "about" in description:
+                    self.assertEqual(description, "0% done, about more than a year left")
+                session.click(window.count_button())
+                window.wait_caption(COUNT)
+
     def test_an_endless_count_says_how_far_it_has_got(self):
         """An endless Fastest count: the results' description and tooltip give the number it has
         passed and the time, changing as it goes, while the labels stay "Loading..."; nothing
