@@ -1,4 +1,4 @@
-// Elapsed time of a run: measured on a monotonic clock, shown in seconds.
+// Elapsed time of a run: measured on a monotonic clock that counts a suspend, shown in seconds.
 #pragma once
 
 #include <chrono>
@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/BootClock.h"
 #include "platform/TimeStampCounter.h"
 
 namespace arvelon::core {
 
-using RunClock = std::chrono::steady_clock;
+using RunClock = platform::BootClock;
 
 // Whole milliseconds between `start` and `now`, either way round; immune to changes of the wall
 // clock.

@@ -1,8 +1,13 @@
-// How elapsed time is written.
+// How elapsed time is measured and written.
 #include <gtest/gtest.h>
+
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/ElapsedTime.h"
@@ -62,6 +67,34 @@ TEST(ElapsedMillisecondsReaderTest, ReadsAgreeWithTheClockAcrossMillisecondBound
             }
         }
     }
+}
+
+// The run's clock goes on through a suspend, as the time a user waited does. Checked in a child
+// run in a time namespace whose boot time is set 10^6 s past its monotonic time, as a machine
+// that has slept for that long sees them; where no such namespace can be made, the reason says so.
+TEST(RunClockTest, CountsTheTimeTheMachineSlept) {
+    constexpr std::int64_t kSleptSeconds = 1'000'000;
+    const auto sinceStart = [](clockid_t clock) {
+        timespec now{};
+        ::clock_gettime(clock, &now);
+        return static_cast<std::int64_t>(now.tv_sec);
+    };
+    if (std::getenv("ARVELON_IN_TIME_NAMESPACE") != nullptr) {
+        const auto run =
+            std::chrono::duration_cast<std::chrono::seconds>(RunClock::now().time_since_epoch())
+                .count();
+        EXPECT_GE(run - sinceStart(CLOCK_MONOTONIC), kSleptSeconds - 10);
+        return;
+    }
+    const std::string filter = "--gtest_filter=RunClockTest.CountsTheTimeTheMachineSlept";
+    const std::string command = "ARVELON_IN_TIME_NAMESPACE=1 unshare --time --boottime " +
+                                std::to_string(kSleptSeconds) + " /proc/" +
+                                std::to_string(::getpid()) + "/exe " + filter + " >/dev/null 2>&1";
+    if (std::system("unshare --time --boottime 1 true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no time namespace can be made here (unshare --time needs root and a "
+                        "kernel with time namespaces)";
+    }
+    EXPECT_EQ(std::system(command.c_str()), 0) << "the run's clock left out the time slept";
 }
 
 }  // namespace
