@@ -329,7 +329,7 @@ class Display(PathCase):
     def test_the_window_belongs_to_its_desktop_entry(self):
         """A dock matches the window to the desktop file: the window's class is the file's
         StartupWMClass, and the window carries the file's id where Plasma and GNOME Shell read
-        it."""
+        it; a start with a startup id, as a launcher makes it, ends its startup notification."""
         path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging",
                             "example.quindel.ArvelonTally.desktop")
         entry = configparser.ConfigParser(interpolation=None)
@@ -343,6 +343,25 @@ class Display(PathCase):
         self.assertIn(f'WM_CLASS(STRING) = "{startup_class}", "{startup_class}"', shown)
         for name in ("_KDE_NET_WM_DESKTOP_FILE", "_GTK_APPLICATION_ID"):
             self.assertIn(f'{name}(UTF8_STRING) = "{desktop_id}"', shown)
+        self.assertEqual(entry["Desktop Entry"]["StartupNotify"], "true")
+
+        # Started as a launcher starts a desktop file with StartupNotify: once its window shows,
+        # the program sends the root window the startup notification's end, which ends the
+        # launcher's busy cursor for it.
+        with tempfile.TemporaryFile("w+") as log:
+            listener = subprocess.Popen(["xev", "-root", "-event", "property"], env=session.env,
+                                        stdout=log, stderr=subprocess.DEVNULL)
+            try:
+                time.sleep(0.5)  # xev has selected the root window's events
+                self.open(extra_env={"DESKTOP_STARTUP_ID": "arvelon-test_TIME0"})
+
+                def received():
+                    log.seek(0)
+                    return "(_NET_STARTUP_INFO_BEGIN)" in log.read()
+                wait_for("the end of the startup notification", received)
+            finally:
+                listener.terminate()
+                listener.wait()
 
     def test_tab_into_each_radio_group_lands_on_its_checked_button(self):
         """From the About button, Tab lands on "Fast", the checked method, then on "Specified:",
