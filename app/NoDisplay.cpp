@@ -2,6 +2,7 @@
 #include "app/NoDisplay.h"
 
 #include <QString>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,12 +32,12 @@ void SayNoDisplay(QtMsgType type, const QMessageLogContext& context, const QStri
 
 }  // namespace
 
-NoDisplayMessage::NoDisplayMessage() : previous_(qInstallMessageHandler(SayNoDisplay)) {
-    previousHandler = previous_;
+NoDisplayMessage::NoDisplayMessage() {
+    previousHandler = qInstallMessageHandler(SayNoDisplay);
 }
 
 NoDisplayMessage::~NoDisplayMessage() {
-    qInstallMessageHandler(previous_);
+    qInstallMessageHandler(previousHandler);
 }
 
 }  // namespace arvelon::app

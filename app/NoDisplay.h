@@ -1,8 +1,6 @@
 // NoDisplay: what the program says when it finds no display to open its window on.
 #pragma once
 
-#include <QtGlobal>
-
 namespace arvelon::app {
 
 // While it lives, a fatal message from Qt, which the making of the application object gives when
@@ -14,9 +12,6 @@ class NoDisplayMessage {
     NoDisplayMessage(const NoDisplayMessage&) = delete;
     NoDisplayMessage& operator=(const NoDisplayMessage&) = delete;
     ~NoDisplayMessage();
-
-  private:
-    QtMessageHandler previous_;
 };
 
 }  // namespace arvelon::app

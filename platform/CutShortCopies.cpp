@@ -7,13 +7,16 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "platform/DeleteWith.h"
 #include "platform/StateFolder.h"
+#include "platform/UniqueFd.h"
 
 namespace arvelon::platform {
 
@@ -119,70 +122,65 @@ std::optional<CutShortCopy> TakeUp(int folderFd, const std::string& name) {
     return copy;
 }
 
+// Whether a record in the state folder keeps the temporary file `name`.
+bool HasRecord(int folderFd, const std::string& name) {
+    const std::string_view key = TemporaryKey(name);
+    return std::ranges::any_of(
+        std::initializer_list<std::string_view>{kRunning, kTold}, [&](std::string_view state) {
+            return ::faccessat(folderFd, RecordName(key, state).c_str(), F_OK, 0) == 0;
+        });
+}
+
 }  // namespace
 
 CopyRecord::CopyRecord(const TemporaryFile& stage, const std::string& target)
-    : key_(TemporaryKey(stage.Name())) {
-    const auto folder = StateFolder::Open();
-    if (!folder) {
+    : folder_(StateFolder::Open()), key_(TemporaryKey(stage.Name())) {
+    if (!folder_) {
         return;
     }
     const std::string name = RecordName(key_, kRunning);
-    const int fd = ::openat(folder->Fd(), name.c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return;
-    }
+    const UniqueFd fd(::openat(folder_->Fd(), name.c_str(),
+                               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     std::string bytes = target;
     bytes += '\0';
     bytes += stage.Path();
     bytes += '\0';
-    const bool written = WriteWhole(fd, bytes) && ::fdatasync(fd) == 0;
-    ::close(fd);
-    if (!written) {
-        ::unlinkat(folder->Fd(), name.c_str(), 0);
+    if (fd.Valid() && !(WriteWhole(fd.Get(), bytes) && ::fdatasync(fd.Get()) == 0)) {
+        ::unlinkat(folder_->Fd(), name.c_str(), 0);
     }
 }
 
 void CopyRecord::Done() {
-    if (const auto folder = StateFolder::Open()) {
-        ::unlinkat(folder->Fd(), RecordName(key_, kRunning).c_str(), 0);
+    if (folder_) {
+        ::unlinkat(folder_->Fd(), RecordName(key_, kRunning).c_str(), 0);
     }
 }
 
 void CopyRecord::Told() {
-    if (const auto folder = StateFolder::Open()) {
-        ::renameat(folder->Fd(), RecordName(key_, kRunning).c_str(), folder->Fd(),
+    if (folder_) {
+        ::renameat(folder_->Fd(), RecordName(key_, kRunning).c_str(), folder_->Fd(),
                    RecordName(key_, kTold).c_str());
     }
 }
 
 bool KeptForUser(const std::string& name) {
-    const auto folder = StateFolder::Open();
-    if (!folder) {
-        return false;
-    }
-    const std::string_view key = TemporaryKey(name);
-    for (const std::string_view state : {kRunning, kTold}) {
-        if (::faccessat(folder->Fd(), RecordName(key, state).c_str(), F_OK, 0) == 0) {
-            return true;
-        }
-    }
-    return false;
+    const auto folder = StateFolder::OpenExisting();
+    return folder && HasRecord(folder->Fd(), name);
 }
 
 std::vector<CutShortCopy> TakeCutShortCopies() {
     std::vector<CutShortCopy> copies;
-    const auto folder = StateFolder::Open();
+    const auto folder = StateFolder::OpenExisting();
     if (!folder) {
-        return copies;
+        return copies;  // no save ever staged a list
     }
     for (const std::string& name : RecordNames(folder->Fd())) {
         if (auto copy = TakeUp(folder->Fd(), name)) {
             copies.push_back(std::move(*copy));
         }
     }
-    RemoveAbandonedTemporaries(folder->Fd(), KeptForUser);
+    RemoveAbandonedTemporaries(
+        folder->Fd(), [&folder](const std::string& name) { return HasRecord(folder->Fd(), name); });
     return copies;
 }
 

@@ -3,9 +3,11 @@
 // start: the older file is then cut mid-line, and the staged file holds the whole list.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/StateFolder.h"
 #include "platform/TemporaryFile.h"
 
 namespace arvelon::platform {
@@ -24,6 +26,7 @@ class CopyRecord {
     void Told();
 
   private:
+    std::optional<StateFolder> folder_;
     std::string key_;
 };
 

@@ -44,13 +44,21 @@ bool MakeFolders(const std::filesystem::path& path) {
 }  // namespace
 
 std::optional<StateFolder> StateFolder::Open() {
+    return Open(true);
+}
+
+std::optional<StateFolder> StateFolder::OpenExisting() {
+    return Open(false);
+}
+
+std::optional<StateFolder> StateFolder::Open(bool make) {
     const auto base = StateBase();
     if (!base) {
         errno = ENOENT;
         return std::nullopt;
     }
     const std::filesystem::path folder = *base / "arvelon-tally";
-    if (!MakeFolders(folder)) {
+    if (make && !MakeFolders(folder)) {
         return std::nullopt;
     }
     UniqueFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -15,6 +15,8 @@ class StateFolder {
     // Opens the folder, making it (mode 0700, and any missing folder above it) where it is
     // missing; nullopt with errno where it cannot be made, or is not a folder of this user's.
     static std::optional<StateFolder> Open();
+    // Opens the folder only where it exists already: whoever only looks into it makes nothing.
+    static std::optional<StateFolder> OpenExisting();
 
     // Open with O_PATH, for the *at() calls.
     int Fd() const { return fd_.Get(); }
@@ -22,6 +24,7 @@ class StateFolder {
 
   private:
     StateFolder(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+    static std::optional<StateFolder> Open(bool make);
 
     UniqueFd fd_;
     std::string path_;

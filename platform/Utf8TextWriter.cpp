@@ -54,7 +54,7 @@ int WriteWhatFits(int fd, std::string_view& bytes) {
     return 0;
 }
 
-// Copies the whole of `from` over the start of `to` through `buffer`; gives the error, or 0.
+// Copies the whole of `from` into `to`, from its start, through `buffer`; gives the error, or 0.
 int CopyAll(int from, int to, std::vector<char>& buffer) {
     for (off_t offset = 0;;) {
         const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
@@ -64,15 +64,9 @@ int CopyAll(int from, int to, std::vector<char>& buffer) {
         if (got <= 0) {
             return got < 0 ? errno : 0;
         }
-        for (std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
-             !bytes.empty();) {
-            const ssize_t written =
-                ::pwrite(to, bytes.data(), bytes.size(),
-                         offset + static_cast<off_t>(static_cast<std::size_t>(got) - bytes.size()));
-            if (written < 0 && errno != EINTR) {
-                return errno;
-            }
-            bytes.remove_prefix(written < 0 ? 0 : static_cast<std::size_t>(written));
+        std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
+        if (const int error = WriteWhatFits(to, bytes); error != 0) {
+            return error;
         }
         offset += got;
     }
@@ -347,7 +341,8 @@ bool Utf8TextWriter::CopyInPlace(const std::function<bool()>& beginCopy) {
 }
 
 // The only moment the older file can be lost, and it runs at disk speed: the target is truncated,
-// the complete text copied in and synced, all through the descriptor opened at the start. A copy
+// the complete text copied in from its start (the descriptor opened at the start has written
+// nothing yet) and synced, all through that descriptor. A copy
 // that fails leaves the text whole in its temporary file, and the message names it; one that the
 // program's end cuts short leaves its record, for the next start to name.
 void Utf8TextWriter::CopyIntoTarget() {

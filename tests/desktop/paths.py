@@ -566,8 +566,8 @@ class Services(PathCase):
             self.assertEqual(sorted(os.listdir(folder)), ["missing.txt", "primes.txt"])
 
     def test_a_replaced_file_keeps_its_names_owner_and_attributes(self):
-        """Saved over through the dialog, after "replace?": a file with a second name and an
-        extended attribute keeps its inode and attribute, and the other name reads the new list
+        """Saved over through the dialog, after "replace?": a file with a second name, an ACL and
+        an extended attribute keeps its inode, ACL and attribute, and the other name reads the new list
         too; a file of another user keeps its owner and mode."""
         folder = tempfile.mkdtemp(dir=session.home)
         linked = os.path.join(folder, "linked.txt")
@@ -577,6 +577,8 @@ class Services(PathCase):
                 file.write(b"the older list")
         os.link(linked, os.path.join(folder, "second name.txt"))
         os.setxattr(linked, "user.origin", b"kept")
+        subprocess.run(["setfacl", "-m", "u:nobody:rw", linked], check=True)
+        acl = os.getxattr(linked, "system.posix_acl_access")
         if os.geteuid() == 0:
             os.chown(others, 65534, 65534)
         def identity(path):
@@ -596,6 +598,7 @@ class Services(PathCase):
                 self.assertEqual(identity(path), before[path], path)
             self.assertEqual(read_bytes(os.path.join(folder, "second name.txt")), whole)
             self.assertEqual(os.getxattr(linked, "user.origin"), b"kept")
+            self.assertEqual(os.getxattr(linked, "system.posix_acl_access"), acl)
             self.assertEqual(sorted(os.listdir(folder)),
                              ["linked.txt", "others.txt", "second name.txt"])
 

@@ -3,7 +3,7 @@
 // else happens:
 //
 //   ARVELON_SYNC_LOG=<file>      each call is recorded as a line of <file>, with the paths:
-//                                  write <path>          (write and pwrite, to regular files only)
+//                                  write <path>          (writes to regular files only)
 //                                  writeback <path>      (sync_file_range)
 //                                  sync <path>           (fsync, fdatasync)
 //                                  rename <from> <to>
@@ -107,16 +107,6 @@ int Sync(int fd, int (*sync)(int)) {
     return result;
 }
 
-template <typename Offset>
-ssize_t PositionedWrite(const char* name, int fd, const void* bytes, size_t count, Offset offset) {
-    const ssize_t result =
-        Next<ssize_t(int, const void*, size_t, Offset)>(name)(fd, bytes, count, offset);
-    if (std::getenv("ARVELON_SYNC_LOG") != nullptr && IsRegularFile(fd)) {
-        Record("write " + PathOf(fd));
-    }
-    return result;
-}
-
 // Whether opening `path` with `flags` follows a link in the folder ARVELON_PROTECTED_LINKS names.
 bool FollowsAProtectedLink(int folderFd, const char* path, int flags) {
     const char* folder = std::getenv("ARVELON_PROTECTED_LINKS");
@@ -161,15 +151,6 @@ ssize_t write(int fd, const void* bytes, size_t count) {
         Record("write " + PathOf(fd));
     }
     return result;
-}
-
-ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
-    return PositionedWrite("pwrite", fd, bytes, count, offset);
-}
-
-// What pwrite is called as where off_t is 64-bit by request.
-ssize_t pwrite64(int fd, const void* bytes, size_t count, off64_t offset) {
-    return PositionedWrite("pwrite64", fd, bytes, count, offset);
 }
 
 int fsync(int fd) {
